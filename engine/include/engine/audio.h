@@ -1,0 +1,35 @@
+// engine/audio.h — looping music, one-shot effects and their two volumes. Every call is also
+// recorded in the event log. Without an audio device the engine stays silent and goes on.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioEngine {
+public:
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void stopBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    void setBackgroundMusicVolume(float v);          // 0..1
+    float getBackgroundMusicVolume() const { return musicVolume_; }
+    // Plays once (or loops); returns an id, 0 when nothing could be played.
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopAllEffects();
+    void setEffectsVolume(float v);                  // 0..1
+    float getEffectsVolume() const { return effectsVolume_; }
+    void preloadEffect(const std::string& file);
+    bool hasDevice() const;                          // false: silent run
+
+    struct Impl;
+    AudioEngine(bool wantDevice);
+    ~AudioEngine();
+private:
+    std::unique_ptr<Impl> impl_;
+    float musicVolume_ = 1.0f;
+    float effectsVolume_ = 1.0f;
+};
+
+}  // namespace engine

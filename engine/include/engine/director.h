@@ -1,0 +1,85 @@
+// engine/director.h — the scene runner and the graphics view.
+//
+// Exactly one scene runs at a time. replaceScene queues the change; it is applied at the frame
+// boundary (after the action pass), so no scene is destroyed while its own handler runs. With a
+// fade, the new scene (already fully built by the caller) enters when the fade starts, the old
+// one keeps drawing under a darkening veil for the first half and is dropped at the midpoint;
+// touches are off during the whole fade, and after `duration` the new scene is the running one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/types.h"
+
+namespace engine {
+
+class Scene;
+class Node;
+
+enum class ResolutionPolicy { ExactFit };
+
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+// The window the game draws in: its size in pixels (the frame) and the design area that is
+// stretched onto it.
+class GLView {
+public:
+    static GLView* create(const std::string& viewName);  // owned by the director once set
+    const std::string& getViewName() const { return name_; }
+    Size getFrameSize() const { return frame_; }
+    void setFrameSize(Size s) { frame_ = s; }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return design_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    Vec2 getScale() const;                           // frame / design, independent x and y
+    Vec2 windowToDesign(Vec2 windowPixel) const;     // window pixels (origin top-left) -> design
+    Vec2 designToWindow(Vec2 design) const;          //
+    std::string name_;
+    Size frame_{1024, 768};
+    Size design_{0, 0};                              // 0 until set: the frame size is used
+    ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
+};
+
+struct Transition {
+    enum class Kind { None, Fade } kind = Kind::None;
+    float duration = 0;
+    static Transition none() { return {}; }
+    static Transition fade(float seconds) { return {Kind::Fade, seconds}; }
+};
+
+class Director {
+public:
+    Scene* getRunningScene() const;                  // null before the first scene
+    void runWithScene(Scene* scene);                 // the first scene, at once
+    void replaceScene(Scene* scene, Transition t = Transition::none());  // applied at the frame boundary
+    bool isInTransition() const;                     //
+
+    GLView* getOpenGLView() const { return view_; }
+    void setOpenGLView(GLView* view);                // takes ownership
+    Size getWinSize() const;                         // the design size (the frame size before one is set)
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }     // frames stop updating
+    void startAnimation() { animating_ = true; }     //
+    bool isAnimating() const { return animating_; }
+
+    struct Impl;
+    Director();
+    ~Director();
+    Impl& impl() { return *impl_; }
+private:
+    std::unique_ptr<Impl> impl_;
+    GLView* view_ = nullptr;
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60.0;
+    bool animating_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+// engine/engine.h — everything the game may use, in one include.
+#pragma once
+
+#include "engine/actions.h"
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "engine/host.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/node.h"
+#include "engine/progress.h"
+#include "engine/random.h"
+#include "engine/render_texture.h"
+#include "engine/runtime.h"
+#include "engine/store.h"
+#include "engine/textures.h"
+#include "engine/touch.h"
+#include "engine/types.h"

@@ -1,0 +1,22 @@
+// engine/inspect.h — a JSON picture of a node tree and of the settings store, for the scripted
+// runner and for tests.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Node;
+class SettingsStore;
+
+// {"type","tag","name","x","y","z","anchor","scale","rotation","opacity","visible","actions",
+//  "box" (world bounding box in design coordinates [minx,miny,maxx,maxy]), "texture" (sprites,
+//  image buttons, progress bars), "text" (labels), "percent" (progress bars), "enabled" (menus
+//  and items), "children"}
+nlohmann::json dumpNode(const Node* node);
+Rect worldBox(const Node* node);                      // the node's box in design coordinates
+nlohmann::json dumpStore(const SettingsStore& store); // {KEY: typed value}
+
+}  // namespace engine
+
+#include "engine/types.h"

@@ -1,0 +1,113 @@
+// engine/runtime.h — the runtime owns every engine subsystem and advances the game one frame
+// at a time. Game code reaches it through the accessors below; tests create a fresh runtime per
+// test and destroy it after, so nothing leaks between tests.
+//
+// One frame (step): run the tasks posted from other threads -> deliver queued input as touches
+// -> timers (in the order they were scheduled) -> actions -> apply a pending scene change ->
+// draw (when drawing is on) -> destroy the nodes released during the frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/types.h"
+#include "engine/touch.h"
+
+namespace engine {
+
+class Application;
+class AudioEngine;
+class Director;
+class EventLog;
+class FileUtils;
+class HostBridge;
+class Node;
+class Random;
+class Renderer;
+class Scheduler;
+class ActionManager;
+class SettingsStore;
+class TextureCache;
+class TouchDispatcher;
+
+struct RuntimeOptions {
+    bool window = false;            // false: headless (no window; software drawing on demand)
+    bool audio = true;              // try an audio device (headless runs use SDL's dummy driver)
+    std::string resourceDir;        // where content is read from
+    std::string writableDir;        // settings store and saved pictures; "" keeps the store in memory
+    std::string storeFileName = "settings.sqlite";
+    std::uint64_t seed = 1;
+    int windowWidth = 1024;         // the frame (window) size in pixels
+    int windowHeight = 768;
+    std::string windowTitle = "game";
+    bool echoLogToStderr = true;    // log lines also go to stderr
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& current();                       // asserts that one exists
+    static bool exists();
+
+    // Launches the application (context attributes, then applicationDidFinishLaunching).
+    bool launch(Application& app);
+    void enterBackground();                          // the app's handler, as the platform would
+    void enterForeground();
+
+    void step(double dt);                            // one frame of dt seconds
+    double time() const { return time_; }           // game seconds advanced so far
+    std::uint64_t frames() const { return frames_; }
+
+    void injectTouch(TouchPhase phase, Vec2 designPoint);  // delivered in the next step
+    void post(std::function<void()> task);           // thread-safe; runs at the next step
+
+    bool render();                                   // draw the running scene now (headless: into the offscreen picture)
+    bool saveScreenshot(const std::string& pngPath); // draw, then write the frame as PNG
+    void setDrawEachStep(bool on) { drawEachStep_ = on; }
+
+    // Desktop loop: real time, window events as touches, until the window closes.
+    int runLoop();
+    void requestQuit() { quit_ = true; }
+
+    Director& director();
+    TouchDispatcher& touches();
+    TextureCache& textures();
+    AudioEngine& audio();
+    SettingsStore& store();
+    HostBridge& host();
+    EventLog& events();
+    Random& random();
+    FileUtils& files();
+    Renderer& renderer();
+    const RuntimeOptions& options() const { return options_; }
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+    void releaseLater(Node* node);                   // destroy at the end of this frame
+
+private:
+    RuntimeOptions options_;
+    std::unique_ptr<Impl> impl_;
+    double time_ = 0;
+    std::uint64_t frames_ = 0;
+    bool drawEachStep_ = false;
+    bool quit_ = false;
+};
+
+// Accessors for game code: the current runtime's subsystems.
+Director& director();
+AudioEngine& audio();
+SettingsStore& store();
+HostBridge& host();
+TextureCache& textures();
+TouchDispatcher& touches();
+FileUtils& files();
+EventLog& events();
+
+}  // namespace engine

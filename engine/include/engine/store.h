@@ -1,0 +1,46 @@
+// engine/store.h — the key-value settings store: booleans, integers and floats under text keys.
+//
+// Reads come from memory. flush() writes every changed key in one SQLite transaction to the
+// store file in the writable directory, so a crash or power cut leaves the last flushed state
+// whole. A file that cannot be opened or is corrupt is moved aside (never deleted) and the store
+// starts empty, as on a fresh install. A failed flush keeps the values in memory and dirty; the
+// next flush tries again. Every write and flush is recorded in the event log.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+using StoreValue = std::variant<bool, int, float>;
+
+class SettingsStore {
+public:
+    // Opens (or creates) the store file. An empty path gives a store that lives in memory only.
+    explicit SettingsStore(std::string path);
+    ~SettingsStore();
+
+    bool getBoolForKey(std::string_view key, bool fallback = false) const;
+    int getIntegerForKey(std::string_view key, int fallback = 0) const;
+    float getFloatForKey(std::string_view key, float fallback = 0.0f) const;
+    void setBoolForKey(std::string_view key, bool v);
+    void setIntegerForKey(std::string_view key, int v);
+    void setFloatForKey(std::string_view key, float v);
+    bool flush();                                    // true when everything changed is on disk
+    bool contains(std::string_view key) const;
+
+    std::map<std::string, StoreValue> entries() const;  // every key, sorted, for dumps
+    const std::string& path() const { return path_; }
+    bool isPersistent() const;                       // false: running in memory only
+    std::size_t dirtyCount() const;                  // keys written since the last good flush
+
+    struct Impl;
+private:
+    std::string path_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

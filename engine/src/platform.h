@@ -1,0 +1,47 @@
+// engine/src/platform.h — the engine's one window to the operating system: a window (or an
+// offscreen picture in headless runs), the 2D renderer, input events, the message box and the
+// wall clock. One complete implementation over SDL2 lives in engine/src/sdl/; nothing else in
+// the engine includes an SDL header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/renderer.h"
+#include "engine/runtime.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class GLView;
+
+struct PlatformEvent {
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Quit, Background, Foreground, Resized };
+    Kind kind = Kind::Quit;
+    Vec2 windowPixel;     // touches: window pixels, origin top-left
+    int width = 0;        // Resized: the new frame size
+    int height = 0;
+};
+
+class Platform {
+public:
+    // Window or headless by options.window. Headless needs no display: it draws with the
+    // software renderer into an offscreen picture of windowWidth x windowHeight.
+    static std::unique_ptr<Platform> create(const RuntimeOptions& options);
+    virtual ~Platform() = default;
+
+    virtual Renderer& renderer() = 0;
+    virtual void beginFrame(const GLView& view) = 0;   // clear; map the design area onto the frame
+    virtual void endFrame() = 0;                       // present (window) or keep (headless)
+    virtual bool saveFramePng(const std::string& path) = 0;  // the last drawn frame
+    virtual bool pollEvent(PlatformEvent& event) = 0;  // window events; headless: none
+    virtual Size frameSize() const = 0;                // pixels
+    virtual void showMessageBox(const std::string& title, const std::string& text) = 0;
+    virtual double wallSeconds() const = 0;            // a monotonic clock
+    virtual void sleepSeconds(double s) = 0;
+    virtual void* nativeRenderer() const = 0;          // for textures and render targets
+};
+
+Platform& platform();  // the current runtime's platform
+
+}  // namespace engine
