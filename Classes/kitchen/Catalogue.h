@@ -64,6 +64,8 @@ constexpr const Ingredient& at(int index) { return kIngredients[static_cast<std:
 constexpr bool isFilling(int index) { return index >= 2 && index <= 11; }
 constexpr bool isSide(int index) { return index >= kFirstSide && index <= kLastSide; }
 // Career rule: the button is usable on this day of the year.
-constexpr bool usableOnDay(int index, int whichDay) { return whichDay > at(index).usableAfterDay; }
+constexpr bool usableOnDay(int index, int whichDay) {
+    return at(index).usableAfterDay == 0 || whichDay > at(index).usableAfterDay;
+}
 
 }  // namespace catalogue
