@@ -1,0 +1,10 @@
+// CalendarScene — declared here so other scenes can open it; the full class is built in its own work.
+#pragma once
+
+#include "engine/node.h"
+
+class CalendarScene : public engine::Layer {
+public:
+    static engine::Scene* createScene();  // a new scene holding one CalendarScene, or null
+    const char* typeName() const override { return "CalendarScene"; }
+};

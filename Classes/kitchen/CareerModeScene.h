@@ -1,0 +1,10 @@
+// CareerModeScene — declared here so other scenes can open it; the full class is built in its own work.
+#pragma once
+
+#include "engine/node.h"
+
+class CareerModeScene : public engine::Layer {
+public:
+    static engine::Scene* createScene();  // a new scene holding one CareerModeScene, or null
+    const char* typeName() const override { return "CareerModeScene"; }
+};
