@@ -1,0 +1,26 @@
+// Command-line options of the desktop runner.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+    std::string dataDir;          // the writable directory; "" = the platform's per-user data folder
+    std::uint64_t seed = 0;       // 0 = from the clock
+    bool seedGiven = false;
+    bool headless = false;        // no window, dummy audio, virtual clock
+    std::string script;           // "" none, "-" stdin, else a file
+    int width = 1024, height = 768;
+    std::string resourceDir;      // where the built content is; "" = the build's folder
+};
+
+// Parses argv; on bad input returns nullopt and sets `error` to one line saying what is wrong.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+std::string defaultDataDir();    // $XDG_DATA_HOME/grillvane, else ~/.local/share/grillvane
+
+}  // namespace desktop
