@@ -49,6 +49,7 @@ protected:
     float duration_;
     float elapsed_ = 0;
     bool firstTick_ = true;
+    double elapsedExact_ = 0;  // summed in double so long actions end on the exact frame
 };
 
 using ActionPtr = std::unique_ptr<ActionInterval>;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/types.h"
+
 namespace engine {
 
 class Node;
@@ -18,5 +20,3 @@ Rect worldBox(const Node* node);                      // the node's box in desig
 nlohmann::json dumpStore(const SettingsStore& store); // {KEY: typed value}
 
 }  // namespace engine
-
-#include "engine/types.h"

@@ -27,7 +27,7 @@ public:
     bool isSelected() const { return selected_; }
     void activate();                                  // runs the callback when enabled
 protected:
-    MenuItem() = default;
+    MenuItem();                                       // anchored at its centre
     MenuCallback callback_;
     bool enabled_ = true;
     bool selected_ = false;

@@ -151,7 +151,10 @@ protected:
 private:
     friend class Runtime;
     friend class Director;
+    friend struct NodeAccess;  // engine-internal bookkeeping (engine/src/node_access.h)
     void setRunningRecursive(bool running);
+    const std::vector<Node*>& sortedChildrenRef() const;  // cached draw order
+    void insertChild(Node* child, int z, int tag);
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -169,6 +172,12 @@ private:
     int tag_ = -1;
     int z_ = 0;
     std::string name_;
+    // Engine bookkeeping: on the runtime's deferred-release list; held by the director as a
+    // scene; the cached draw order of the children.
+    bool inReleaseList_ = false;
+    bool heldAsScene_ = false;
+    mutable bool sortedDirty_ = true;
+    mutable std::vector<Node*> sorted_;
 };
 
 // A scene is the root of what the director runs; it is as large as the design area.

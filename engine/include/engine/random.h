@@ -2,6 +2,7 @@
 // here, so a seed reproduces a whole game.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -33,5 +34,3 @@ void shuffle(It first, It last) {                    // std::shuffle with the en
 }
 
 }  // namespace engine
-
-#include <algorithm>

@@ -1,0 +1,258 @@
+// The runtime: owns the subsystems and advances the game one frame at a time.
+//
+// Time: step(dt) advances time() and frames() first, so everything that happens during a
+// frame (timers, actions, events) reads the game time at the end of that frame: a timer due
+// after 1.0 s logs "t": 1.0, and during the n-th frame frames() reads n.
+#include "engine/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/host.h"
+#include "engine/node.h"
+#include "engine/store.h"
+#include "engine/textures.h"
+#include "node_access.h"
+#include "runtime_impl.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    assert(!g_current && "only one Runtime may exist at a time; destroy the old one first");
+    g_current = this;
+    impl_ = std::make_unique<Impl>(options_.seed);
+    Impl& r = *impl_;
+    r.events.setClock(&time_);
+    r.files = std::make_unique<FileUtils>(options_.resourceDir, options_.writableDir);
+    r.platform = Platform::create(options_);
+    assert(r.platform && "Platform::create returned nothing");
+    r.host = std::make_unique<HostBridge>();
+    r.scheduler = std::make_unique<Scheduler>();
+    r.actions = std::make_unique<ActionManager>();
+    r.touches = std::make_unique<TouchDispatcher>();
+    r.director = std::make_unique<Director>();
+    r.textures = std::make_unique<TextureCache>();
+    r.audio = std::make_unique<AudioEngine>(options_.audio);
+    r.store = std::make_unique<SettingsStore>(
+        options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
+}
+
+Runtime::~Runtime() {
+    Impl& r = *impl_;
+    r.tearingDown = true;
+    // Scenes and nodes first: they unregister from the scheduler, the action manager and the
+    // touch dispatcher as they die.
+    if (r.director) r.director->impl().shutdown();
+    r.destroyReleased();
+    r.store.reset();
+    r.audio.reset();
+    r.textures.reset();
+    r.director.reset();
+    r.touches.reset();
+    r.actions.reset();
+    r.scheduler.reset();
+    r.host.reset();
+    r.platform.reset();
+    r.files.reset();
+    impl_.reset();
+    g_current = nullptr;
+}
+
+Runtime& Runtime::current() {
+    assert(g_current && "no engine Runtime exists: create one (engine::Runtime rt{options}) first");
+    return *g_current;
+}
+
+bool Runtime::exists() { return g_current != nullptr; }
+
+// --- deferred release ---
+
+void Runtime::releaseLater(Node* node) {
+    if (!node) return;
+    bool& listed = NodeAccess::inReleaseList(*node);
+    if (listed) return;
+    listed = true;
+    impl_->released.push_back(node);
+}
+
+void Runtime::Impl::destroyReleased() {
+    while (!released.empty()) {
+        // First decide who dies (nothing is freed yet, so every entry is still valid), then
+        // free them; a destructor that releases more nodes gets another round.
+        std::vector<Node*> doomed;
+        std::vector<Node*> list;
+        list.swap(released);
+        for (Node* n : list) {
+            if (!n) continue;
+            NodeAccess::inReleaseList(*n) = false;
+            if (!n->getParent() && !NodeAccess::heldAsScene(*n)) doomed.push_back(n);
+        }
+        for (Node* n : doomed) delete n;
+    }
+}
+
+// --- launching and the app's life cycle ---
+
+bool Runtime::launch(Application& app) {
+    impl_->app = &app;
+    app.initGLContextAttrs();
+    return app.applicationDidFinishLaunching();
+}
+
+void Runtime::enterBackground() {
+    if (impl_->app) impl_->app->applicationDidEnterBackground();
+}
+
+void Runtime::enterForeground() {
+    if (impl_->app) impl_->app->applicationWillEnterForeground();
+}
+
+// --- one frame ---
+
+void Runtime::injectTouch(TouchPhase phase, Vec2 designPoint) { impl_->input.emplace_back(phase, designPoint); }
+
+void Runtime::post(std::function<void()> task) {
+    if (!task) return;
+    std::lock_guard lock(impl_->taskMutex);
+    impl_->tasks.push_back(std::move(task));
+}
+
+void Runtime::step(double dt) {
+    Impl& r = *impl_;
+    if (!r.director->isAnimating()) return;
+    if (dt < 0) dt = 0;
+    time_ += dt;
+    ++frames_;
+    r.scheduler->beginFrame();
+
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(r.taskMutex);
+        tasks.swap(r.tasks);
+    }
+    for (auto& task : tasks) task();  // tasks they post run next frame
+
+    std::vector<std::pair<TouchPhase, Vec2>> input;
+    input.swap(r.input);
+    for (const auto& [phase, point] : input) r.touches->dispatch(phase, point);
+
+    r.scheduler->update(dt);
+    r.actions->update(dt);
+    r.director->impl().update(dt);
+    if (drawEachStep_) render();
+    r.scheduler->endFrame();
+    r.destroyReleased();
+}
+
+// --- drawing ---
+
+bool Runtime::render() {
+    Impl& r = *impl_;
+    Director::Impl& d = r.director->impl();
+    r.platform->beginFrame(d.viewForDrawing());
+    d.draw(r.platform->renderer());
+    r.platform->endFrame();
+    return true;
+}
+
+bool Runtime::saveScreenshot(const std::string& pngPath) {
+    render();
+    return impl_->platform->saveFramePng(pngPath);
+}
+
+// --- the desktop loop ---
+
+int Runtime::runLoop() {
+    Impl& r = *impl_;
+    Platform& p = *r.platform;
+    double last = p.wallSeconds();
+    while (!quit_) {
+        PlatformEvent ev;
+        while (!quit_ && p.pollEvent(ev)) {
+            Director::Impl& d = r.director->impl();
+            switch (ev.kind) {
+                case PlatformEvent::Kind::TouchBegan:
+                    injectTouch(TouchPhase::Began, d.viewForDrawing().windowToDesign(ev.windowPixel));
+                    break;
+                case PlatformEvent::Kind::TouchMoved:
+                    injectTouch(TouchPhase::Moved, d.viewForDrawing().windowToDesign(ev.windowPixel));
+                    break;
+                case PlatformEvent::Kind::TouchEnded:
+                    injectTouch(TouchPhase::Ended, d.viewForDrawing().windowToDesign(ev.windowPixel));
+                    break;
+                case PlatformEvent::Kind::Quit:
+                    quit_ = true;
+                    break;
+                case PlatformEvent::Kind::Background:
+                    enterBackground();
+                    break;
+                case PlatformEvent::Kind::Foreground:
+                    enterForeground();
+                    break;
+                case PlatformEvent::Kind::Resized: {
+                    const Size s{float(ev.width), float(ev.height)};
+                    if (d.view) d.view->setFrameSize(s);
+                    d.fallbackView.setFrameSize(s);
+                    break;
+                }
+            }
+        }
+        if (quit_) break;
+        const double now = p.wallSeconds();
+        const double dt = std::clamp(now - last, 0.0, 0.25);
+        last = now;
+        step(dt);
+        render();
+        const double interval = r.director->getAnimationInterval();
+        const double spent = p.wallSeconds() - now;
+        if (interval > spent) p.sleepSeconds(interval - spent);
+    }
+    return 0;
+}
+
+// --- accessors ---
+
+Director& Runtime::director() { return *impl_->director; }
+TouchDispatcher& Runtime::touches() { return *impl_->touches; }
+TextureCache& Runtime::textures() {
+    assert(impl_->textures && "the texture cache is not there yet (used while the runtime is being built?)");
+    return *impl_->textures;
+}
+AudioEngine& Runtime::audio() {
+    assert(impl_->audio && "the audio engine is not there yet (used while the runtime is being built?)");
+    return *impl_->audio;
+}
+SettingsStore& Runtime::store() {
+    assert(impl_->store && "the settings store is not there yet (used while the runtime is being built?)");
+    return *impl_->store;
+}
+HostBridge& Runtime::host() { return *impl_->host; }
+EventLog& Runtime::events() { return impl_->events; }
+Random& Runtime::random() { return impl_->random; }
+FileUtils& Runtime::files() { return *impl_->files; }
+Renderer& Runtime::renderer() { return impl_->platform->renderer(); }
+
+Director& director() { return Runtime::current().director(); }
+AudioEngine& audio() { return Runtime::current().audio(); }
+SettingsStore& store() { return Runtime::current().store(); }
+HostBridge& host() { return Runtime::current().host(); }
+TextureCache& textures() { return Runtime::current().textures(); }
+TouchDispatcher& touches() { return Runtime::current().touches(); }
+FileUtils& files() { return Runtime::current().files(); }
+EventLog& events() { return Runtime::current().events(); }
+Platform& platform() {
+    Runtime& rt = Runtime::current();
+    assert(rt.impl().platform && "the platform is not there yet (used while the runtime is being built?)");
+    return *rt.impl().platform;
+}
+
+}  // namespace engine
