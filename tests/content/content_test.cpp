@@ -1,0 +1,265 @@
+// Content tests: every file the game loads is built, decodes, and fits where the game
+// puts it; and every content name written in the game's sources is in the manifest.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRes = CONTENT_RESOURCES_DIR;
+
+std::vector<std::string> readManifest() {
+    std::ifstream in(CONTENT_MANIFEST);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    }
+    return names;
+}
+
+std::map<std::string, std::string> readAliases() {
+    std::ifstream in(kRes / "font-aliases.txt");
+    std::map<std::string, std::string> m;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return m;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Size { int w = 0, h = 0; };
+
+Size pictureSize(const fs::path& p) {
+    SDL_Surface* s = IMG_Load(p.c_str());
+    if (!s) return {};
+    Size z{s->w, s->h};
+    SDL_FreeSurface(s);
+    return z;
+}
+
+struct Fnt {
+    int lineHeight = 0, scaleW = 0, scaleH = 0;
+    std::string page;
+    struct Char { int id, x, y, w, h; };
+    std::vector<Char> chars;
+};
+
+int field(const std::string& line, const std::string& key) {
+    std::smatch m;
+    std::regex re("\\b" + key + "=(-?\\d+)");
+    return std::regex_search(line, m, re) ? std::stoi(m[1]) : -1;
+}
+
+Fnt readFnt(const fs::path& p) {
+    std::ifstream in(p);
+    Fnt f;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("common ", 0) == 0) {
+            f.lineHeight = field(line, "lineHeight");
+            f.scaleW = field(line, "scaleW");
+            f.scaleH = field(line, "scaleH");
+        } else if (line.rfind("page ", 0) == 0) {
+            std::smatch m;
+            if (std::regex_search(line, m, std::regex("file=\"([^\"]+)\""))) f.page = m[1];
+        } else if (line.rfind("char ", 0) == 0) {
+            f.chars.push_back({field(line, "id"), field(line, "x"), field(line, "y"), field(line, "width"), field(line, "height")});
+        }
+    }
+    return f;
+}
+
+class Content : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        IMG_Init(IMG_INIT_PNG);
+        Mix_Init(MIX_INIT_MP3);
+        ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+        ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    }
+    static void TearDownTestSuite() {
+        TTF_Quit();
+        Mix_CloseAudio();
+        Mix_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+    // Decoded length in seconds of an MP3 at the mixer's format (44.1 kHz, stereo, s16).
+    static double seconds(const Mix_Chunk* c) { return c->alen / (44100.0 * 2 * 2); }
+};
+
+TEST_F(Content, EveryManifestEntryIsBuiltAndDecodes) {
+    const auto names = readManifest();
+    ASSERT_FALSE(names.empty());
+    const auto aliases = readAliases();
+    const std::set<std::string> backgrounds = {"game_bg.png", "career_bg.png", "career_bg2.png", "default_bg.png", "splash_bg.png"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        fs::path p = kRes / name;
+        if (!fs::exists(p) && aliases.count(name)) p = kRes / aliases.at(name);
+        ASSERT_TRUE(fs::is_regular_file(p)) << p << " is missing";
+        ASSERT_GT(fs::file_size(p), 0u);
+        if (endsWith(name, ".png")) {
+            Size s = pictureSize(p);
+            EXPECT_GT(s.w, 0) << IMG_GetError();
+            EXPECT_LE(s.w, 1024);
+            EXPECT_LE(s.h, 768);
+            if (backgrounds.count(name)) {
+                EXPECT_EQ(s.w, 1024);
+                EXPECT_EQ(s.h, 768);
+            }
+        } else if (endsWith(name, ".mp3")) {
+            Mix_Chunk* c = Mix_LoadWAV(p.c_str());
+            ASSERT_NE(c, nullptr) << Mix_GetError();
+            if (name == "bg.mp3") {
+                EXPECT_GE(seconds(c), 30.0);
+            } else {
+                EXPECT_GT(seconds(c), 0.02);
+                EXPECT_LT(seconds(c), 1.6) << "effects are short";
+            }
+            Mix_FreeChunk(c);
+        } else if (endsWith(name, ".fnt")) {
+            Fnt f = readFnt(p);
+            EXPECT_GE(f.lineHeight, 48);
+            EXPECT_LE(f.lineHeight, 80);
+            ASSERT_FALSE(f.page.empty());
+            Size page = pictureSize(p.parent_path() / f.page);
+            ASSERT_GT(page.w, 0) << "page " << f.page << " does not load";
+            EXPECT_EQ(page.w, f.scaleW);
+            EXPECT_EQ(page.h, f.scaleH);
+            std::set<int> ids;
+            for (const auto& c : f.chars) {
+                ids.insert(c.id);
+                EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.w >= 0 && c.h >= 0 && c.x + c.w <= page.w && c.y + c.h <= page.h)
+                    << "char " << c.id << " lies outside the page";
+            }
+            for (char ch : std::string("0123456789+-: ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+                EXPECT_TRUE(ids.count(static_cast<unsigned char>(ch))) << "no glyph for '" << ch << "'";
+        } else if (endsWith(name, ".ttf")) {
+            TTF_Font* font = TTF_OpenFont(p.c_str(), 30);
+            EXPECT_NE(font, nullptr) << TTF_GetError();
+            if (font) TTF_CloseFont(font);
+        } else {
+            ADD_FAILURE() << "unexpected kind of content file";
+        }
+    }
+}
+
+// Pictures must fit where the game puts them: buttons 88.5 apart in a row and about 102
+// between rows, calendar cells 99 x 92, burger layers stacked 20 apart from y 200 under a
+// top bun, sides on the tray in rows 136 apart.
+TEST_F(Content, PicturesFitTheirPlaces) {
+    struct Fit { std::string name; int minW, maxW, minH, maxH; };
+    std::vector<Fit> fits;
+    for (int i = 1; i <= 18; ++i) fits.push_back({"game_thumb_btn_ (" + std::to_string(i) + ").png", 60, 88, 60, 100});
+    for (const char* n : {"calendar_box_grey_1.png", "calendar_box_grey_2.png", "calendar_box_red_1.png", "calendar_box_red_2.png"})
+        fits.push_back({n, 80, 99, 76, 92});
+    for (const char* n : {"sauce.png", "tomato.png", "spanich.png", "lattice.png", "cheese.png", "fish_meat.png", "bacon.png",
+                          "onion.png", "cucumber.png", "mayonnaise_cheese.png"})
+        fits.push_back({n, 150, 182, 22, 46});
+    fits.push_back({"bun.png", 150, 182, 30, 56});
+    fits.push_back({"bun_1.png", 150, 182, 50, 100});
+    for (const char* n : {"cup_cake.png", "lemon_juice.png", "popcorn.png", "ice_cream_cone.png", "coke.png", "french_fries.png"})
+        fits.push_back({n, 60, 130, 80, 140});
+    for (int i = 0; i <= 9; ++i) fits.push_back({"game_timer_digital_" + std::to_string(i) + ".png", 16, 30, 30, 50});
+    fits.push_back({"career_calendar_right.png", 20, 90, 20, 80});
+    fits.push_back({"career_calendar_circle.png", 20, 90, 20, 80});
+    for (const auto& f : fits) {
+        SCOPED_TRACE(f.name);
+        Size s = pictureSize(kRes / f.name);
+        EXPECT_GE(s.w, f.minW);
+        EXPECT_LE(s.w, f.maxW);
+        EXPECT_GE(s.h, f.minH);
+        EXPECT_LE(s.h, f.maxH);
+    }
+}
+
+// The music loops: it starts and ends quietly, so the join makes no click.
+TEST_F(Content, MusicLoopJoinsWithoutAClick) {
+    Mix_Chunk* c = Mix_LoadWAV((kRes / "bg.mp3").c_str());
+    ASSERT_NE(c, nullptr) << Mix_GetError();
+    const auto* s = reinterpret_cast<const Sint16*>(c->abuf);
+    const size_t n = c->alen / sizeof(Sint16);
+    ASSERT_GT(n, 4000u);
+    auto peak = [&](size_t from, size_t to) {
+        int m = 0;
+        for (size_t i = from; i < to; ++i) m = std::max(m, std::abs(int(s[i])));
+        return m / 32768.0;
+    };
+    double whole = peak(0, n);
+    EXPECT_GT(whole, 0.3) << "the music is too quiet";
+    EXPECT_LT(peak(0, 2 * 44) , 0.05) << "starts with a jump";
+    EXPECT_LT(peak(n - 2 * 44, n), 0.05) << "ends with a jump";
+    Mix_FreeChunk(c);
+}
+
+// Every content file name the game's sources write is in the manifest. A name holding
+// %d (e.g. "Task_%d.png") must match at least one manifest entry.
+TEST_F(Content, EveryNameInTheGameSourcesIsInTheManifest) {
+    const fs::path classes = CONTENT_CLASSES_DIR;
+    std::vector<fs::path> sources;
+    if (fs::is_directory(classes))
+        for (const auto& e : fs::recursive_directory_iterator(classes))
+            if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".h"))
+                sources.push_back(e.path());
+    if (sources.empty()) GTEST_SKIP() << "Classes/ has no sources yet";
+
+    const auto names = readManifest();
+    const std::set<std::string> manifest(names.begin(), names.end());
+    // files the game writes rather than loads
+    const std::set<std::string> written = {"my_image.png"};
+    const std::regex literal("\"([^\"\\\\]*\\.(png|mp3|fnt|ttf))\"");
+    int seen = 0;
+    for (const auto& src : sources) {
+        std::ifstream in(src);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = ss.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            if (written.count(name)) continue;
+            ++seen;
+            SCOPED_TRACE(src.string() + ": \"" + name + "\"");
+            if (name.find('%') == std::string::npos) {
+                EXPECT_TRUE(manifest.count(name)) << "not in content/manifest.txt";
+                continue;
+            }
+            std::string pattern;
+            for (size_t i = 0; i < name.size(); ++i) {
+                if (name.compare(i, 2, "%d") == 0) { pattern += "-?[0-9]+"; ++i; }
+                else if (std::string("()[]{}.+*?^$|\\").find(name[i]) != std::string::npos) { pattern += '\\'; pattern += name[i]; }
+                else pattern += name[i];
+            }
+            const std::regex re(pattern);
+            EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) { return std::regex_match(n, re); }))
+                << "no manifest entry matches this pattern";
+        }
+    }
+    RecordProperty("content_names_in_sources", seen);
+}
+
+}  // namespace
