@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/types.h"
 
@@ -13,26 +14,40 @@ namespace engine {
 class Texture {
 public:
     ~Texture();
+    Texture(const Texture&) = delete;                // owns its native handle
+    Texture& operator=(const Texture&) = delete;
     Size size() const { return {float(w_), float(h_)}; }
     int width() const { return w_; }
     int height() const { return h_; }
     const std::string& file() const { return file_; }
     void* native() const { return native_; }         // the backend's handle
     Texture(std::string file, int w, int h, void* native) : file_(std::move(file)), w_(w), h_(h), native_(native) {}
+    // Backend use: whatever must outlive the native handle (the renderer that made it).
+    void setOwner(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
 private:
     std::string file_;
     int w_, h_;
     void* native_;
+    std::shared_ptr<void> owner_;  // released after native_ is destroyed
 };
+
+class FontCache;  // fonts and rendered TrueType text (engine/src/fonts.h)
 
 class TextureCache {
 public:
+    TextureCache();
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
     std::shared_ptr<Texture> addImage(const std::string& file);  // null (and one log line) when missing
-    void removeAllTextures();                        // drops the cache's references
-    void removeUnusedTextures();                     // drops textures no node holds
+    void removeAllTextures();                        // drops the cache's references (and cached text)
+    void removeUnusedTextures();                     // drops textures no node holds (and unused text)
     std::size_t size() const { return textures_.size(); }
+    FontCache& fonts() { return *fonts_; }           // the label module's caches, per runtime
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    std::unordered_set<std::string> missing_;        // files already reported missing
+    std::unique_ptr<FontCache> fonts_;
 };
 
 }  // namespace engine

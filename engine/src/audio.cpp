@@ -1,0 +1,167 @@
+// engine/src/audio.cpp — music and sound effects over SDL2_mixer.
+//
+// Every call the game makes is recorded in the event log first, device or not:
+//   {"kind":"music","file","loop"}  {"kind":"music_stop"}
+//   {"kind":"effect","file","loop","pitch","pan","gain"}  {"kind":"effects_stop"}
+//   {"kind":"volume","channel":"music"|"effects","value"}
+// Without a device (none asked for, or opening one failed) nothing is played and the game goes
+// on. Effects are decoded once (MP3 through SDL_mixer) and kept; each plays on a free channel
+// of 32 at gain x effects volume. SDL_mixer has no pitch shift: the pitch is recorded only.
+#include "engine/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "diag.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "engine/runtime.h"
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 32;
+
+int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+void record(nlohmann::json event) {
+    if (Runtime::exists()) events().record(std::move(event));
+}
+
+std::string resolve(const std::string& file) { return Runtime::exists() ? files().fullPathForFilename(file) : file; }
+
+}  // namespace
+
+struct AudioEngine::Impl {
+    bool device = false;
+    Mix_Music* music = nullptr;
+    std::string musicFile;
+    bool musicRequested = false;  // what the game asked for, for runs without a device
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
+    std::unordered_set<std::string> reported;  // missing or unreadable files already logged
+    std::array<float, kChannels> gains{};
+
+    Mix_Chunk* chunk(const std::string& file) {
+        if (auto it = chunks.find(file); it != chunks.end()) return it->second;
+        const std::string path = resolve(file);
+        Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+        if (!c && reported.insert(file).second) {
+            if (path.empty()) detail::diag("audio: cannot find \"%s\"", file.c_str());
+            else detail::diag("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+        }
+        chunks.emplace(file, c);  // a failure is remembered: one log line per file
+        return c;
+    }
+};
+
+AudioEngine::AudioEngine(bool wantDevice) : impl_(std::make_unique<Impl>()) {
+    if (!wantDevice) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        detail::diag("audio: no audio device (%s); running silent", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // formats that fail to load show up when a file is played
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        detail::diag("audio: cannot open the audio device (%s); running silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    impl_->device = true;
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+}
+
+AudioEngine::~AudioEngine() {
+    if (!impl_->device) return;
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    if (impl_->music) Mix_FreeMusic(impl_->music);
+    for (auto& [file, c] : impl_->chunks) {
+        if (c) Mix_FreeChunk(c);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    record({{"kind", "music"}, {"file", file}, {"loop", loop}});
+    impl_->musicRequested = true;
+    impl_->musicFile = file;
+    if (!impl_->device) return;
+    Mix_HaltMusic();
+    if (impl_->music) Mix_FreeMusic(impl_->music);
+    impl_->music = nullptr;
+    const std::string path = resolve(file);
+    impl_->music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+    if (!impl_->music) {
+        if (impl_->reported.insert(file).second) {
+            if (path.empty()) detail::diag("audio: cannot find \"%s\"", file.c_str());
+            else detail::diag("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+        }
+        return;
+    }
+    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) detail::diag("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    record({{"kind", "music_stop"}});
+    impl_->musicRequested = false;
+    if (impl_->device) Mix_HaltMusic();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    // Without a device: whether the game has asked for music and not stopped it.
+    return impl_->device ? Mix_PlayingMusic() != 0 : impl_->musicRequested;
+}
+
+void AudioEngine::setBackgroundMusicVolume(float v) {
+    musicVolume_ = clamp01(v);
+    record({{"kind", "volume"}, {"channel", "music"}, {"value", musicVolume_}});
+    if (impl_->device) Mix_VolumeMusic(mixVolume(musicVolume_));
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    record({{"kind", "effect"}, {"file", file}, {"loop", loop}, {"pitch", pitch}, {"pan", pan}, {"gain", gain}});
+    if (!impl_->device) return 0;
+    Mix_Chunk* c = impl_->chunk(file);
+    if (!c) return 0;
+    const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) return 0;  // every channel busy
+    impl_->gains[std::size_t(channel)] = clamp01(gain);
+    Mix_Volume(channel, mixVolume(impl_->gains[std::size_t(channel)] * effectsVolume_));
+    const float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    const auto left = Uint8(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
+    const auto right = Uint8(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);  // (255, 255) removes the panning effect
+    return unsigned(channel) + 1;
+}
+
+void AudioEngine::stopAllEffects() {
+    record({{"kind", "effects_stop"}});
+    if (impl_->device) Mix_HaltChannel(-1);
+}
+
+void AudioEngine::setEffectsVolume(float v) {
+    effectsVolume_ = clamp01(v);
+    record({{"kind", "volume"}, {"channel", "effects"}, {"value", effectsVolume_}});
+    if (!impl_->device) return;
+    for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, mixVolume(impl_->gains[std::size_t(ch)] * effectsVolume_));
+}
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    if (impl_->device) impl_->chunk(file);
+}
+
+bool AudioEngine::hasDevice() const { return impl_->device; }
+
+}  // namespace engine

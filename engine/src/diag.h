@@ -1,0 +1,26 @@
+// engine/src/diag.h — one-line diagnostics for the I/O modules (files, store, textures, fonts,
+// audio). With a runtime the line goes through engine::log (stderr and the event log); a bare
+// object without a runtime (a store opened by a tool or a test) writes to stderr only.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+namespace engine::detail {
+
+__attribute__((format(printf, 1, 2))) inline void diag(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (Runtime::exists())
+        engine::log("%s", line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+}
+
+}  // namespace engine::detail

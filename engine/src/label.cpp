@@ -1,0 +1,447 @@
+// engine/src/label.cpp — text labels and the font caches behind them.
+//
+// Bitmap fonts: the AngelCode BMFont text format (info/common/page/chars/char/kerning lines),
+// pages loaded through the texture cache relative to the .fnt file's folder. A line is laid
+// out glyph by glyph: the pen moves by xadvance plus the kerning of each pair; a glyph's box
+// sits at xoffset right of the pen and yoffset below the line top. The content size is the
+// widest line by lineHeight times the number of lines ('\n' starts a line).
+//
+// TrueType: SDL_ttf renders the text once, in white, and the label tints it when drawing, so
+// the same text in two colours shares one texture. Rendered texts are cached by (font path,
+// size, text) and opened fonts by (path, size), per runtime.
+#include "engine/label.h"
+
+#include <SDL_ttf.h>
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_set>
+
+#include "diag.h"
+#include "engine/files.h"
+#include "engine/renderer.h"
+#include "engine/runtime.h"
+#include "fonts.h"
+#include "sdl/sdl_backend.h"
+
+namespace engine {
+
+// --- UTF-8 ---
+
+std::vector<std::uint32_t> decodeUtf8(std::string_view s) {
+    std::vector<std::uint32_t> out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t c = 0, least = 0;
+        if ((b >> 5) == 0x6) extra = 1, c = b & 0x1Fu, least = 0x80;
+        else if ((b >> 4) == 0xE) extra = 2, c = b & 0x0Fu, least = 0x800;
+        else if ((b >> 3) == 0x1E) extra = 3, c = b & 0x07u, least = 0x10000;
+        bool ok = extra > 0 && i + extra < s.size();
+        for (std::size_t k = 1; ok && k <= extra; ++k) {
+            const auto cb = static_cast<unsigned char>(s[i + k]);
+            ok = (cb >> 6) == 0x2;
+            c = (c << 6) | (cb & 0x3Fu);
+        }
+        ok = ok && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        out.push_back(ok ? c : 0xFFFDu);
+        i += ok ? extra + 1 : 1;
+    }
+    return out;
+}
+
+// --- BMFont text format ---
+
+namespace {
+
+struct Pairs {
+    std::map<std::string, std::string, std::less<>> values;
+    bool has(std::string_view k) const { return values.find(k) != values.end(); }
+};
+
+// Splits `key=value key="quoted value" ...` after the tag.
+Pairs splitPairs(std::string_view rest) {
+    Pairs p;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+        const std::size_t k0 = i;
+        while (i < rest.size() && rest[i] != '=' && rest[i] != ' ' && rest[i] != '\t') ++i;
+        const std::string key(rest.substr(k0, i - k0));
+        std::string value;
+        if (i < rest.size() && rest[i] == '=') {
+            ++i;
+            if (i < rest.size() && rest[i] == '"') {
+                const std::size_t v0 = ++i;
+                while (i < rest.size() && rest[i] != '"') ++i;
+                value = std::string(rest.substr(v0, i - v0));
+                if (i < rest.size()) ++i;
+            } else {
+                const std::size_t v0 = i;
+                while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t') ++i;
+                value = std::string(rest.substr(v0, i - v0));
+            }
+        }
+        if (!key.empty()) p.values[key] = value;
+    }
+    return p;
+}
+
+}  // namespace
+
+bool parseBMFont(std::string_view text, BMFont& font, std::string& error) {
+    font = BMFont{};
+    if (text.substr(0, 3) == "BMF") {
+        error = "binary BMFont files are not read; export the text format";
+        return false;
+    }
+    bool haveCommon = false;
+    int number = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t t0 = line.find_first_not_of(" \t");
+        if (t0 == std::string_view::npos) continue;
+        const std::size_t t1 = std::min(line.find_first_of(" \t", t0), line.size());
+        const std::string_view tag = line.substr(t0, t1 - t0);
+        if (tag != "common" && tag != "page" && tag != "char" && tag != "kerning") continue;
+        const Pairs p = splitPairs(line.substr(t1));
+
+        bool bad = false;
+        std::string badKey;
+        auto num = [&](std::string_view key, int fallback = 0) {
+            auto it = p.values.find(key);
+            if (it == p.values.end()) return fallback;
+            int v = 0;
+            const char* b = it->second.data();
+            const char* e = b + it->second.size();
+            auto [ptr, ec] = std::from_chars(b, e, v);
+            if (ec != std::errc() || ptr != e) {
+                bad = true;
+                badKey = std::string(key);
+            }
+            return v;
+        };
+        auto need = [&](std::initializer_list<const char*> keys) {
+            for (const char* k : keys) {
+                if (!p.has(k)) {
+                    error = "line " + std::to_string(number) + ": \"" + std::string(tag) + "\" without " + k;
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        if (tag == "common") {
+            if (!need({"lineHeight"})) return false;
+            font.lineHeight = num("lineHeight");
+            font.base = num("base");
+            font.scaleW = num("scaleW");
+            font.scaleH = num("scaleH");
+            haveCommon = true;
+        } else if (tag == "page") {
+            if (!need({"id", "file"})) return false;
+            const int id = num("id");
+            if (!bad && (id < 0 || id > 255)) {
+                error = "line " + std::to_string(number) + ": page id " + std::to_string(id) + " out of range";
+                return false;
+            }
+            if (!bad) {
+                if (font.pageFiles.size() <= std::size_t(id)) font.pageFiles.resize(std::size_t(id) + 1);
+                font.pageFiles[std::size_t(id)] = p.values.find("file")->second;
+            }
+        } else if (tag == "char") {
+            if (!need({"id", "xadvance"})) return false;
+            const int id = num("id");
+            BMGlyph g;
+            g.x = num("x");
+            g.y = num("y");
+            g.width = num("width");
+            g.height = num("height");
+            g.xoffset = num("xoffset");
+            g.yoffset = num("yoffset");
+            g.xadvance = num("xadvance");
+            g.page = num("page");
+            if (!bad && id >= 0) font.glyphs[std::uint32_t(id)] = g;  // id -1 is the "missing glyph" of some tools
+        } else {  // kerning
+            if (!need({"first", "second", "amount"})) return false;
+            const int first = num("first"), second = num("second"), amount = num("amount");
+            if (!bad && first >= 0 && second >= 0)
+                font.kerning[(std::uint64_t(std::uint32_t(first)) << 32) | std::uint32_t(second)] = amount;
+        }
+        if (bad) {
+            error = "line " + std::to_string(number) + ": \"" + badKey + "\" is not a number";
+            return false;
+        }
+    }
+    if (!haveCommon || font.lineHeight <= 0) {
+        error = "no \"common\" line with a positive lineHeight";
+        return false;
+    }
+    if (font.pageFiles.empty()) {
+        error = "no \"page\" line";
+        return false;
+    }
+    return true;
+}
+
+// --- the caches ---
+
+struct FontCache::Impl {
+    bool ttfReady = false;
+    std::unordered_map<std::string, std::shared_ptr<const BMFont>> bmfonts;  // by the name asked for
+    std::unordered_set<std::string> reported;                                // fonts already logged
+    std::map<std::pair<std::string, int>, TTF_Font*> ttfFonts;               // by (path, size)
+    std::unordered_map<std::string, Text> texts;                             // by path \0 size \0 text
+
+    static constexpr std::size_t kTextLimit = 1024;  // past this, texts no label shows are dropped
+
+    bool reportOnce(const std::string& name) { return reported.insert(name).second; }
+
+    TTF_Font* ttf(const std::string& path, int size) {
+        const auto key = std::make_pair(path, size);
+        if (auto it = ttfFonts.find(key); it != ttfFonts.end()) return it->second;
+        TTF_Font* font = ttfReady ? TTF_OpenFont(path.c_str(), size) : nullptr;
+        ttfFonts[key] = font;  // a failure is remembered too
+        return font;
+    }
+};
+
+FontCache::FontCache() : impl_(std::make_unique<Impl>()) {
+    impl_->ttfReady = TTF_Init() == 0;  // counted by SDL_ttf; paired with TTF_Quit below
+    if (!impl_->ttfReady) detail::diag("font: TrueType is unavailable: %s", TTF_GetError());
+}
+
+FontCache::~FontCache() {
+    impl_->texts.clear();
+    for (auto& [key, font] : impl_->ttfFonts) {
+        if (font) TTF_CloseFont(font);
+    }
+    impl_->ttfFonts.clear();
+    if (impl_->ttfReady) TTF_Quit();
+}
+
+std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
+    if (auto it = impl_->bmfonts.find(fntFile); it != impl_->bmfonts.end()) return it->second;
+    if (impl_->reported.count(fntFile)) return nullptr;
+    const std::string path = engine::files().fullPathForFilename(fntFile);
+    if (path.empty()) {
+        if (impl_->reportOnce(fntFile)) detail::diag("font: cannot find \"%s\"", fntFile.c_str());
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    auto font = std::make_shared<BMFont>();
+    std::string error;
+    if (!in || !parseBMFont(buffer.str(), *font, error)) {
+        if (impl_->reportOnce(fntFile))
+            detail::diag("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
+        return nullptr;
+    }
+    const std::size_t slash = fntFile.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : fntFile.substr(0, slash + 1);
+    for (const std::string& page : font->pageFiles)
+        font->pages.push_back(page.empty() ? nullptr : engine::textures().addImage(folder + page));
+    impl_->bmfonts.emplace(fntFile, font);
+    return font;
+}
+
+bool FontCache::text(const std::string& fontFile, float size, const std::string& text, Text& out) {
+    const std::string path = engine::files().fullPathForFilename(fontFile);
+    if (path.empty()) {
+        if (impl_->reportOnce(fontFile)) detail::diag("font: cannot find \"%s\"", fontFile.c_str());
+        return false;
+    }
+    const int points = std::max(1, int(std::lround(size)));
+    std::string key = path;
+    key += '\0';
+    key += std::to_string(points);
+    key += '\0';
+    key += text;
+    if (auto it = impl_->texts.find(key); it != impl_->texts.end()) {
+        ++hits_;
+        out = it->second;
+        return true;
+    }
+    TTF_Font* font = impl_->ttf(path, points);
+    if (!font) {
+        if (impl_->reportOnce(path + '\0' + std::to_string(points)))
+            detail::diag("font: cannot open \"%s\" at %d points: %s", path.c_str(), points, TTF_GetError());
+        return false;
+    }
+    Text made;
+    made.size = {0, float(TTF_FontHeight(font))};
+    if (!text.empty()) {
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* surface = text.find('\n') == std::string::npos
+                                   ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
+                                   : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+        if (!surface) {
+            detail::diag("font: cannot render \"%s\" with %s: %s", text.c_str(), path.c_str(), TTF_GetError());
+            return false;
+        }
+        made.size = {float(surface->w), float(surface->h)};
+        std::string error;
+        made.texture = sdl::textureFromSurface(surface, fontFile + ":" + text, &error);
+        SDL_FreeSurface(surface);
+        if (!made.texture) {
+            detail::diag("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());
+            return false;
+        }
+    }
+    ++renders_;
+    if (impl_->texts.size() >= Impl::kTextLimit) dropUnusedText();
+    impl_->texts.emplace(std::move(key), made);
+    out = made;
+    return true;
+}
+
+void FontCache::dropUnusedText() {
+    std::erase_if(impl_->texts, [](const auto& e) { return !e.second.texture || e.second.texture.use_count() == 1; });
+    std::erase_if(impl_->bmfonts, [](const auto& e) { return e.second.use_count() == 1; });
+}
+
+void FontCache::dropAllText() {
+    impl_->texts.clear();
+    impl_->bmfonts.clear();
+    impl_->reported.clear();
+}
+
+std::size_t FontCache::textCount() const { return impl_->texts.size(); }
+
+// --- Label ---
+
+struct Label::Layout {
+    struct Glyph {
+        Rect box;           // in the label's space
+        Vec2 uvTopLeft, uvBottomRight;
+        int page = 0;
+    };
+    std::shared_ptr<const BMFont> bmfont;
+    std::vector<Glyph> glyphs;
+    FontCache::Text ttf;
+};
+
+Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+
+Label::~Label() = default;
+
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text) {
+    auto* label = new Label();
+    label->bitmap_ = true;
+    label->font_ = fntFile;
+    label->text_ = text;
+    label->relayout();
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size) {
+    auto* label = new Label();
+    label->bitmap_ = false;
+    label->font_ = fontFile;
+    label->size_ = size;
+    label->text_ = text;
+    label->relayout();
+    return label;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_ && layout_) return;
+    text_ = text;
+    relayout();
+}
+
+void Label::relayout() {
+    auto layout = std::make_unique<Layout>();
+    FontCache& fonts = engine::textures().fonts();
+    Size size;
+    if (bitmap_) {
+        layout->bmfont = fonts.bmfont(font_);
+        if (const BMFont* f = layout->bmfont.get()) {
+            // Lines first, so that each line's top is known.
+            std::vector<std::vector<std::uint32_t>> lines(1);
+            for (std::uint32_t c : decodeUtf8(text_)) {
+                if (c == '\n') lines.emplace_back();
+                else lines.back().push_back(c);
+            }
+            const float lh = float(f->lineHeight);
+            size.height = lh * float(lines.size());
+            for (std::size_t n = 0; n < lines.size(); ++n) {
+                const float top = size.height - lh * float(n);
+                float pen = 0, right = 0;
+                std::uint32_t previous = 0;
+                for (std::uint32_t c : lines[n]) {
+                    if (previous) pen += float(f->kerningAmount(previous, c));
+                    previous = c;
+                    const BMGlyph* g = f->glyph(c);
+                    if (!g) continue;  // not in the font: nothing drawn, no advance
+                    if (g->width > 0 && g->height > 0) {
+                        Layout::Glyph out;
+                        const float x = pen + float(g->xoffset);
+                        const float y = top - float(g->yoffset) - float(g->height);
+                        out.box = {{x, y}, {float(g->width), float(g->height)}};
+                        const std::shared_ptr<Texture>* page =
+                            std::size_t(g->page) < f->pages.size() ? &f->pages[std::size_t(g->page)] : nullptr;
+                        const float pw = f->scaleW > 0 ? float(f->scaleW) : (page && *page ? float((*page)->width()) : 1.0f);
+                        const float ph = f->scaleH > 0 ? float(f->scaleH) : (page && *page ? float((*page)->height()) : 1.0f);
+                        out.uvTopLeft = {float(g->x) / pw, float(g->y) / ph};
+                        out.uvBottomRight = {float(g->x + g->width) / pw, float(g->y + g->height) / ph};
+                        out.page = g->page;
+                        layout->glyphs.push_back(out);
+                        right = std::max(right, x + float(g->width));
+                    }
+                    pen += float(g->xadvance);
+                }
+                size.width = std::max(size.width, std::max(pen, right));
+            }
+        }
+    } else if (fonts.text(font_, size_, text_, layout->ttf)) {
+        size = layout->ttf.size;
+    }
+    layout_ = std::move(layout);
+    setContentSize(size);
+}
+
+void Label::draw(Renderer& renderer, const Affine& toWorld, float opacity) {
+    if (!layout_) return;
+    const Color3B tint = getColor();
+    if (!bitmap_) {
+        const Texture* t = layout_->ttf.texture.get();
+        if (!t) return;
+        const Size s = layout_->ttf.size;
+        Quad q;
+        q.corners = {toWorld.apply({0, 0}), toWorld.apply({s.width, 0}), toWorld.apply({s.width, s.height}),
+                     toWorld.apply({0, s.height})};
+        q.uv = {Vec2{0, 1}, Vec2{1, 1}, Vec2{1, 0}, Vec2{0, 0}};
+        renderer.drawQuad(*t, q, tint, opacity);
+        return;
+    }
+    const BMFont* f = layout_->bmfont.get();
+    if (!f) return;
+    for (const Layout::Glyph& g : layout_->glyphs) {
+        if (std::size_t(g.page) >= f->pages.size() || !f->pages[std::size_t(g.page)]) continue;
+        const Rect& b = g.box;
+        Quad q;
+        q.corners = {toWorld.apply({b.minX(), b.minY()}), toWorld.apply({b.maxX(), b.minY()}),
+                     toWorld.apply({b.maxX(), b.maxY()}), toWorld.apply({b.minX(), b.maxY()})};
+        q.uv = {Vec2{g.uvTopLeft.x, g.uvBottomRight.y}, Vec2{g.uvBottomRight.x, g.uvBottomRight.y},
+                Vec2{g.uvBottomRight.x, g.uvTopLeft.y}, Vec2{g.uvTopLeft.x, g.uvTopLeft.y}};
+        renderer.drawQuad(*f->pages[std::size_t(g.page)], q, tint, opacity);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,191 @@
+// engine/src/render_texture.cpp — draw a node tree into an off-screen picture and save it as a
+// PNG on a worker thread.
+//
+// Size: the target is width x height design units; its pixels follow the frame's scale
+// (frame pixels per design unit, x and y apart), so a capture of the whole design area has
+// exactly the frame's pixels. Drawing into it uses the same renderer and the same
+// bottom-left-origin mapping as a frame.
+//
+// Saving: end() copies the pixels into memory on the engine thread. saveToFile() hands a copy
+// to a worker thread that writes "<file>.part" and renames it over the file, so a reader never
+// sees half a picture; writes run one after the other in the order they were asked for, so
+// of two captures to one file the later one is what stays. The worker touches nothing but its
+// pixels and its file. Completion is polled by a task on the engine thread (re-posted each step
+// until the worker is done), which joins the worker and runs the callback. The task holds the
+// target (shared_from_this) until then; if the runtime goes away first, dropping the task
+// joins the worker, so no thread outlives it.
+#include "engine/render_texture.h"
+
+#include <SDL_image.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "diag.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/node.h"
+#include "engine/runtime.h"
+#include "platform.h"
+#include "sdl/sdl_backend.h"
+
+namespace engine {
+namespace {
+
+// Writes happen in ticket order, process-wide.
+std::mutex orderMutex;
+std::condition_variable orderTurn;
+std::uint64_t nextTicket = 0;
+std::uint64_t servingTicket = 0;
+
+struct SaveJob {
+    std::thread worker;
+    std::atomic<bool> done{false};
+    bool attempted = false;
+    bool ok = false;  // written by the worker before `done`
+    ~SaveJob() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+bool writePng(SDL_Surface* pixels, const std::string& path) {
+    const std::string part = path + ".part";
+    bool ok = pixels && IMG_SavePNG(pixels, part.c_str()) == 0;
+    if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(part.c_str());
+    return ok;
+}
+
+void runSave(SDL_Surface* pixels, std::string path, std::uint64_t ticket, SaveJob* job) {
+    {
+        std::unique_lock lock(orderMutex);
+        orderTurn.wait(lock, [&] { return servingTicket == ticket; });
+    }
+    const bool ok = writePng(pixels, path);
+    if (pixels) SDL_FreeSurface(pixels);
+    {
+        std::lock_guard lock(orderMutex);
+        ++servingTicket;
+    }
+    orderTurn.notify_all();
+    job->ok = ok;
+    job->done.store(true, std::memory_order_release);
+}
+
+// Waits for the worker on the engine thread, one look per step.
+struct SavePoll {
+    std::shared_ptr<RenderTexture> target;
+    std::shared_ptr<SaveJob> job;
+    RenderTexture::SaveCallback callback;
+    std::string path;
+    void operator()() const {
+        if (!job->done.load(std::memory_order_acquire)) {
+            Runtime::current().post(*this);
+            return;
+        }
+        job->worker.join();
+        if (job->attempted && !job->ok) detail::diag("render texture: cannot write %s", path.c_str());
+        if (callback) callback(target.get(), path);
+    }
+};
+
+}  // namespace
+
+struct RenderTexture::Impl {
+    std::shared_ptr<Texture> target;
+    int pixelW = 0, pixelH = 0;
+    SDL_Surface* captured = nullptr;  // RGBA32, taken at end()
+    bool capturing = false;
+    ~Impl() {
+        if (captured) SDL_FreeSurface(captured);
+    }
+};
+
+RenderTexture::RenderTexture(int w, int h) : width_(w), height_(h), impl_(std::make_unique<Impl>()) {}
+
+RenderTexture::~RenderTexture() {
+    if (impl_->capturing) {
+        if (sdl::SdlRenderer* r = sdl::currentRenderer()) r->endTarget();
+    }
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
+    std::shared_ptr<RenderTexture> rt(new RenderTexture(width, height));
+    if (width <= 0 || height <= 0) {
+        detail::diag("render texture: %d x %d is empty; nothing will be captured", width, height);
+        return rt;
+    }
+    const Size frame = platform().frameSize();
+    const Size design = Runtime::current().director().getWinSize();
+    const float sx = design.width > 0 ? frame.width / design.width : 1.0f;
+    const float sy = design.height > 0 ? frame.height / design.height : 1.0f;
+    rt->impl_->pixelW = std::max(1, int(std::lround(float(width) * sx)));
+    rt->impl_->pixelH = std::max(1, int(std::lround(float(height) * sy)));
+    std::string error;
+    rt->impl_->target = sdl::makeTargetTexture(rt->impl_->pixelW, rt->impl_->pixelH, "render-texture", &error);
+    if (!rt->impl_->target) detail::diag("render texture: cannot make a %d x %d target: %s", rt->impl_->pixelW, rt->impl_->pixelH, error.c_str());
+    return rt;
+}
+
+void RenderTexture::begin() {
+    sdl::SdlRenderer* r = sdl::currentRenderer();
+    if (!r || !impl_->target || impl_->capturing) return;
+    r->beginTarget(sdl::native(*impl_->target), {float(width_), float(height_)}, impl_->pixelW, impl_->pixelH);
+    SDL_SetRenderDrawBlendMode(r->sdl(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r->sdl(), 0, 0, 0, 0);
+    SDL_RenderClear(r->sdl());
+    impl_->capturing = true;
+}
+
+void RenderTexture::visit(Node* node) {
+    if (!impl_->capturing || !node) return;
+    node->visit(platform().renderer(), Affine{}, 1.0f);
+}
+
+void RenderTexture::end() {
+    if (!impl_->capturing) return;
+    sdl::SdlRenderer* r = sdl::currentRenderer();
+    if (impl_->captured) SDL_FreeSurface(impl_->captured);
+    impl_->captured = r ? r->readPixels() : nullptr;
+    if (r) r->endTarget();
+    impl_->capturing = false;
+    if (!impl_->captured) detail::diag("render texture: cannot read the captured pixels: %s", SDL_GetError());
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback callback) {
+    const std::string& dir = engine::files().getWritablePath();
+    const std::string path = dir + fileName;
+    SDL_Surface* copy = nullptr;
+    if (dir.empty()) {
+        detail::diag("render texture: no writable directory; %s is not saved", fileName.c_str());
+    } else if (!impl_->captured) {
+        detail::diag("render texture: nothing captured (begin, visit, end first); %s is not saved", path.c_str());
+    } else {
+        copy = withAlpha ? SDL_DuplicateSurface(impl_->captured)
+                         : SDL_ConvertSurfaceFormat(impl_->captured, SDL_PIXELFORMAT_RGB24, 0);
+    }
+    auto job = std::make_shared<SaveJob>();
+    if (copy) {
+        job->attempted = true;
+        std::uint64_t ticket;
+        {
+            std::lock_guard lock(orderMutex);
+            ticket = nextTicket++;
+        }
+        try {
+            job->worker = std::thread(runSave, copy, path, ticket, job.get());
+        } catch (const std::system_error&) {
+            runSave(copy, path, ticket, job.get());  // no thread to be had: write here
+        }
+    } else {
+        job->done.store(true, std::memory_order_release);
+    }
+    Runtime::current().post(SavePoll{shared_from_this(), job, std::move(callback), path});
+    return copy != nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+// engine/src/sdl/sdl_platform.cpp — the SDL2 implementation of Platform.
+//
+// Window runs: a resizable window with an accelerated renderer (software when none is
+// available). Each frame is drawn into a frame-sized target texture and copied to the window
+// at endFrame, so the last frame can be read back for a screenshot at any time.
+// Headless runs: no window and no video subsystem at all. The software renderer draws into an
+// SDL_Surface of windowWidth x windowHeight, which works with any video driver, even none.
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "diag.h"
+#include "engine/director.h"
+#include "platform.h"
+#include "sdl/sdl_backend.h"
+
+namespace engine {
+namespace sdl {
+namespace {
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform(std::shared_ptr<Device> device, bool window)
+        : device_(std::move(device)), renderer_(device_), window_(window) {
+        start_ = SDL_GetPerformanceCounter();
+        frequency_ = double(SDL_GetPerformanceFrequency());
+        if (window_) ensureFrameTarget();
+    }
+
+    ~SdlPlatform() override {
+        if (frameTarget_) SDL_DestroyTexture(frameTarget_);
+    }
+
+    Renderer& renderer() override { return renderer_; }
+
+    void beginFrame(const GLView& view) override {
+        if (window_) ensureFrameTarget();
+        SDL_Renderer* r = device_->renderer;
+        SDL_SetRenderTarget(r, frameTarget_);
+        const Size frame = frameSize();
+        renderer_.setMapping(view.getDesignResolutionSize(), int(frame.width), int(frame.height));
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
+
+    void endFrame() override {
+        if (!window_) return;  // the offscreen picture keeps the frame
+        SDL_Renderer* r = device_->renderer;
+        if (frameTarget_) {
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            SDL_RenderCopy(r, frameTarget_, nullptr, nullptr);
+        }
+        SDL_RenderPresent(r);
+    }
+
+    bool saveFramePng(const std::string& path) override {
+        SDL_Renderer* r = device_->renderer;
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        SDL_SetRenderTarget(r, frameTarget_);
+        const Size frame = frameSize();
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, int(frame.width), int(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
+        bool ok = pixels && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0;
+        SDL_SetRenderTarget(r, previous);
+        if (ok) ok = IMG_SavePNG(pixels, path.c_str()) == 0;
+        if (!ok) detail::diag("screenshot: cannot write %s: %s", path.c_str(), SDL_GetError());
+        if (pixels) SDL_FreeSurface(pixels);
+        return ok;
+    }
+
+    bool pollEvent(PlatformEvent& event) override {
+        if (!window_) return false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (translate(e, event)) return true;
+        }
+        return false;
+    }
+
+    Size frameSize() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+        return {float(w), float(h)};
+    }
+
+    void showMessageBox(const std::string& title, const std::string& text) override {
+        // SDL_ShowSimpleMessageBox would block the game until dismissed; the line is enough.
+        std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
+    }
+
+    double wallSeconds() const override { return double(SDL_GetPerformanceCounter() - start_) / frequency_; }
+
+    void sleepSeconds(double s) override {
+        if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
+    }
+
+    void* nativeRenderer() const override { return device_->renderer; }
+
+private:
+    void ensureFrameTarget() {
+        const Size frame = frameSize();
+        const int w = int(frame.width), h = int(frame.height);
+        if (w <= 0 || h <= 0) return;
+        if (frameTarget_) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(frameTarget_, nullptr, nullptr, &tw, &th);
+            if (tw == w && th == h) return;
+            SDL_DestroyTexture(frameTarget_);
+        }
+        frameTarget_ = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        // Without target support frames go straight to the window (screenshots then read the back buffer).
+    }
+
+    bool translate(const SDL_Event& e, PlatformEvent& out) {
+        using K = PlatformEvent::Kind;
+        switch (e.type) {
+            case SDL_QUIT: out = {K::Quit, {}, 0, 0}; return true;
+            case SDL_APP_WILLENTERBACKGROUND: return background(true, out);
+            case SDL_APP_DIDENTERFOREGROUND: return background(false, out);
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED: return background(true, out);
+                    case SDL_WINDOWEVENT_RESTORED: return background(false, out);
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        const Size frame = frameSize();
+                        out = {K::Resized, {}, int(frame.width), int(frame.height)};
+                        return true;
+                    }
+                    default: return false;
+                }
+            // The mouse stands in for a finger; SDL's mouse events synthesised from touches are
+            // skipped, the finger events themselves carry them.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touching_) return false;
+                touching_ = true;
+                out = {K::TouchBegan, {float(e.button.x), float(e.button.y)}, 0, 0};
+                return true;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !touching_ || finger_ != kMouse) return false;
+                out = {K::TouchMoved, {float(e.motion.x), float(e.motion.y)}, 0, 0};
+                return true;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !touching_ || finger_ != kMouse)
+                    return false;
+                touching_ = false;
+                out = {K::TouchEnded, {float(e.button.x), float(e.button.y)}, 0, 0};
+                return true;
+            // One touch at a time: the first finger down is followed, the others are ignored.
+            case SDL_FINGERDOWN:
+                if (touching_) return false;
+                touching_ = true;
+                finger_ = e.tfinger.fingerId;
+                out = {K::TouchBegan, fingerPixel(e), 0, 0};
+                return true;
+            case SDL_FINGERMOTION:
+                if (!touching_ || finger_ != e.tfinger.fingerId) return false;
+                out = {K::TouchMoved, fingerPixel(e), 0, 0};
+                return true;
+            case SDL_FINGERUP:
+                if (!touching_ || finger_ != e.tfinger.fingerId) return false;
+                touching_ = false;
+                finger_ = kMouse;
+                out = {K::TouchEnded, fingerPixel(e), 0, 0};
+                return true;
+            default: return false;
+        }
+    }
+
+    bool background(bool entering, PlatformEvent& out) {
+        if (entering == background_) return false;  // minimise and the app event may both arrive
+        background_ = entering;
+        out = {entering ? PlatformEvent::Kind::Background : PlatformEvent::Kind::Foreground, {}, 0, 0};
+        return true;
+    }
+
+    Vec2 fingerPixel(const SDL_Event& e) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(device_->window, &w, &h);
+        return {e.tfinger.x * float(w), e.tfinger.y * float(h)};
+    }
+
+    static constexpr SDL_FingerID kMouse = -1;
+    std::shared_ptr<Device> device_;
+    SdlRenderer renderer_;
+    bool window_;
+    SDL_Texture* frameTarget_ = nullptr;
+    Uint64 start_ = 0;
+    double frequency_ = 1;
+    bool touching_ = false;
+    SDL_FingerID finger_ = kMouse;
+    bool background_ = false;
+};
+
+std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& error) {
+    auto device = std::make_shared<Device>();
+    if (!acquireVideo(error)) return nullptr;
+    device->video = true;
+    device->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.windowWidth, options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!device->window) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!device->renderer) device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!device->renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return device;
+}
+
+std::shared_ptr<Device> openOffscreen(const RuntimeOptions& options, std::string& error) {
+    auto device = std::make_shared<Device>();
+    const int w = options.windowWidth > 0 ? options.windowWidth : 1;
+    const int h = options.windowHeight > 0 ? options.windowHeight : 1;
+    device->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (device->surface) device->renderer = SDL_CreateSoftwareRenderer(device->surface);
+    if (!device->renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return device;
+}
+
+}  // namespace
+}  // namespace sdl
+
+std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
+    std::string error;
+    std::shared_ptr<sdl::Device> device;
+    if (options.window) {
+        device = sdl::openWindow(options, error);
+        if (!device) detail::diag("platform: no window (%s); drawing offscreen instead", error.c_str());
+    }
+    const bool window = device != nullptr;
+    if (!device) device = sdl::openOffscreen(options, error);
+    if (!device) {
+        // Only an out-of-memory machine gets here; nothing can be drawn at all.
+        detail::diag("platform: cannot create the offscreen renderer: %s", error.c_str());
+        std::abort();
+    }
+    return std::make_unique<sdl::SdlPlatform>(std::move(device), window);
+}
+
+}  // namespace engine

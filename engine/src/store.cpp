@@ -1,0 +1,312 @@
+// engine/src/store.cpp — the settings store over SQLite 3.
+//
+// Reads are answered from an in-memory hash map (looked up by string_view, no allocation).
+// Writes change the map and mark the key dirty; flush() writes every dirty key in one
+// transaction: BEGIN IMMEDIATE, one upsert per key, COMMIT.
+//
+// On disk: one table kv(key TEXT PRIMARY KEY, type INTEGER, value), type 0 bool, 1 int,
+// 2 float. The journal is a rollback journal (journal_mode DELETE) with synchronous FULL: a
+// commit is on the platter before COMMIT returns, and a crash or power cut at any point leaves
+// either the previous or the new state, never a mix. (WAL with synchronous FULL would be as
+// safe; the rollback journal needs no shared-memory file and keeps the store a single file
+// between runs.)
+//
+// A file that cannot be opened, fails `PRAGMA integrity_check`, or whose table cannot be read
+// is closed and renamed aside to "<name>.corrupt-<unix time>[-n]" (with its -journal/-wal/-shm
+// companions renamed alongside, so the moved copy stays readable by sqlite3), and the store
+// starts empty with a fresh file. A file locked by another process is left untouched and the
+// store runs in memory. When no file can be made at all the store runs in memory only.
+#include "engine/store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <unordered_map>
+
+#include "diag.h"
+#include "engine/events.h"
+#include "engine/runtime.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum : int { kTypeBool = 0, kTypeInt = 1, kTypeFloat = 2 };
+
+struct Entry {
+    StoreValue value;
+    bool dirty = false;
+};
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+using ValueMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+enum class OpenResult { Ok, Busy, Unusable };
+
+bool pathExists(const std::string& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Renames the file and its companions to "<path>.corrupt-<time>[-n]"; returns the new name
+// of the main file, or "" when it could not be moved.
+std::string moveAside(const std::string& path) {
+    const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = base;
+    for (int n = 1; pathExists(aside) || pathExists(aside + "-journal") || pathExists(aside + "-wal"); ++n)
+        aside = base + "-" + std::to_string(n);
+    std::error_code ec;
+    if (pathExists(path)) {
+        fs::rename(path, aside, ec);
+        if (ec) return {};
+    }
+    for (const char* suffix : kCompanions) {
+        if (pathExists(path + suffix)) fs::rename(path + suffix, aside + suffix, ec);
+    }
+    return aside;
+}
+
+int typeOf(const StoreValue& v) {
+    return v.index() == 0 ? kTypeBool : v.index() == 1 ? kTypeInt : kTypeFloat;
+}
+
+const char* typeName(const StoreValue& v) {
+    return v.index() == 0 ? "bool" : v.index() == 1 ? "int" : "float";
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    ValueMap values;
+    std::size_t dirty = 0;
+    std::string error;  // the last SQLite message, for log lines
+
+    ~Impl() { close(); }
+
+    void close() {
+        if (upsert) sqlite3_finalize(upsert);
+        upsert = nullptr;
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    static OpenResult classify(int rc) {
+        const int primary = rc & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Unusable;
+    }
+
+    OpenResult fail(int rc) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        const OpenResult r = classify(rc);
+        close();
+        values.clear();
+        return r;
+    }
+
+    OpenResult open(const std::string& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        sqlite3_busy_timeout(db, 250);  // a flush waits this long for another writer, then fails
+        if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(rc);
+
+        sqlite3_stmt* st = nullptr;
+        if ((rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr)) != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(st);
+        const bool ok = rc == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+                        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+        std::string report = rc == SQLITE_ROW && sqlite3_column_text(st, 0)
+                                 ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+        if (!ok) {
+            close();
+            error = "integrity check: " + (report.empty() ? std::string("no answer") : report);
+            return OpenResult::Unusable;
+        }
+
+        rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        if ((rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &st, nullptr)) != SQLITE_OK) return fail(rc);
+        int skipped = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const int len = sqlite3_column_bytes(st, 0);
+            StoreValue v;
+            switch (sqlite3_column_int(st, 1)) {
+                case kTypeBool: v = sqlite3_column_int64(st, 2) != 0; break;
+                case kTypeInt: v = static_cast<int>(sqlite3_column_int64(st, 2)); break;
+                case kTypeFloat: v = static_cast<float>(sqlite3_column_double(st, 2)); break;
+                default: ++skipped; continue;
+            }
+            if (key) values.insert_or_assign(std::string(key, static_cast<std::size_t>(len)), Entry{v, false});
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (skipped) detail::diag("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
+
+        rc = sqlite3_prepare_v3(db,
+                                "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
+                                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                                -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        return OpenResult::Ok;
+    }
+
+    // Writes every dirty key in one transaction. On failure nothing is marked clean.
+    bool writeDirty() {
+        if (dirty == 0) return true;
+        if (!db) return false;
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        for (const auto& [key, entry] : values) {
+            if (!entry.dirty) continue;
+            sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(upsert, 2, typeOf(entry.value));
+            if (const bool* b = std::get_if<bool>(&entry.value)) sqlite3_bind_int(upsert, 3, *b ? 1 : 0);
+            else if (const int* i = std::get_if<int>(&entry.value)) sqlite3_bind_int(upsert, 3, *i);
+            else sqlite3_bind_double(upsert, 3, std::get<float>(entry.value));
+            rc = sqlite3_step(upsert);
+            sqlite3_reset(upsert);
+            if (rc != SQLITE_DONE) break;
+        }
+        sqlite3_clear_bindings(upsert);
+        if (rc == SQLITE_DONE || rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        for (auto& [key, entry] : values) entry.dirty = false;
+        dirty = 0;
+        return true;
+    }
+
+    const Entry* find(std::string_view key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    void set(std::string_view key, StoreValue v) {
+        auto it = values.find(key);
+        if (it == values.end()) {
+            values.emplace(std::string(key), Entry{v, true});
+            ++dirty;
+        } else if (!(it->second.value == v) || it->second.dirty) {
+            it->second.value = v;
+            if (!it->second.dirty) ++dirty;
+            it->second.dirty = true;
+        }
+        if (Runtime::exists()) {
+            nlohmann::json value;
+            std::visit([&](auto x) { value = x; }, v);
+            events().record({{"kind", "store"}, {"op", "set"}, {"key", key}, {"type", typeName(v)}, {"value", value}});
+        }
+    }
+};
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+    if (path_.empty()) return;  // memory only, by request
+    std::error_code ec;
+    const fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+
+    const OpenResult first = impl_->open(path_);
+    if (first == OpenResult::Ok) return;
+    if (first == OpenResult::Busy) {
+        detail::diag("store: %s is locked by another process (%s); running in memory only, the file is left as it is",
+                     path_.c_str(), impl_->error.c_str());
+        return;
+    }
+    const std::string why = impl_->error;
+    bool existed = pathExists(path_);
+    for (const char* suffix : kCompanions) existed = existed || pathExists(path_ + suffix);
+    if (existed) {
+        const std::string aside = moveAside(path_);
+        if (aside.empty()) {
+            detail::diag("store: %s is unusable (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
+            return;
+        }
+        detail::diag("store: %s is unusable (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
+        if (impl_->open(path_) == OpenResult::Ok) return;
+    }
+    detail::diag("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
+                 impl_->error.c_str());
+}
+
+SettingsStore::~SettingsStore() {
+    // A clean shutdown keeps what the game wrote since its last flush.
+    if (impl_->db && impl_->dirty && !impl_->writeDirty())
+        std::fprintf(stderr, "store: final flush of %s failed (%s)\n", path_.c_str(), impl_->error.c_str());
+}
+
+bool SettingsStore::getBoolForKey(std::string_view key, bool fallback) const {
+    const Entry* e = impl_->find(key);
+    if (!e) return fallback;
+    if (const bool* b = std::get_if<bool>(&e->value)) return *b;
+    if (const int* i = std::get_if<int>(&e->value)) return *i != 0;
+    return std::get<float>(e->value) != 0.0f;
+}
+
+int SettingsStore::getIntegerForKey(std::string_view key, int fallback) const {
+    const Entry* e = impl_->find(key);
+    if (!e) return fallback;
+    if (const int* i = std::get_if<int>(&e->value)) return *i;
+    if (const bool* b = std::get_if<bool>(&e->value)) return *b ? 1 : 0;
+    const float f = std::get<float>(e->value);
+    if (!(f > -2147483648.0f && f < 2147483648.0f)) return fallback;  // NaN or out of range
+    return static_cast<int>(f);
+}
+
+float SettingsStore::getFloatForKey(std::string_view key, float fallback) const {
+    const Entry* e = impl_->find(key);
+    if (!e) return fallback;
+    if (const float* f = std::get_if<float>(&e->value)) return *f;
+    if (const int* i = std::get_if<int>(&e->value)) return static_cast<float>(*i);
+    return std::get<bool>(e->value) ? 1.0f : 0.0f;
+}
+
+void SettingsStore::setBoolForKey(std::string_view key, bool v) { impl_->set(key, v); }
+void SettingsStore::setIntegerForKey(std::string_view key, int v) { impl_->set(key, v); }
+void SettingsStore::setFloatForKey(std::string_view key, float v) { impl_->set(key, v); }
+
+bool SettingsStore::flush() {
+    if (Runtime::exists()) events().record({{"kind", "store"}, {"op", "flush"}});
+    if (!impl_->db) return impl_->dirty == 0;  // memory only: nothing reaches a disk
+    const std::size_t pending = impl_->dirty;
+    if (impl_->writeDirty()) return true;
+    detail::diag("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
+                 pending, path_.c_str(), impl_->error.c_str());
+    return false;
+}
+
+bool SettingsStore::contains(std::string_view key) const { return impl_->find(key) != nullptr; }
+
+std::map<std::string, StoreValue> SettingsStore::entries() const {
+    std::map<std::string, StoreValue> out;
+    for (const auto& [key, entry] : impl_->values) out.emplace(key, entry.value);
+    return out;
+}
+
+bool SettingsStore::isPersistent() const { return impl_->db != nullptr; }
+
+std::size_t SettingsStore::dirtyCount() const { return impl_->dirty; }
+
+}  // namespace engine
