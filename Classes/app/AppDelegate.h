@@ -1,0 +1,14 @@
+// AppDelegate — the application object. The platform creates one; the engine calls it when
+// launching has finished and when the application goes to the background or comes back. It
+// holds no state of its own.
+#pragma once
+
+#include "engine/application.h"
+
+class AppDelegate : public engine::Application {
+public:
+    void initGLContextAttrs() override;              // RGBA 8/8/8/8, depth 24, stencil 8
+    bool applicationDidFinishLaunching() override;   // the launch sequence; always true
+    void applicationDidEnterBackground() override;   // stops the frame loop (no audio call)
+    void applicationWillEnterForeground() override;  // restarts the frame loop (no audio call)
+};

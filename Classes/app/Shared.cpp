@@ -1,0 +1,21 @@
+// The sprite-creation helper and the pulse animations.
+#include "app/Shared.h"
+
+#include <cassert>
+
+engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position, int tag, int z) {
+    assert(parent && "createSprite: pass the node the sprite is added to");
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    sprite->setPosition(position);
+    parent->addChild(sprite, z);
+    sprite->setTag(tag);
+    return sprite;
+}
+
+engine::ActionPtr ButtonPulse() {
+    return engine::Sequence(engine::ScaleTo(0.2f, 0.9f), engine::ScaleTo(0.2f, 1.0f));
+}
+
+engine::ActionPtr PlacementPulse() {
+    return engine::Sequence(engine::ScaleTo(0.1f, 1.05f), engine::ScaleTo(0.1f, 1.0f));
+}

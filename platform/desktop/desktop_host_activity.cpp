@@ -1,0 +1,213 @@
+// The desktop host activity; see desktop_host_activity.h.
+#include "desktop_host_activity.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "bridge/NativeInterface.h"
+#include "bridge/NativeMethods.h"
+#include "engine/log.h"
+
+extern char** environ;
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Answer { LogOnly, OpenUrl, SaveImage, Share };
+
+struct HostMethod {
+    const char* name;
+    const char* signature;
+    Answer answer;
+    const char* what;  // the log line of a LogOnly method
+};
+
+// Every static method of the Android activity the game calls.
+constexpr HostMethod kMethods[] = {
+    {"moveBannerAdAtTop", "()V", Answer::LogOnly, "banner ad at the top"},
+    {"moveBannerAdAtBottom", "()V", Answer::LogOnly, "banner ad at the bottom"},
+    {"hideBannerAd", "()V", Answer::LogOnly, "banner ad hidden"},
+    {"loadAdmobFullScreen", "()V", Answer::LogOnly, "full-screen ad requested"},
+    {"loadAdmobRewarded", "()V", Answer::LogOnly, "rewarded ad requested"},
+    {"LoadHouseAd", "()V", Answer::LogOnly, "house ad requested"},
+    {"DontAllowFullScreen", "()V", Answer::LogOnly, "full-screen display not allowed"},
+    {"AllowFullScreen", "()V", Answer::LogOnly, "full-screen display allowed"},
+    {"ShowLoadingScreen", "(Ljava/lang/String;)V", Answer::LogOnly, "loading screen shown"},
+    {"DismissLoadingScreen", "()V", Answer::LogOnly, "loading screen dismissed"},
+    {"OpenURL", "(Ljava/lang/String;)V", Answer::OpenUrl, nullptr},
+    {"saveImageToLibrary", "()V", Answer::SaveImage, nullptr},
+    {"OpenShareActivityWithScore", "(J)V", Answer::Share, nullptr},
+};
+
+const HostMethod* findMethod(std::string_view name, std::string_view signature) {
+    for (const HostMethod& m : kMethods)
+        if (name == m.name && signature == m.signature) return &m;
+    return nullptr;
+}
+
+bool displayPresent() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Copies `from` into `to`, which must not exist yet (O_EXCL). False when `to` exists
+// (errno EEXIST) or the copy fails; a partial copy is removed.
+bool copyNew(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        errno = e;
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 15];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n && ok;) {
+            const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (!ok) ::unlink(to.c_str());
+    errno = ok ? 0 : EIO;
+    return ok;
+}
+
+}  // namespace
+
+DesktopHostActivity::DesktopHostActivity(std::string writableDir, std::string picturesDir, bool mayOpen)
+    : writableDir_(std::move(writableDir)),
+      picturesDir_(picturesDir.empty() ? defaultPicturesDir() : std::move(picturesDir)),
+      mayOpen_(mayOpen) {}
+
+std::string DesktopHostActivity::defaultPicturesDir() {
+    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/Pictures";
+    return "Pictures";
+}
+
+bool DesktopHostActivity::callStaticVoid(std::string_view className, std::string_view method,
+                                         std::string_view signature, std::span<const engine::HostArg> args) {
+    if (className != kHostActivityClass) return false;
+    const HostMethod* m = findMethod(method, signature);
+    if (!m) return false;
+    switch (m->answer) {
+        case Answer::LogOnly:
+            if (signature == "()V" && !args.empty()) return false;
+            if (signature != "()V" && (args.size() != 1 || !std::holds_alternative<std::string>(args[0]))) return false;
+            engine::log("AppActivity.%s: %s", m->name, m->what);
+            return true;
+        case Answer::OpenUrl:
+            if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) return false;
+            openUrl(std::get<std::string>(args[0]));
+            return true;
+        case Answer::SaveImage:
+            if (!args.empty()) return false;
+            saveImageToLibrary();
+            return true;
+        case Answer::Share:
+            if (args.size() != 1 || !std::holds_alternative<std::int64_t>(args[0])) return false;
+            share(std::get<std::int64_t>(args[0]));
+            return true;
+    }
+    return false;
+}
+
+std::string DesktopHostActivity::pictureFile() const { return (fs::path(writableDir_) / "my_image.png").string(); }
+
+void DesktopHostActivity::openUrl(const std::string& url) {
+    engine::log("AppActivity.OpenURL: %s", url.c_str());
+    // A link that starts with '-' would be read by the handler as one of its options.
+    if (url.empty() || url.front() == '-') return;
+    launchOpener(url);
+}
+
+void DesktopHostActivity::share(std::int64_t score) {
+    const std::string picture = pictureFile();
+    engine::log("AppActivity.OpenShareActivityWithScore: share %s (score %lld)", picture.c_str(),
+                static_cast<long long>(score));
+    std::error_code ec;
+    if (fs::is_regular_file(picture, ec)) launchOpener(picture);
+}
+
+void DesktopHostActivity::saveImageToLibrary() {
+    const std::string picture = pictureFile();
+    bool ok = false;
+    std::string saved;
+    std::error_code ec;
+    if (!fs::is_regular_file(picture, ec)) {
+        engine::log("AppActivity.saveImageToLibrary: no picture at %s", picture.c_str());
+    } else if (fs::create_directories(picturesDir_, ec); ec) {
+        engine::log("AppActivity.saveImageToLibrary: cannot create %s (%s)", picturesDir_.c_str(), ec.message().c_str());
+    } else {
+        const std::time_t t = now_ ? now_() : std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        for (int n = 0; n < 1000 && !ok; ++n) {
+            const std::string name = "Grillvane-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
+            const std::string target = (fs::path(picturesDir_) / name).string();
+            if (copyNew(picture, target)) {
+                ok = true;
+                saved = target;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (ok)
+            engine::log("AppActivity.saveImageToLibrary: saved %s", saved.c_str());
+        else
+            engine::log("AppActivity.saveImageToLibrary: could not save %s into %s", picture.c_str(), picturesDir_.c_str());
+    }
+    // Reported the way the Android activity reports: through the native method (which posts
+    // the message box to the engine thread).
+    Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, ok ? JNI_TRUE : JNI_FALSE);
+}
+
+bool DesktopHostActivity::launchOpener(const std::string& target) {
+    if (!mayOpen_ || !displayPresent()) return false;
+    std::vector<char*> argv{const_cast<char*>(opener_.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        engine::log("AppActivity: cannot start %s (%s)", opener_.c_str(), std::strerror(rc));
+        return false;
+    }
+    std::thread([pid] {  // reap the handler when it ends, so it leaves no zombie
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,52 @@
+// The desktop runner's host activity: it answers the static methods the game calls on
+// "com/velmora/grillvane/AppActivity", as the Android activity does on a phone.
+//   ads, loading screen, full-screen switch   one log line each
+//   OpenURL                                   logs the link; opens it with the URL handler when allowed
+//   saveImageToLibrary                        copies <writable>/my_image.png into the pictures folder
+//                                             and reports back through nativeImageDownloaded
+//   OpenShareActivityWithScore                logs the picture's path; reveals it when allowed
+// A method it does not know, or a known one asked with another signature or other arguments,
+// is not found (false), as a JNI lookup would fail. The URL handler ("xdg-open") runs only when
+// opening is allowed and a display is present; it is spawned with an argument vector, never
+// through a shell.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "engine/host.h"
+
+namespace desktop {
+
+class DesktopHostActivity : public engine::HostEndpoint {
+public:
+    // writableDir: the game's writable directory (where my_image.png is written).
+    // picturesDir: where saved pictures go; "" = defaultPicturesDir().
+    // mayOpen: false in headless and test runs; then nothing is ever launched.
+    DesktopHostActivity(std::string writableDir, std::string picturesDir, bool mayOpen);
+
+    bool callStaticVoid(std::string_view className, std::string_view method,
+                        std::string_view signature, std::span<const engine::HostArg> args) override;
+
+    static std::string defaultPicturesDir();         // $XDG_PICTURES_DIR, else ~/Pictures
+
+    const std::string& picturesDir() const { return picturesDir_; }
+    void setOpener(std::string program) { opener_ = std::move(program); }  // default "xdg-open" (tests)
+    void setClock(std::function<std::time_t()> now) { now_ = std::move(now); }  // names of saved pictures (tests)
+
+private:
+    void openUrl(const std::string& url);
+    void saveImageToLibrary();
+    void share(std::int64_t score);
+    bool launchOpener(const std::string& target);    // true when the handler was started
+    std::string pictureFile() const;                  // <writable>/my_image.png
+
+    std::string writableDir_;
+    std::string picturesDir_;
+    bool mayOpen_;
+    std::string opener_ = "xdg-open";
+    std::function<std::time_t()> now_;
+};
+
+}  // namespace desktop
