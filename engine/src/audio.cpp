@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "diag.h"
+#include "engine/log.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
@@ -54,8 +54,8 @@ struct AudioEngine::Impl {
         const std::string path = resolve(file);
         Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
         if (!c && reported.insert(file).second) {
-            if (path.empty()) detail::diag("audio: cannot find \"%s\"", file.c_str());
-            else detail::diag("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+            if (path.empty()) engine::log("audio: cannot find \"%s\"", file.c_str());
+            else engine::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
         }
         chunks.emplace(file, c);  // a failure is remembered: one log line per file
         return c;
@@ -65,12 +65,12 @@ struct AudioEngine::Impl {
 AudioEngine::AudioEngine(bool wantDevice) : impl_(std::make_unique<Impl>()) {
     if (!wantDevice) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        detail::diag("audio: no audio device (%s); running silent", SDL_GetError());
+        engine::log("audio: no audio device (%s); running silent", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // formats that fail to load show up when a file is played
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        detail::diag("audio: cannot open the audio device (%s); running silent", Mix_GetError());
+        engine::log("audio: cannot open the audio device (%s); running silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -105,12 +105,12 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     impl_->music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
     if (!impl_->music) {
         if (impl_->reported.insert(file).second) {
-            if (path.empty()) detail::diag("audio: cannot find \"%s\"", file.c_str());
-            else detail::diag("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+            if (path.empty()) engine::log("audio: cannot find \"%s\"", file.c_str());
+            else engine::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
         }
         return;
     }
-    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) detail::diag("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) engine::log("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
 }
 
 void AudioEngine::stopBackgroundMusic() {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "diag.h"
+#include "engine/log.h"
 
 namespace engine {
 namespace {
@@ -47,7 +47,7 @@ FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
     if (!writable_.empty()) {
         std::error_code ec;
         fs::create_directories(writable_, ec);
-        if (ec) detail::diag("files: cannot create the writable directory %s: %s", writable_.c_str(), ec.message().c_str());
+        if (ec) engine::log("files: cannot create the writable directory %s: %s", writable_.c_str(), ec.message().c_str());
     }
     if (resources_.empty()) return;
     const std::string aliasFile = resources_ + "font-aliases.txt";
@@ -63,7 +63,7 @@ FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
         const std::string name = eq == std::string::npos ? "" : trim(text.substr(0, eq));
         const std::string target = eq == std::string::npos ? "" : trim(text.substr(eq + 1));
         if (name.empty() || target.empty() || hasDotDot(target)) {
-            detail::diag("files: %s:%d: expected `name=relative/path`, got \"%s\"", aliasFile.c_str(), number, text.c_str());
+            engine::log("files: %s:%d: expected `name=relative/path`, got \"%s\"", aliasFile.c_str(), number, text.c_str());
             continue;
         }
         aliases_[name] = target;

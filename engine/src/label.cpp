@@ -19,7 +19,7 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "diag.h"
+#include "engine/log.h"
 #include "engine/files.h"
 #include "engine/renderer.h"
 #include "engine/runtime.h"
@@ -222,7 +222,7 @@ struct FontCache::Impl {
 
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {
     impl_->ttfReady = TTF_Init() == 0;  // counted by SDL_ttf; paired with TTF_Quit below
-    if (!impl_->ttfReady) detail::diag("font: TrueType is unavailable: %s", TTF_GetError());
+    if (!impl_->ttfReady) engine::log("font: TrueType is unavailable: %s", TTF_GetError());
 }
 
 FontCache::~FontCache() {
@@ -239,7 +239,7 @@ std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
     if (impl_->reported.count(fntFile)) return nullptr;
     const std::string path = engine::files().fullPathForFilename(fntFile);
     if (path.empty()) {
-        if (impl_->reportOnce(fntFile)) detail::diag("font: cannot find \"%s\"", fntFile.c_str());
+        if (impl_->reportOnce(fntFile)) engine::log("font: cannot find \"%s\"", fntFile.c_str());
         return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
@@ -249,7 +249,7 @@ std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
     std::string error;
     if (!in || !parseBMFont(buffer.str(), *font, error)) {
         if (impl_->reportOnce(fntFile))
-            detail::diag("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
+            engine::log("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
         return nullptr;
     }
     const std::size_t slash = fntFile.rfind('/');
@@ -263,7 +263,7 @@ std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
 bool FontCache::text(const std::string& fontFile, float size, const std::string& text, Text& out) {
     const std::string path = engine::files().fullPathForFilename(fontFile);
     if (path.empty()) {
-        if (impl_->reportOnce(fontFile)) detail::diag("font: cannot find \"%s\"", fontFile.c_str());
+        if (impl_->reportOnce(fontFile)) engine::log("font: cannot find \"%s\"", fontFile.c_str());
         return false;
     }
     const int points = std::max(1, int(std::lround(size)));
@@ -280,7 +280,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
     TTF_Font* font = impl_->ttf(path, points);
     if (!font) {
         if (impl_->reportOnce(path + '\0' + std::to_string(points)))
-            detail::diag("font: cannot open \"%s\" at %d points: %s", path.c_str(), points, TTF_GetError());
+            engine::log("font: cannot open \"%s\" at %d points: %s", path.c_str(), points, TTF_GetError());
         return false;
     }
     Text made;
@@ -291,7 +291,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
                                    ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
                                    : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
         if (!surface) {
-            detail::diag("font: cannot render \"%s\" with %s: %s", text.c_str(), path.c_str(), TTF_GetError());
+            engine::log("font: cannot render \"%s\" with %s: %s", text.c_str(), path.c_str(), TTF_GetError());
             return false;
         }
         made.size = {float(surface->w), float(surface->h)};
@@ -299,7 +299,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
         made.texture = sdl::textureFromSurface(surface, fontFile + ":" + text, &error);
         SDL_FreeSurface(surface);
         if (!made.texture) {
-            detail::diag("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());
+            engine::log("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());
             return false;
         }
     }

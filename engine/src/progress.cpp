@@ -6,7 +6,6 @@
 // left edge, full height.
 #include <algorithm>
 
-#include "diag.h"
 #include "engine/progress.h"
 #include "engine/renderer.h"
 #include "engine/runtime.h"

@@ -25,7 +25,7 @@
 #include <mutex>
 #include <thread>
 
-#include "diag.h"
+#include "engine/log.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/node.h"
@@ -88,7 +88,7 @@ struct SavePoll {
             return;
         }
         job->worker.join();
-        if (job->attempted && !job->ok) detail::diag("render texture: cannot write %s", path.c_str());
+        if (job->attempted && !job->ok) engine::log("render texture: cannot write %s", path.c_str());
         if (callback) callback(target.get(), path);
     }
 };
@@ -116,7 +116,7 @@ RenderTexture::~RenderTexture() {
 std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     std::shared_ptr<RenderTexture> rt(new RenderTexture(width, height));
     if (width <= 0 || height <= 0) {
-        detail::diag("render texture: %d x %d is empty; nothing will be captured", width, height);
+        engine::log("render texture: %d x %d is empty; nothing will be captured", width, height);
         return rt;
     }
     const Size frame = platform().frameSize();
@@ -127,7 +127,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     rt->impl_->pixelH = std::max(1, int(std::lround(float(height) * sy)));
     std::string error;
     rt->impl_->target = sdl::makeTargetTexture(rt->impl_->pixelW, rt->impl_->pixelH, "render-texture", &error);
-    if (!rt->impl_->target) detail::diag("render texture: cannot make a %d x %d target: %s", rt->impl_->pixelW, rt->impl_->pixelH, error.c_str());
+    if (!rt->impl_->target) engine::log("render texture: cannot make a %d x %d target: %s", rt->impl_->pixelW, rt->impl_->pixelH, error.c_str());
     return rt;
 }
 
@@ -153,7 +153,7 @@ void RenderTexture::end() {
     impl_->captured = r ? r->readPixels() : nullptr;
     if (r) r->endTarget();
     impl_->capturing = false;
-    if (!impl_->captured) detail::diag("render texture: cannot read the captured pixels: %s", SDL_GetError());
+    if (!impl_->captured) engine::log("render texture: cannot read the captured pixels: %s", SDL_GetError());
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback callback) {
@@ -161,9 +161,9 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     const std::string path = dir + fileName;
     SDL_Surface* copy = nullptr;
     if (dir.empty()) {
-        detail::diag("render texture: no writable directory; %s is not saved", fileName.c_str());
+        engine::log("render texture: no writable directory; %s is not saved", fileName.c_str());
     } else if (!impl_->captured) {
-        detail::diag("render texture: nothing captured (begin, visit, end first); %s is not saved", path.c_str());
+        engine::log("render texture: nothing captured (begin, visit, end first); %s is not saved", path.c_str());
     } else {
         copy = withAlpha ? SDL_DuplicateSurface(impl_->captured)
                          : SDL_ConvertSurfaceFormat(impl_->captured, SDL_PIXELFORMAT_RGB24, 0);

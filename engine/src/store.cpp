@@ -20,14 +20,14 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 #include <unordered_map>
 
-#include "diag.h"
+#include "engine/log.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
 
@@ -134,6 +134,9 @@ struct SettingsStore::Impl {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
         if (!ok) {
             close();
+            // The report may run to many lines; the log line gets the start of it.
+            std::replace(report.begin(), report.end(), '\n', ' ');
+            if (report.size() > 160) report = report.substr(0, 160) + " ...";
             error = "integrity check: " + (report.empty() ? std::string("no answer") : report);
             return OpenResult::Unusable;
         }
@@ -157,7 +160,7 @@ struct SettingsStore::Impl {
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return fail(rc);
-        if (skipped) detail::diag("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
+        if (skipped) engine::log("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
 
         rc = sqlite3_prepare_v3(db,
                                 "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
@@ -231,7 +234,7 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
     const OpenResult first = impl_->open(path_);
     if (first == OpenResult::Ok) return;
     if (first == OpenResult::Busy) {
-        detail::diag("store: %s is locked by another process (%s); running in memory only, the file is left as it is",
+        engine::log("store: %s is locked by another process (%s); running in memory only, the file is left as it is",
                      path_.c_str(), impl_->error.c_str());
         return;
     }
@@ -241,13 +244,13 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
     if (existed) {
         const std::string aside = moveAside(path_);
         if (aside.empty()) {
-            detail::diag("store: %s is unusable (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
+            engine::log("store: %s is unusable (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
             return;
         }
-        detail::diag("store: %s is unusable (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
+        engine::log("store: %s is unusable (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
         if (impl_->open(path_) == OpenResult::Ok) return;
     }
-    detail::diag("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
+    engine::log("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
                  impl_->error.c_str());
 }
 
@@ -292,7 +295,7 @@ bool SettingsStore::flush() {
     if (!impl_->db) return impl_->dirty == 0;  // memory only: nothing reaches a disk
     const std::size_t pending = impl_->dirty;
     if (impl_->writeDirty()) return true;
-    detail::diag("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
+    engine::log("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
                  pending, path_.c_str(), impl_->error.c_str());
     return false;
 }

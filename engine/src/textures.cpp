@@ -4,7 +4,7 @@
 
 #include <SDL_image.h>
 
-#include "diag.h"
+#include "engine/log.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "fonts.h"
@@ -27,13 +27,13 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     const std::string path = engine::files().fullPathForFilename(file);
     if (path.empty()) {
         missing_.insert(file);
-        detail::diag("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
+        engine::log("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
         return nullptr;
     }
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (!surface) {
         missing_.insert(file);
-        detail::diag("texture: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
+        engine::log("texture: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     std::string error;
@@ -41,7 +41,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     SDL_FreeSurface(surface);
     if (!texture) {
         missing_.insert(file);
-        detail::diag("texture: cannot make a texture of \"%s\": %s", path.c_str(), error.c_str());
+        engine::log("texture: cannot make a texture of \"%s\": %s", path.c_str(), error.c_str());
         return nullptr;
     }
     textures_.emplace(file, texture);

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "diag.h"
+#include "engine/log.h"
 #include "engine/director.h"
 #include "platform.h"
 #include "sdl/sdl_backend.h"
@@ -67,7 +67,7 @@ public:
         bool ok = pixels && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0;
         SDL_SetRenderTarget(r, previous);
         if (ok) ok = IMG_SavePNG(pixels, path.c_str()) == 0;
-        if (!ok) detail::diag("screenshot: cannot write %s: %s", path.c_str(), SDL_GetError());
+        if (!ok) engine::log("screenshot: cannot write %s: %s", path.c_str(), SDL_GetError());
         if (pixels) SDL_FreeSurface(pixels);
         return ok;
     }
@@ -235,13 +235,13 @@ std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
     std::shared_ptr<sdl::Device> device;
     if (options.window) {
         device = sdl::openWindow(options, error);
-        if (!device) detail::diag("platform: no window (%s); drawing offscreen instead", error.c_str());
+        if (!device) engine::log("platform: no window (%s); drawing offscreen instead", error.c_str());
     }
     const bool window = device != nullptr;
     if (!device) device = sdl::openOffscreen(options, error);
     if (!device) {
         // Only an out-of-memory machine gets here; nothing can be drawn at all.
-        detail::diag("platform: cannot create the offscreen renderer: %s", error.c_str());
+        engine::log("platform: cannot create the offscreen renderer: %s", error.c_str());
         std::abort();
     }
     return std::make_unique<sdl::SdlPlatform>(std::move(device), window);

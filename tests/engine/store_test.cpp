@@ -1,0 +1,385 @@
+// The settings store: reads and fallbacks, durability across reopen and SIGKILL, corrupt and
+// locked files, failing flushes, and the events it records.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "engine/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SettingsStore;
+using engine::StoreValue;
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag) {
+        path_ = fs::temp_directory_path() / ("store-test-" + tag + "-" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& path() const { return path_; }
+    // Every entry whose name starts with `prefix`.
+    std::vector<fs::path> matching(const std::string& prefix) const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(path_))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+        return out;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A second connection to the same file, for faults another process could cause.
+class OtherConnection {
+public:
+    explicit OtherConnection(const std::string& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK); }
+    ~OtherConnection() { sqlite3_close(db_); }
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(SettingsStore, MissingKeysReadAsTheFallback) {
+    SettingsStore s("");
+    EXPECT_FALSE(s.getBoolForKey("Nothing"));
+    EXPECT_TRUE(s.getBoolForKey("Nothing", true));
+    EXPECT_EQ(s.getIntegerForKey("Nothing"), 0);
+    EXPECT_EQ(s.getIntegerForKey("Nothing", 42), 42);
+    EXPECT_EQ(s.getFloatForKey("Nothing"), 0.0f);
+    EXPECT_EQ(s.getFloatForKey("Nothing", 1.5f), 1.5f);
+    EXPECT_FALSE(s.contains("Nothing"));
+    EXPECT_FALSE(s.isPersistent());
+}
+
+TEST(SettingsStore, WritesReplaceValuesAndReadAcrossTypes) {
+    SettingsStore s("");
+    s.setIntegerForKey("WhichDay", 5);
+    s.setIntegerForKey("WhichDay", 7);  // a write replaces at once
+    s.setBoolForKey("Flag", true);
+    s.setFloatForKey("Ratio", 2.75f);
+    s.setIntegerForKey("Zero", 0);
+
+    struct Row {
+        const char* key;
+        bool asBool;
+        int asInt;
+        float asFloat;
+    };
+    for (const Row& r : {Row{"WhichDay", true, 7, 7.0f}, Row{"Flag", true, 1, 1.0f}, Row{"Ratio", true, 2, 2.75f},
+                         Row{"Zero", false, 0, 0.0f}}) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(s.getBoolForKey(r.key, !r.asBool), r.asBool);
+        EXPECT_EQ(s.getIntegerForKey(r.key, -1), r.asInt);
+        EXPECT_EQ(s.getFloatForKey(r.key, -1.0f), r.asFloat);
+        EXPECT_TRUE(s.contains(r.key));
+    }
+    // Lookups by a key built in a stack buffer, as the calendar does.
+    char key[32];
+    std::snprintf(key, sizeof key, "Which%s", "Day");
+    EXPECT_EQ(s.getIntegerForKey(std::string_view(key)), 7);
+    const auto all = s.entries();
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.begin()->first, "Flag");  // sorted
+}
+
+TEST(SettingsStore, FlushThenReopenGivesBackEveryValue) {
+    TempDir dir("reopen");
+    const std::string path = dir.file("nested/deeper/settings.sqlite");  // folders are made
+    std::map<std::string, StoreValue> written;
+    {
+        SettingsStore s(path);
+        ASSERT_TRUE(s.isPersistent());
+        char key[32];
+        for (int m = 1; m <= 12; ++m) {
+            for (int d = 1; d <= 31; ++d) {
+                std::snprintf(key, sizeof key, "DateFill_%d_%d", m, d);
+                s.setBoolForKey(key, (m + d) % 3 == 0);
+                std::snprintf(key, sizeof key, "TotalMoney_%d_%d", m, d);
+                s.setIntegerForKey(key, m * 1000 + d - 400);
+                std::snprintf(key, sizeof key, "Ratio_%d_%d", m, d);
+                s.setFloatForKey(key, float(m) / float(d));
+            }
+        }
+        EXPECT_EQ(s.dirtyCount(), 372u * 3);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(s.dirtyCount(), 0u);
+        written = s.entries();
+    }
+    SettingsStore again(path);
+    EXPECT_TRUE(again.isPersistent());
+    EXPECT_EQ(again.dirtyCount(), 0u);
+    EXPECT_EQ(again.entries(), written);  // same keys, same types, same bits
+    EXPECT_EQ(again.getIntegerForKey("TotalMoney_12_31"), 12031 - 400);
+    EXPECT_TRUE(std::holds_alternative<float>(again.entries().at("Ratio_3_7")));
+}
+
+TEST(SettingsStore, ATypeChangeIsStoredAndAnEqualWriteCostsNothing) {
+    TempDir dir("types");
+    const std::string path = dir.file("settings.sqlite");
+    {
+        SettingsStore s(path);
+        s.setIntegerForKey("K", 1);
+        ASSERT_TRUE(s.flush());
+        s.setIntegerForKey("K", 1);
+        EXPECT_EQ(s.dirtyCount(), 0u) << "the same value again is already on disk";
+        s.setBoolForKey("K", true);  // same number, other type
+        EXPECT_EQ(s.dirtyCount(), 1u);
+        ASSERT_TRUE(s.flush());
+    }
+    SettingsStore again(path);
+    EXPECT_TRUE(std::holds_alternative<bool>(again.entries().at("K")));
+}
+
+TEST(SettingsStore, ACleanShutdownKeepsUnflushedWrites) {
+    TempDir dir("shutdown");
+    const std::string path = dir.file("settings.sqlite");
+    { SettingsStore(path).setIntegerForKey("Late", 9); }
+    EXPECT_EQ(SettingsStore(path).getIntegerForKey("Late"), 9);
+}
+
+// Files that are not a usable store: each is moved aside untouched and the store starts empty.
+TEST(SettingsStore, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
+    TempDir dir("corrupt");
+    const std::string good = dir.file("good.sqlite");
+    {
+        SettingsStore s(good);
+        for (int i = 0; i < 2000; ++i) s.setIntegerForKey("Key_" + std::to_string(i), i);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string goodBytes = readAll(good);
+    ASSERT_GT(goodBytes.size(), 16384u);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool asDirectory = false;
+    };
+    std::string garbled = goodBytes;
+    for (std::size_t i = 4096; i < garbled.size(); i += 7) garbled[i] = char(garbled[i] ^ 0x5A);
+    const std::vector<Case> cases = {
+        {"text", "this is not a database, just some text\n"},
+        {"truncated", goodBytes.substr(0, goodBytes.size() / 3)},
+        {"garbled", garbled},
+        {"header only", goodBytes.substr(0, 100)},
+        {"directory", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string("bad-") + std::to_string(&c - cases.data()) + ".sqlite");
+        if (c.asDirectory) {
+            fs::create_directories(path);
+            writeAll(path + "/inside.txt", "kept");
+        } else {
+            writeAll(path, c.bytes);
+        }
+        {
+            SettingsStore s(path);
+            EXPECT_TRUE(s.isPersistent());
+            EXPECT_TRUE(s.entries().empty());
+            s.setIntegerForKey("Fresh", 1);
+            EXPECT_TRUE(s.flush());
+        }
+        const auto aside = dir.matching(fs::path(path).filename().string() + ".corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        if (c.asDirectory)
+            EXPECT_EQ(readAll((aside[0] / "inside.txt").string()), "kept");
+        else
+            EXPECT_EQ(readAll(aside[0].string()), c.bytes) << "moved, not changed";
+        EXPECT_EQ(SettingsStore(path).getIntegerForKey("Fresh"), 1) << "the fresh file works";
+    }
+
+    // A table of another shape is not ours either.
+    const std::string foreign = dir.file("foreign.sqlite");
+    { OtherConnection(foreign).exec("CREATE TABLE kv(something); INSERT INTO kv VALUES(1);"); }
+    EXPECT_TRUE(SettingsStore(foreign).entries().empty());
+    EXPECT_EQ(dir.matching("foreign.sqlite.corrupt-").size(), 1u);
+}
+
+TEST(SettingsStore, RepeatedCorruptionGetsDistinctNames) {
+    TempDir dir("again");
+    const std::string path = dir.file("settings.sqlite");
+    for (int i = 0; i < 3; ++i) {
+        writeAll(path, "garbage " + std::to_string(i));
+        SettingsStore s(path);
+        EXPECT_TRUE(s.isPersistent());
+    }
+    const auto aside = dir.matching("settings.sqlite.corrupt-");
+    ASSERT_EQ(aside.size(), 3u);
+    std::set<std::string> contents;
+    for (const auto& p : aside) contents.insert(readAll(p.string()));
+    EXPECT_EQ(contents, (std::set<std::string>{"garbage 0", "garbage 1", "garbage 2"}));
+}
+
+TEST(SettingsStore, AFailedFlushKeepsValuesDirtyAndTheNextFlushWritesThem) {
+    TempDir dir("busy");
+    const std::string path = dir.file("settings.sqlite");
+    SettingsStore s(path);
+    s.setIntegerForKey("Before", 1);
+    ASSERT_TRUE(s.flush());
+
+    OtherConnection other(path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);  // another writer holds the file
+    s.setIntegerForKey("During", 2);
+    s.setBoolForKey("Flag", true);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.dirtyCount(), 2u);
+    EXPECT_EQ(s.getIntegerForKey("During"), 2);
+    EXPECT_TRUE(s.getBoolForKey("Flag"));
+    EXPECT_FALSE(s.flush()) << "still locked";
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.dirtyCount(), 0u);
+    SettingsStore reader(path);
+    EXPECT_EQ(reader.getIntegerForKey("Before"), 1);
+    EXPECT_EQ(reader.getIntegerForKey("During"), 2);
+    EXPECT_TRUE(reader.getBoolForKey("Flag"));
+}
+
+TEST(SettingsStore, AFileLockedAtOpenIsLeftAloneAndTheStoreRunsInMemory) {
+    TempDir dir("locked");
+    const std::string path = dir.file("settings.sqlite");
+    {
+        SettingsStore s(path);
+        s.setIntegerForKey("Kept", 5);
+        ASSERT_TRUE(s.flush());
+    }
+    OtherConnection other(path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    {
+        SettingsStore s(path);
+        EXPECT_FALSE(s.isPersistent());
+        s.setIntegerForKey("Kept", 6);
+        EXPECT_FALSE(s.flush());
+    }
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_TRUE(dir.matching("settings.sqlite.corrupt-").empty());
+    EXPECT_EQ(SettingsStore(path).getIntegerForKey("Kept"), 5);
+}
+
+TEST(SettingsStore, NoPlaceForAFileRunsInMemory) {
+    TempDir dir("nowhere");
+    writeAll(dir.file("plain-file"), "x");
+    // The folder the store wants is a file: nothing can be created there, even as root.
+    SettingsStore s(dir.file("plain-file/sub/settings.sqlite"));
+    EXPECT_FALSE(s.isPersistent());
+    s.setIntegerForKey("A", 3);
+    EXPECT_EQ(s.getIntegerForKey("A"), 3);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.dirtyCount(), 1u);
+    EXPECT_EQ(readAll(dir.file("plain-file")), "x");
+}
+
+// A writer killed at a random moment during a run of flushes: on reopen every key holds the
+// same generation, one that was flushed (or the one in flight), never a mix.
+TEST(SettingsStore, AKilledWriterLeavesTheLastFlushWhole) {
+    TempDir dir("kill");
+    const std::string path = dir.file("settings.sqlite");
+    constexpr int kKeys = 40;
+    std::mt19937 random(12345);
+    int previous = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            SettingsStore s(path);
+            int gen = s.getIntegerForKey("Gen_0");
+            for (int n = 0; n < 100000; ++n) {
+                ++gen;
+                for (int k = 0; k < kKeys; ++k) s.setIntegerForKey("Gen_" + std::to_string(k), gen);
+                s.setFloatForKey("Half", float(gen) / 2.0f);
+                if (s.flush() && ::write(fds[1], &gen, sizeof gen) != sizeof gen) break;
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int confirmed = 0, got = 0;
+        for (int i = 0; i < 3 && ::read(fds[0], &got, sizeof got) == sizeof got; ++i) confirmed = got;
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 5000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the writer was still running when killed";
+        while (::read(fds[0], &got, sizeof got) == sizeof got) confirmed = got;
+        ::close(fds[0]);
+        ASSERT_GT(confirmed, previous);
+
+        SettingsStore s(path);
+        ASSERT_TRUE(s.isPersistent());
+        EXPECT_TRUE(dir.matching("settings.sqlite.corrupt-").empty());
+        const int gen = s.getIntegerForKey("Gen_0");
+        EXPECT_GE(gen, confirmed);
+        EXPECT_LE(gen, confirmed + 1);
+        for (int k = 1; k < kKeys; ++k) ASSERT_EQ(s.getIntegerForKey("Gen_" + std::to_string(k)), gen) << k;
+        EXPECT_EQ(s.getFloatForKey("Half"), float(gen) / 2.0f);
+        previous = gen;
+    }
+}
+
+class SettingsStoreEvents : public enginetest::EngineTest {};
+
+TEST_F(SettingsStoreEvents, WritesAndFlushesAreRecorded) {
+    SettingsStore& s = rt_->store();
+    ASSERT_TRUE(s.isPersistent());
+    rt_->events().clear();
+    s.setBoolForKey("B", true);
+    s.setIntegerForKey("I", -3);
+    s.setFloatForKey("F", 0.5f);
+    EXPECT_TRUE(s.flush());
+    const auto events = eventsOfKind("store");
+    ASSERT_EQ(events.size(), 4u);
+    struct Row {
+        const char* key;
+        const char* type;
+        nlohmann::json value;
+    };
+    const Row rows[] = {{"B", "bool", true}, {"I", "int", -3}, {"F", "float", 0.5}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[i]["op"], "set");
+        EXPECT_EQ(events[i]["key"], rows[i].key);
+        EXPECT_EQ(events[i]["type"], rows[i].type);
+        EXPECT_EQ(events[i]["value"], rows[i].value);
+    }
+    EXPECT_EQ(events[3]["op"], "flush");
+    EXPECT_FALSE(events[3].contains("key"));
+}
+
+}  // namespace
