@@ -1,10 +1,70 @@
-// CalendarScene — declared here so other scenes can open it; the full class is built in its own work.
+// CalendarScene — the entry to the career: one month of the career year as a grid of date
+// boxes, ticks on the reached dates, paging between the twelve months, selection of a reached
+// working date with its stored record on the side panel, and play (the career kitchen for the
+// selected date) or back (mode selection). Works directly on WhichMonth, WhichDate, WhichDay.
 #pragma once
 
+#include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/node.h"
+#include "engine/touch.h"
 
 class CalendarScene : public engine::Layer {
 public:
     static engine::Scene* createScene();  // a new scene holding one CalendarScene, or null
     const char* typeName() const override { return "CalendarScene"; }
+
+    bool init() override;
+    void buttonAction(engine::MenuItem* sender);  // tags below
+    void update(float dt);                        // the per-frame pass
+
+    // Button tags.
+    static constexpr int kBackTag = 0;
+    static constexpr int kNextMonthTag = 1;
+    static constexpr int kPreviousMonthTag = 2;
+    static constexpr int kPlayTag = 3;
+
+    static constexpr int kMonths = 12;
+    static constexpr int kDates = 31;  // cells per month; the loops run to TotleNoOfLavels
+    static constexpr int kRecordRows = 10;
+
+    engine::Vec2 getTouchPoint() const { return touchPoint; }
+    int getSelectedDate() const { return selectedDate; }
+
+protected:
+    CalendarScene() = default;
+
+private:
+    bool onTouchBegan(const engine::Touch& touch);
+    void onTouchMoved(const engine::Touch& touch);
+    void onTouchEnded(const engine::Touch& touch);
+
+    void pageMonth(int direction);                 // +1 next, -1 previous
+    void setArrowsForMonth(int month);             // the ends of the year disable an arrow
+    void showDayRecord(int month, int date);       // the panel for a selected date
+    void setRecordRow(int row, int value);         // rows 1..10
+    int dateUnderTouch() const;                    // a reached date of the shown month, or 0
+    static bool isShownMonthValid();               // WhichMonth in 1..12
+    static int datesInMonth();                     // TotleNoOfLavels, bounded by the grid
+
+    engine::Vec2 touchPoint;                       // the last touch, in this layer's space
+    int selectedDate = 0;                          // the date play starts; 0 none
+    engine::Sprite* recordPanel = nullptr;         // "career_mobile_bill.png"
+    engine::Sprite* dateBoxes[kMonths + 1][kDates + 1] = {};   // [month][date], 1-based
+    engine::Sprite* monthPages[kMonths + 1] = {};             // "career_calendar.png"
+    engine::Layer* monthLayers[kMonths + 1] = {};             // a month's page and boxes
+    engine::Label* dateNumbers[kMonths + 1][kDates + 1] = {};
+    engine::Sprite* dateMarks[kMonths + 1][kDates + 1] = {};  // tick, or the entry date's circle
+    engine::Label* monthName = nullptr;
+    engine::Label* recordValues[kRecordRows + 1] = {};        // rows 1..10
+    engine::Menu* menu = nullptr;
+    engine::MenuItemImage* backButton = nullptr;              // tag 0
+    engine::MenuItemImage* nextMonthButton = nullptr;         // tag 1
+    engine::MenuItemImage* previousMonthButton = nullptr;     // tag 2
+    engine::MenuItemImage* playButton = nullptr;              // tag 3
+
+    // The reached date the per-frame pass found under touchPoint in the last frame, so that
+    // "btn_click.mp3" sounds once when a new one comes under it, not every frame.
+    int clickedMonth = 0;
+    int clickedDate = 0;
 };

@@ -1,10 +1,36 @@
-// GameOverScene — declared here so other scenes can open it; the full class is built in its own work.
+// GameOverScene — the results screen after a career day or a time-attack game. It judges the
+// game (SCORE against TotalTaskMoney; equal is a success), shows the nine tallies as the
+// kitchen left them, and offers home and next (success) or retry (failure). After a successful
+// career day either button first advances and stores the career position (CareerAdvance.h).
 #pragma once
 
+#include "engine/label.h"
+#include "engine/menu.h"
 #include "engine/node.h"
 
 class GameOverScene : public engine::Layer {
 public:
     static engine::Scene* createScene();  // a new scene holding one GameOverScene, or null
     const char* typeName() const override { return "GameOverScene"; }
+
+    bool init() override;
+    void buttonAction(engine::MenuItem* sender);  // tag 0 home, tag 1 next or retry
+
+    // Button tags.
+    static constexpr int kHomeTag = 0;
+    static constexpr int kNextOrRetryTag = 1;
+
+    static constexpr int kValueCount = 9;
+
+protected:
+    GameOverScene() = default;
+
+private:
+    static bool isSuccess();  // SCORE >= TotalTaskMoney
+
+    engine::Menu* menu = nullptr;                      // disabled by the first press
+    engine::MenuItemImage* homeButton = nullptr;       // tag 0
+    engine::MenuItemImage* nextOrRetryButton = nullptr;  // tag 1
+    engine::Label* valueLabels[kValueCount] = {};      // the tallies, in the order of the value table
+    engine::Sprite* signIcons[kValueCount] = {};       // tags 1..9
 };

@@ -1,0 +1,316 @@
+// The career calendar.
+#include "career/CalendarScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/CalendarRules.h"
+#include "app/Globals.h"
+#include "app/Progress.h"
+#include "app/Shared.h"
+#include "app/StoredKeys.h"
+#include "bridge/NativeInterface.h"
+#include "career/CareerAdvance.h"
+#include "engine/engine.h"
+#include "kitchen/CareerModeScene.h"
+#include "menus/LavelScreen.h"
+
+namespace {
+
+constexpr float kFade = 0.5f;
+constexpr const char* kFont = "MyriadPro-Regular.ttf";
+constexpr engine::Color3B kInk{0, 59, 84};      // date numbers and the record panel
+constexpr std::uint8_t kDimmed = 150;           // opacity of a disabled arrow
+
+// Where the month layers wait off screen, and where the shown month's page lies.
+constexpr float kAway = 5555.0f;
+constexpr engine::Vec2 kPageShown{380.0f, 449.0f};
+constexpr float kPageY = 449.0f;
+
+// The grid: date d in column (d - 1) % 7 and row (d - 1) / 7.
+constexpr float kGridX = 83.514f, kGridY = 566.451f, kColumnStep = 99.0f, kRowStep = 92.0f;
+constexpr int kColumns = 7;
+
+constexpr const char* kMonthNames[CalendarScene::kMonths + 1] = {
+    nullptr,  "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+    "JULY",   "AUGUST",  "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER",
+};
+
+// The panel rows 1..10: day of the year, target, orders, burgers, popcorn, drinks, ice creams,
+// money, coins, money earned.
+constexpr engine::Vec2 kRecordRowAt[CalendarScene::kRecordRows + 1] = {
+    {0, 0},
+    {875.141f, 673.935f}, {893.861f, 628.888f}, {887.631f, 572.203f}, {843.734f, 502.782f},
+    {843.734f, 452.215f}, {957.067f, 502.782f}, {957.067f, 452.215f}, {939.65f, 399.305f},
+    {939.65f, 346.805f},  {939.651f, 290.702f},
+};
+
+// A date's box picture, the same in every month: the rows alternate two greys, and the rest
+// dates are red.
+const char* dateBoxPicture(int date) {
+    if (date == 7 || date == 21) return "calendar_box_red_1.png";
+    if (date == 14 || date == 28) return "calendar_box_red_2.png";
+    if ((date >= 8 && date <= 13) || (date >= 22 && date <= 27)) return "calendar_box_grey_2.png";
+    return "calendar_box_grey_1.png";
+}
+
+engine::Label* inkLabel(const std::string& text, float size, float scale) {
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    label->setScale(scale);
+    label->setColor(kInk);
+    return label;
+}
+
+bool isReached(int month, int date) { return engine::store().getBoolForKey(DayKey(kDateFill, month, date)); }
+
+void setArrow(engine::MenuItem* button, bool enabled) {
+    button->setEnabled(enabled);
+    button->setOpacity(enabled ? 255 : kDimmed);
+}
+
+}  // namespace
+
+engine::Scene* CalendarScene::createScene() {
+    auto* layer = new CalendarScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+bool CalendarScene::isShownMonthValid() { return WhichMonth >= 1 && WhichMonth <= kMonths; }
+
+int CalendarScene::datesInMonth() { return std::clamp(TotleNoOfLavels, 0, kDates); }
+
+bool CalendarScene::init() {
+    if (!Layer::init()) return false;
+
+    // 1. Entry.
+    engine::log("WhichMonth CalenderScene :%d", WhichMonth);
+    engine::log("WhichDate CalenderScene :%d", WhichDate);
+    engine::log("WhichDay CalenderScene :%d", WhichDay);
+    NativeInterface::IsInPlayArea(false);
+    engine::TouchListener listener;
+    listener.onTouchBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+    listener.onTouchMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
+    listener.onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
+    engine::touches().addListener(std::move(listener), this);
+
+    // 2. The date the career stands on becomes reached, with its target.
+    engine::store().setBoolForKey(DayKey(kDateFill, WhichMonth, WhichDate), true);
+    engine::log("WhichDate :%d", WhichDate);
+    engine::log("WhichMonth :%d", WhichMonth);
+    SetTargetForDate(WhichMonth, WhichDate);
+    engine::store().flush();
+
+    // 3..6. Wall, month layers with their pages, the wall's front and the record panel.
+    engine::Sprite* background = createSprite(this, "career_bg.png", {512, 384}, -1, 0);
+    for (int m = 1; m <= kMonths; ++m) {
+        monthLayers[m] = engine::Layer::create();
+        monthLayers[m]->setPosition(kAway, 0);
+        addChild(monthLayers[m], 0);
+        monthPages[m] = createSprite(monthLayers[m], "career_calendar.png", {kAway, 0}, -1, 0);
+    }
+    if (isShownMonthValid()) {
+        monthLayers[WhichMonth]->setPosition(0, 0);
+        monthPages[WhichMonth]->setPosition(kPageShown);
+    }
+    engine::Sprite* front = createSprite(this, "career_bg2.png", {512, 384}, -1, 0);
+    recordPanel = createSprite(this, "career_mobile_bill.png", {875.142f, 447.501f}, -1, 0);
+
+    // 7. The twelve grids, all alike.
+    const int dates = datesInMonth();
+    for (int m = 1; m <= kMonths; ++m) {
+        for (int d = 1; d <= dates; ++d) {
+            const int column = (d - 1) % kColumns, row = (d - 1) / kColumns;
+            engine::Sprite* box = createSprite(monthLayers[m], dateBoxPicture(d),
+                                               {kGridX + kColumnStep * column, kGridY - kRowStep * row}, -1, 1);
+            engine::Label* number = inkLabel(std::to_string(d), 60, 0.5f);
+            number->setPosition(70, 15);
+            box->addChild(number, 10);
+            engine::Sprite* mark = createSprite(box, "career_calendar_right.png", {45, 40}, -1, 10);
+            mark->setVisible(false);
+            dateBoxes[m][d] = box;
+            dateNumbers[m][d] = number;
+            dateMarks[m][d] = mark;
+        }
+    }
+
+    // 8. The entry date wears the circle and is the one play starts.
+    if (isShownMonthValid() && WhichDate >= 1 && WhichDate <= dates)
+        dateMarks[WhichMonth][WhichDate]->setTexture("career_calendar_circle.png");
+    selectedDate = WhichDate;
+
+    // 9..10. Buttons.
+    menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+    auto onPress = [this](engine::MenuItem* sender) { buttonAction(sender); };
+    auto button = [&](const char* picture, engine::Vec2 at, int tag) {
+        engine::MenuItemImage* item = engine::MenuItemImage::create(picture, picture, onPress);
+        item->setPosition(at);
+        item->setTag(tag);
+        menu->addItem(item);
+        return item;
+    };
+    backButton = button("career_btn_back.png", {85.825f, 68.034f}, kBackTag);
+    nextMonthButton = button("career_btn_calendar_next.png", {686.469f, 704.427f}, kNextMonthTag);
+    previousMonthButton = button("career_btn_calendar_next.png", {80.0f, 704.427f}, kPreviousMonthTag);
+    previousMonthButton->setRotation(-180);
+    setArrow(previousMonthButton, false);
+    playButton = button("career_btn_mobile_next.png", {948.891f, 215.677f}, kPlayTag);
+    playButton->runAction(
+        engine::RepeatForever(engine::Sequence(engine::ScaleTo(0.5f, 1.15f), engine::ScaleTo(0.5f, 1.0f))));
+    setArrowsForMonth(WhichMonth);
+
+    // 11..13. Month name, the "Day" caption and the record of the entry date.
+    monthName = engine::Label::createWithTTF("JANUARY", kFont, 60);
+    monthName->setPosition(381.259f, 701.486f);
+    addChild(monthName, 3);
+    engine::Label* caption = inkLabel("Day", 90, 0.5f);
+    caption->setPosition(815, 673.935f);
+    addChild(caption, 3);
+    for (int row = 1; row <= kRecordRows; ++row) {
+        recordValues[row] = inkLabel("0", 60, 0.5f);
+        recordValues[row]->setPosition(kRecordRowAt[row]);
+        addChild(recordValues[row], 3);
+    }
+    setRecordRow(1, WhichDay);
+    const DayRecord entry = readDayRecord(WhichMonth, WhichDate, TallyFallback::Globals);
+    const int values[] = {entry.taskMoney, entry.mixburgerDrink, entry.burger, entry.popkon, entry.drink,
+                          entry.iceCream,  entry.money,          entry.coin,   entry.getMoney};
+    for (int row = 2; row <= kRecordRows; ++row) setRecordRow(row, values[row - 2]);
+
+    // 14..15.
+    scheduleUpdate([this](float dt) { update(dt); });
+    if (isIphone) {
+        setScaleX(0.85f);
+        background->setScale(1.2f, 1.0f);
+        front->setScale(1.2f, 1.0f);
+    }
+    return true;
+}
+
+void CalendarScene::setArrowsForMonth(int month) {
+    setArrow(nextMonthButton, month != kMonths);
+    setArrow(previousMonthButton, month != 1);
+}
+
+void CalendarScene::setRecordRow(int row, int value) { recordValues[row]->setString(std::to_string(value)); }
+
+void CalendarScene::showDayRecord(int month, int date) {
+    const DayRecord r = readDayRecord(month, date, TallyFallbackForDate(month, date));
+    setRecordRow(1, WhichDay);
+    setRecordRow(2, r.taskMoney);
+    setRecordRow(3, r.mixburgerDrink);
+    setRecordRow(4, r.burger);
+    setRecordRow(5, r.popkon);
+    setRecordRow(6, r.drink);
+    setRecordRow(7, r.iceCream);
+    setRecordRow(8, r.money);
+    setRecordRow(9, r.coin);
+    setRecordRow(10, r.getMoney);
+}
+
+// --- buttons ---
+
+void CalendarScene::buttonAction(engine::MenuItem* sender) {
+    engine::audio().playEffect("btn.mp3");
+    switch (sender->getTag()) {
+    case kBackTag:
+        if (backButton->getNumberOfRunningActions() != 0) return;
+        backButton->runAction(ButtonPulse());
+        NativeInterface::RemoveAdBannerIfExist();
+        engine::director().replaceScene(LavelScreen::createScene(), engine::Transition::fade(kFade));
+        break;
+    case kNextMonthTag: pageMonth(+1); break;
+    case kPreviousMonthTag: pageMonth(-1); break;
+    case kPlayTag:
+        if (playButton->getNumberOfRunningActions() != 1) return;  // only its endless pulse
+        playButton->runAction(ButtonPulse());
+        if (selectedDate == 0) return;
+        NativeInterface::RemoveAdBannerIfExist();
+        engine::director().replaceScene(CareerModeScene::createScene(), engine::Transition::fade(kFade));
+        break;
+    default: break;
+    }
+}
+
+// Paging moves only the month layers and WhichMonth: the selection, the store and the circle
+// stay as they are.
+void CalendarScene::pageMonth(int direction) {
+    engine::MenuItemImage* button = direction > 0 ? nextMonthButton : previousMonthButton;
+    if (button->getNumberOfRunningActions() != 0) return;
+    if (!isShownMonthValid() || monthLayers[WhichMonth]->getPositionX() != 0.0f) return;
+    const int target = WhichMonth + direction;
+    if (target < 1 || target > kMonths) return;  // the arrows are disabled there anyway
+
+    button->runAction(engine::Sequence(engine::ScaleTo(0.3f, 0.9f), engine::ScaleTo(0.3f, 1.0f)));
+    const float away = direction > 0 ? -kAway : kAway;
+    monthLayers[WhichMonth]->runAction(engine::MoveTo(0.2f, {away, 0}));
+    monthPages[WhichMonth]->setPosition(away, kPageY);
+    WhichMonth = target;
+    monthLayers[WhichMonth]->runAction(engine::MoveTo(0.2f, {0, 0}));
+    monthPages[WhichMonth]->setPosition(kPageShown);
+    setArrowsForMonth(WhichMonth);
+}
+
+// --- touch ---
+
+bool CalendarScene::onTouchBegan(const engine::Touch& touch) {
+    touchPoint = convertToNodeSpace(touch.getLocation());
+    if (!isShownMonthValid()) return true;
+    const int dates = datesInMonth();
+    for (int d = 1; d <= dates; ++d) {
+        engine::Sprite* box = dateBoxes[WhichMonth][d];
+        if (!box->getBoundingBox().containsPoint(touchPoint) || !isReached(WhichMonth, d)) continue;
+        engine::log("DateFill[%d][%d]", WhichMonth, d);
+        box->runAction(engine::Sequence(engine::ScaleTo(0.3f, 1.1f), engine::ScaleTo(0.3f, 1.0f)));
+        engine::audio().playEffect("btn.mp3");
+        if (IsRestDate(d)) continue;
+        WhichDate = d;
+        selectedDate = d;
+        WhichDay = DayFromMonthDate(WhichMonth, d, WhichDay);
+        showDayRecord(WhichMonth, d);
+    }
+    return true;
+}
+
+void CalendarScene::onTouchMoved(const engine::Touch& touch) { touchPoint = convertToNodeSpace(touch.getLocation()); }
+
+void CalendarScene::onTouchEnded(const engine::Touch& touch) {
+    touchPoint = convertToNodeSpace(touch.getLocation());
+    engine::log("Vec2(%2.0f,%2.0f)", touchPoint.x, touchPoint.y);
+}
+
+// --- the per-frame pass ---
+
+void CalendarScene::update(float) {
+    const int dates = datesInMonth();
+    for (int m = 1; m <= kMonths; ++m)
+        for (int d = 1; d <= dates; ++d) dateMarks[m][d]->setVisible(isReached(m, d));
+
+    int found = 0;
+    if (isShownMonthValid()) {
+        for (int d = 1; d <= dates; ++d) {
+            if (!dateBoxes[WhichMonth][d]->getBoundingBox().containsPoint(touchPoint) || !isReached(WhichMonth, d))
+                continue;
+            engine::log("DateFill[%d][%d]", WhichMonth, d);
+            if (found == 0) found = d;
+            if (IsRestDate(d)) continue;
+            WhichDate = d;
+            showDayRecord(WhichMonth, d);
+        }
+    }
+    // One click when a reached date newly comes under the last touch (a tap, a drag onto it,
+    // or paging that brings one under it), not one every frame it stays there.
+    const int foundMonth = found ? WhichMonth : 0;
+    if (found && (foundMonth != clickedMonth || found != clickedDate)) engine::audio().playEffect("btn_click.mp3");
+    clickedMonth = foundMonth;
+    clickedDate = found;
+
+    if (isShownMonthValid()) monthName->setString(kMonthNames[WhichMonth]);
+}

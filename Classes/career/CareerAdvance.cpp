@@ -1,0 +1,73 @@
+// The career advance after a successful day.
+#include "career/CareerAdvance.h"
+
+#include "app/CalendarRules.h"
+#include "app/Globals.h"
+#include "app/StoredKeys.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/store.h"
+
+CareerAdvance NextWorkingDate(CareerPosition played) {
+    CareerAdvance a{played, CareerStep::NextDate};
+    CareerPosition& p = a.next;
+    if (p.date > kDatesPerMonth - 1) {  // the day was date 31
+        p.date = 1;
+        if (p.month <= kMonths - 1) {
+            ++p.month;
+            p.day = DayFromMonthDate(p.month, 1, p.day);
+            a.step = CareerStep::NextMonth;
+        } else {
+            a.step = CareerStep::YearEnd;  // the year does not wrap
+        }
+    } else if (IsRestDate(p.date + 1)) {
+        p.date += 2;
+        p.day += 2;
+        a.step = CareerStep::OverRestDate;
+    } else {
+        p.date += 1;
+        p.day += 1;
+    }
+    return a;
+}
+
+void StoreCareerAdvance(const CareerAdvance& a) {
+    engine::SettingsStore& store = engine::store();
+    const CareerPosition& p = a.next;
+    switch (a.step) {
+    case CareerStep::NextMonth:
+        store.setIntegerForKey(kWhichDay, p.day);
+        store.setIntegerForKey(kWhichMonth, p.month);
+        store.flush();
+        [[fallthrough]];
+    case CareerStep::YearEnd:
+        store.setIntegerForKey(kWhichDate, p.date);
+        store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
+        store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
+        store.flush();
+        return;
+    case CareerStep::OverRestDate:
+        store.setIntegerForKey(kWhichDay, p.day);
+        store.setIntegerForKey(kWhichDate, p.date);
+        store.flush();
+        break;
+    case CareerStep::NextDate:
+        store.setIntegerForKey(kWhichDate, p.date);
+        store.setIntegerForKey(kWhichDay, p.day);
+        store.flush();
+        break;
+    }
+    store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
+    store.flush();
+    engine::log("X:%d", p.date - 1);
+    store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
+    store.flush();
+}
+
+void AdvanceCareer() {
+    const CareerAdvance a = NextWorkingDate({WhichMonth, WhichDate, WhichDay});
+    WhichMonth = a.next.month;
+    WhichDate = a.next.date;
+    WhichDay = a.next.day;
+    StoreCareerAdvance(a);
+}

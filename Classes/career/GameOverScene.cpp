@@ -1,0 +1,144 @@
+// The results screen.
+#include "career/GameOverScene.h"
+
+#include <string>
+
+#include "app/Globals.h"
+#include "app/Shared.h"
+#include "app/StoredKeys.h"
+#include "bridge/NativeInterface.h"
+#include "career/CareerAdvance.h"
+#include "creator/BurgerCreatorModeScene.h"
+#include "engine/engine.h"
+#include "kitchen/CareerModeScene.h"
+#include "kitchen/TimerModeScene.h"
+#include "menus/LavelScreen.h"
+
+namespace {
+
+constexpr float kFade = 0.5f;
+
+struct ValueRow {
+    const int* global;      // the tally shown
+    engine::Vec2 label;     // where its value sits (anchor at the left middle)
+    const char* icon;       // the sign left of it
+    engine::Vec2 iconAt;
+};
+
+// The nine values: left column the served counts, right column target and earnings. The icon
+// of row i has tag i + 1.
+const ValueRow kValueRows[GameOverScene::kValueCount] = {
+    {&TotalMixburgerDrink, {337.629f, 517.594f}, "mul_1.png", {307.629f, 517.594f}},
+    {&TotalBurger, {337.629f, 435.594f}, "mul_1.png", {307.629f, 435.594f}},
+    {&TotalPopkon, {337.629f, 353.594f}, "mul_1.png", {307.629f, 353.594f}},
+    {&TotalDrink, {337.629f, 271.594f}, "mul_1.png", {307.629f, 271.594f}},
+    {&TotalIceCream, {337.629f, 189.594f}, "mul_1.png", {307.629f, 189.594f}},
+    {&TotalTaskMoney, {744.151f, 517.594f}, "equal_1.png", {714.151f, 517.594f}},
+    {&TotalMoney, {744.151f, 435.594f}, "equal_1.png", {714.151f, 435.594f}},
+    {&TotalCoin, {744.151f, 353.594f}, "equal_1.png", {714.151f, 353.594f}},
+    {&TotalGetMoney, {744.151f, 273.435f}, "equal_1.png", {714.151f, 273.435f}},
+};
+
+// The stored career position, read back for the log lines after a press:
+// "GO HOME MONTH :%d" ... or "GO RESTART MONTH :%d" ...
+void logStoredPosition(const char* where) {
+    const engine::SettingsStore& store = engine::store();
+    engine::log("GO %s MONTH :%d", where, store.getIntegerForKey(kWhichMonth));
+    engine::log("GO %s DATE :%d", where, store.getIntegerForKey(kWhichDate));
+    engine::log("GO %s DAY :%d", where, store.getIntegerForKey(kWhichDay));
+}
+
+}  // namespace
+
+engine::Scene* GameOverScene::createScene() {
+    auto* layer = new GameOverScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+bool GameOverScene::isSuccess() { return SCORE >= TotalTaskMoney; }
+
+bool GameOverScene::init() {
+    if (!Layer::init()) return false;
+
+    NativeInterface::IsInPlayArea(false);
+    NativeInterface::AddAdMobInterstitial();
+    NativeInterface::AddAdBanner(false);
+
+    engine::Sprite* background = createSprite(this, "default_bg.png", {512, 384}, -1, 0);
+
+    const bool success = isSuccess();
+    engine::audio().playEffect(success ? "success.mp3" : "fail.mp3");
+    createSprite(this, success ? "bg_good_job.png" : "bg_try_again.png", {531.334f, 427.318f}, 0, 0);
+
+    menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+
+    auto onPress = [this](engine::MenuItem* sender) { buttonAction(sender); };
+    homeButton = engine::MenuItemImage::create("btn_home.png", "btn_home.png", onPress);
+    homeButton->setPosition(66 - 2 * I5Width, 700);
+    homeButton->setTag(kHomeTag);
+    menu->addItem(homeButton);
+
+    const char* second = success ? "pass_btn_next.png" : "fail_btn_retry.png";
+    nextOrRetryButton = engine::MenuItemImage::create(second, second, onPress);
+    nextOrRetryButton->setPosition(880.258f, 170.743f);
+    nextOrRetryButton->setTag(kNextOrRetryTag);
+    menu->addItem(nextOrRetryButton);
+
+    for (int i = 0; i < kValueCount; ++i)
+        signIcons[i] = createSprite(this, kValueRows[i].icon, kValueRows[i].iconAt, i + 1, 0);
+    for (int i = 0; i < kValueCount; ++i) {
+        engine::Label* label = engine::Label::createWithBMFont("victory_1.fnt", std::to_string(*kValueRows[i].global));
+        label->setScale(0.7f);
+        label->setAnchorPoint({0.0f, 0.5f});
+        label->setPosition(kValueRows[i].label);
+        addChild(label, 3);
+        valueLabels[i] = label;
+    }
+
+    engine::TouchListener listener;
+    listener.onTouchBegan = [](const engine::Touch&) { return true; };
+    listener.onTouchEnded = [this](const engine::Touch& touch) {
+        const engine::Vec2 p = convertToNodeSpace(touch.getLocation());
+        engine::log("Vec2(%2.0f,%2.0f)", p.x, p.y);
+    };
+    engine::touches().addListener(std::move(listener), this);
+
+    if (isIphone) {
+        setScaleX(0.85f);
+        background->setScale(1.2f, 1.0f);
+    }
+    return true;
+}
+
+void GameOverScene::buttonAction(engine::MenuItem* sender) {
+    engine::audio().playEffect("btn.mp3");
+    NativeInterface::RemoveAdBannerIfExist();
+    menu->setEnabled(false);
+
+    if (WhichGames == 1 && isSuccess()) AdvanceCareer();
+
+    engine::Scene* next = nullptr;
+    if (sender->getTag() == kHomeTag) {
+        logStoredPosition("HOME");
+        next = LavelScreen::createScene();
+    } else if (sender->getTag() == kNextOrRetryTag) {
+        switch (WhichGames) {
+        case 1:
+            logStoredPosition("RESTART");
+            next = CareerModeScene::createScene();
+            break;
+        case 2: next = TimerModeScene::createScene(); break;
+        case 3: next = BurgerCreatorModeScene::createScene(); break;
+        default: break;
+        }
+    }
+    if (next) engine::director().replaceScene(next, engine::Transition::fade(kFade));
+}
