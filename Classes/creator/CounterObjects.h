@@ -1,0 +1,37 @@
+// The counter objects a burger is built on: the serving tray, the base plate under the burger,
+// the fourteen layer slots and the six side slots, with their tags and places. The kitchens and
+// the creator make them the same way; only when the tray arrives and how fast things leave after
+// a serve differ, so each scene keeps its own platCreate / BurgerCreate / DringCreate and
+// builds on these.
+#pragma once
+
+#include "engine/node.h"
+#include "engine/types.h"
+
+namespace counter {
+
+inline constexpr int kTrayTag = 1001;
+inline constexpr engine::Vec2 kTrayPosition{399.0f, 304.463f};  // where the tray stands
+inline constexpr int kBasePlateTag = 50;
+inline constexpr engine::Vec2 kBasePlatePosition{192.0f, 307.0f};
+inline constexpr int kFirstLayerSlot = 101;  // the bottom bun's slot
+inline constexpr int kLastLayerSlot = 114;   // fourteen layers at most
+inline constexpr int kFirstSideSlot = 201;
+inline constexpr int kLastSideSlot = 206;    // six sides at most
+inline constexpr int kSlotZ = 5;             // base plate and slots
+inline constexpr float kOffStageX = -5000.0f;  // where served things slide to
+
+// Layer slots stand on their bottom-centre point, 20 apart upwards from (200, 200).
+constexpr engine::Vec2 layerSlotPosition(int tag) { return {200.0f, 200.0f + 20.0f * float(tag - kFirstLayerSlot)}; }
+engine::Vec2 sideSlotPosition(int tag);  // 201..206, in filling order
+
+// Each adds its object to `parent` and returns it (owned by the parent).
+engine::Sprite* addTray(engine::Node* parent, int tag, engine::Vec2 position);  // z 0, shown
+engine::Sprite* addBasePlate(engine::Node* parent);            // tag 50, z 5, hidden
+engine::Sprite* addLayerSlot(engine::Node* parent, int tag);   // 101..114, z 5, anchor (0.5, 0), hidden
+engine::Sprite* addSideSlot(engine::Node* parent, int tag);    // 201..206, z 5, anchor (0.5, 0), hidden
+
+// Moves the node to (-5000, its y) in `seconds`, then removes it.
+void slideOut(engine::Node* node, float seconds);
+
+}  // namespace counter
