@@ -120,7 +120,10 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
         src.y = int(std::lround(std::min(vTop, vBottom) * th));
         src.w = int(std::lround(std::max(u0, u1) * tw)) - src.x;
         src.h = int(std::lround(std::max(vTop, vBottom) * th)) - src.y;
-        const SDL_FRect dst{minX, minY, maxX - minX, maxY - minY};
+        // Whole pixels: a rotation by 180 degrees leaves edges a hair off the grid, and the
+        // software renderer would round such an edge a pixel outwards.
+        const float x0 = std::round(minX), y0 = std::round(minY);
+        const SDL_FRect dst{x0, y0, std::round(maxX) - x0, std::round(maxY) - y0};
         if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
         int flip = SDL_FLIP_NONE;
         if ((p[1].x - p[0].x) * (u1 - u0) < 0) flip |= SDL_FLIP_HORIZONTAL;
@@ -138,8 +141,21 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     const SDL_Color colour{tint.r, tint.g, tint.b, alpha};
-    SDL_Vertex v[4];
+    SDL_Vertex v[5];
     for (int i = 0; i < 4; ++i) v[i] = {p[i], colour, {quad.uv[i].x, quad.uv[i].y}};
+    // SDL (2.26) redraws two triangles that form a screen-aligned rectangle as a plain, at
+    // most mirrored, copy, which turns a quarter turn into a mirror image. A quad that lies
+    // screen-aligned with its picture turned (90 or 270 degrees) is therefore drawn as four
+    // triangles around its centre, which SDL draws as they are.
+    const bool screenAligned = nearly(p[0].x, p[1].x) && nearly(p[2].x, p[3].x) && nearly(p[0].y, p[3].y) &&
+                               nearly(p[1].y, p[2].y);
+    if (screenAligned) {
+        v[4] = {{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2}, colour,
+                {(quad.uv[0].x + quad.uv[2].x) / 2, (quad.uv[0].y + quad.uv[2].y) / 2}};
+        static const int fan[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+        SDL_RenderGeometry(r, tex, v, 5, fan, 12);
+        return;
+    }
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r, tex, v, 4, indices, 6);
 }

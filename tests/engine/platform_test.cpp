@@ -1,0 +1,324 @@
+// The SDL platform: headless frames and screenshots with the design -> pixel mapping (origin
+// bottom-left, x and y stretched apart), the renderer's quads (upright, mirrored, rotated,
+// tinted), window runs under the offscreen driver, and input events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "picture_helpers.h"
+#include "platform.h"
+#include "runtime_impl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+using enginetest::kBlack;
+using enginetest::kBlue;
+using enginetest::kGreen;
+using enginetest::kRed;
+using enginetest::kWhite;
+using enginetest::Rgba;
+
+// Fills rectangles given in design coordinates.
+class Fills : public Node {
+public:
+    struct Fill {
+        Rect rect;
+        Color3B colour;
+        float opacity = 1;
+    };
+    static Fills* create(std::vector<Fill> fills) {
+        auto* n = new Fills();
+        n->fills_ = std::move(fills);
+        n->setContentSize({100000, 100000});  // never culled
+        return n;
+    }
+    void draw(Renderer& r, const Affine&, float) override {
+        for (const Fill& f : fills_) r.fillRect(f.rect, f.colour, f.opacity);
+    }
+
+private:
+    std::vector<Fill> fills_;
+};
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("platform-test-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        rt_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // A runtime with a frame of frameW x frameH pixels and a design area of designW x designH.
+    void start(int frameW, int frameH, float designW, float designH, bool window = false) {
+        RuntimeOptions o;
+        o.window = window;
+        o.audio = false;
+        o.resourceDir = dir_.string();
+        o.writableDir = dir_.string();
+        o.windowWidth = frameW;
+        o.windowHeight = frameH;
+        o.echoLogToStderr = false;
+        rt_ = std::make_unique<Runtime>(o);
+        GLView* view = GLView::create("test");
+        view->setDesignResolutionSize(designW, designH, ResolutionPolicy::ExactFit);
+        rt_->director().setOpenGLView(view);
+        scene_ = Scene::create();
+        rt_->director().runWithScene(scene_);
+    }
+    enginetest::Picture screenshot() {
+        const std::string path = (dir_ / "shot.png").string();
+        EXPECT_TRUE(rt_->saveScreenshot(path));
+        EXPECT_TRUE(enginetest::isPng(path));
+        return enginetest::loadPng(path);
+    }
+    std::string resource(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+    std::unique_ptr<Runtime> rt_;
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(PlatformTest, HeadlessFrameMapsDesignOntoPixelsFromTheBottomLeft) {
+    start(400, 600, 800, 300);  // x squeezed by 2, y stretched by 2
+    EXPECT_EQ(platform().frameSize(), (Size{400, 600}));
+    scene_->addChild(Fills::create({{{{0, 0}, {100, 50}}, {255, 0, 0}},        // bottom-left corner
+                                    {{{700, 250}, {100, 50}}, {0, 255, 0}},    // top-right corner
+                                    {{{400, 0}, {400, 10}}, {0, 0, 255}}}));   // bottom strip, right half
+    const auto shot = screenshot();
+    ASSERT_EQ(shot.width, 400);
+    ASSERT_EQ(shot.height, 600);
+    struct Probe {
+        int x, y;
+        Rgba want;
+    };
+    for (const Probe& p : {Probe{1, 598, kRed}, Probe{48, 502, kRed}, Probe{52, 598, kBlack}, Probe{25, 495, kBlack},
+                           Probe{398, 1, kGreen}, Probe{352, 98, kGreen}, Probe{348, 50, kBlack},
+                           Probe{201, 598, kBlue}, Probe{399, 581, kBlue}, Probe{198, 598, kBlack},
+                           Probe{300, 578, kBlack}, Probe{200, 300, kBlack}}) {
+        EXPECT_TRUE(shot.at(p.x, p.y).near(p.want)) << p.x << "," << p.y << " is " << shot.at(p.x, p.y) << " not " << p.want;
+    }
+}
+
+TEST_F(PlatformTest, FillsBlendByOpacity) {
+    start(100, 100, 100, 100);
+    scene_->addChild(Fills::create({{{{0, 0}, {100, 100}}, {255, 255, 255}, 1.0f},
+                                    {{{0, 0}, {50, 100}}, {0, 0, 0}, 0.5f}}));
+    const auto shot = screenshot();
+    EXPECT_TRUE(shot.at(75, 50).near(kWhite));
+    EXPECT_TRUE(shot.at(25, 50).near({128, 128, 128}, 2)) << shot.at(25, 50);
+}
+
+// A 64-unit picture of four quadrants drawn at the centre of a 1:1 frame, each way the renderer
+// may take (RenderCopy, a mirrored RenderCopy, triangles). Probes sit 16 units from the centre.
+TEST_F(PlatformTest, SpritesShowThePictureTheRightWayRound) {
+    start(256, 256, 256, 256);
+    enginetest::writeQuadrants(resource("quad.png"), 64);
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setup;
+        Rgba topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const std::vector<Case> cases = {
+        {"upright", [](Sprite*) {}, kRed, kGreen, kBlue, kWhite},
+        {"flipped x", [](Sprite* s) { s->setFlippedX(true); }, kGreen, kRed, kWhite, kBlue},
+        {"flipped y", [](Sprite* s) { s->setFlippedY(true); }, kBlue, kWhite, kRed, kGreen},
+        {"negative scale x", [](Sprite* s) { s->setScaleX(-1); }, kGreen, kRed, kWhite, kBlue},
+        {"rotated 90 clockwise", [](Sprite* s) { s->setRotation(90); }, kBlue, kRed, kWhite, kGreen},
+        {"rotated 180", [](Sprite* s) { s->setRotation(180); }, kWhite, kBlue, kGreen, kRed},
+        {"rotated 90 anticlockwise", [](Sprite* s) { s->setRotation(-90); }, kGreen, kWhite, kRed, kBlue},
+        {"rotated 90 and flipped x", [](Sprite* s) { s->setRotation(90); s->setFlippedX(true); }, kWhite, kGreen, kBlue, kRed},
+        {"rotated 45, scaled", [](Sprite* s) { s->setRotation(45); s->setScale(1.5f); },
+         // A diamond: straight up from the centre lies between the red and green quadrants' edge
+         kRed, kGreen, kBlue, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        Sprite* s = Sprite::create("quad.png");
+        ASSERT_EQ(s->getContentSize(), (Size{64, 64}));
+        s->setPosition(128, 128);
+        c.setup(s);
+        scene_->addChild(s);
+        const auto shot = screenshot();
+        if (std::string(c.name).find("45") != std::string::npos) {
+            // After 45 degrees clockwise the red quadrant (top-left) points straight up.
+            EXPECT_TRUE(shot.at(128, 128 - 30).near(kRed)) << shot.at(128, 98);
+            EXPECT_TRUE(shot.at(128 + 30, 128).near(kGreen)) << shot.at(158, 128);
+            EXPECT_TRUE(shot.at(128, 128 + 30).near(kWhite)) << shot.at(128, 158);
+            EXPECT_TRUE(shot.at(128 - 30, 128).near(kBlue)) << shot.at(98, 128);
+            EXPECT_TRUE(shot.at(128 - 60, 128 - 60).near(kBlack)) << "outside the diamond";
+            continue;
+        }
+        EXPECT_TRUE(shot.at(112, 112).near(c.topLeft)) << shot.at(112, 112);
+        EXPECT_TRUE(shot.at(144, 112).near(c.topRight)) << shot.at(144, 112);
+        EXPECT_TRUE(shot.at(112, 144).near(c.bottomLeft)) << shot.at(112, 144);
+        EXPECT_TRUE(shot.at(144, 144).near(c.bottomRight)) << shot.at(144, 144);
+        EXPECT_TRUE(shot.at(95, 128).near(kBlack)) << "nothing left of the picture";
+        EXPECT_TRUE(shot.at(161, 128).near(kBlack)) << "nothing right of the picture";
+    }
+}
+
+TEST_F(PlatformTest, TintAndOpacityMultiplyThePicture) {
+    start(64, 64, 64, 64);
+    enginetest::writePng(resource("white.png"), 8, 8, [](int, int) { return kWhite; });
+    struct Case {
+        Color3B tint;
+        std::uint8_t opacity;
+        bool skewed;  // the triangle path must tint the same way
+        Rgba want;
+    };
+    for (const Case& c : {Case{{255, 0, 0}, 255, false, {255, 0, 0}}, Case{{255, 255, 255}, 128, false, {128, 128, 128}},
+                          Case{{0, 255, 0}, 128, false, {0, 128, 0}}, Case{{255, 0, 0}, 255, true, {255, 0, 0}},
+                          Case{{0, 0, 255}, 128, true, {0, 0, 128}}}) {
+        scene_->removeAllChildren();
+        Sprite* s = Sprite::create("white.png");
+        s->setScale(4);
+        s->setPosition(32, 32);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        if (c.skewed) s->setSkewX(10);
+        scene_->addChild(s);
+        const auto shot = screenshot();
+        EXPECT_TRUE(shot.at(32, 32).near(c.want, 3)) << shot.at(32, 32) << " want " << c.want << (c.skewed ? " skewed" : "");
+    }
+}
+
+TEST_F(PlatformTest, OpacityOfAParentDimsItsChildren) {
+    start(64, 64, 64, 64);
+    enginetest::writePng(resource("white.png"), 8, 8, [](int, int) { return kWhite; });
+    Node* parent = Node::create();
+    parent->setOpacity(128);
+    Sprite* s = Sprite::create("white.png");
+    s->setPosition(32, 32);
+    parent->addChild(s);
+    scene_->addChild(parent);
+    EXPECT_TRUE(screenshot().at(32, 32).near({128, 128, 128}, 3));
+}
+
+TEST_F(PlatformTest, WindowRunsUnderTheOffscreenDriverOneAfterAnother) {
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        start(320, 240, 160, 120, true);
+        EXPECT_EQ(platform().frameSize(), (Size{320, 240}));
+        EXPECT_NE(platform().nativeRenderer(), nullptr);
+        scene_->addChild(Fills::create({{{{0, 0}, {10, 10}}, {255, 0, 0}}}));
+        const auto shot = screenshot();
+        ASSERT_EQ(shot.width, 320);
+        EXPECT_TRUE(shot.at(5, 235).near(kRed)) << shot.at(5, 235);
+        EXPECT_TRUE(shot.at(25, 235).near(kBlack)) << shot.at(25, 235);
+        rt_->step(1.0 / 60);
+        rt_.reset();
+    }
+}
+
+TEST_F(PlatformTest, MessageBoxesDoNotBlock) {
+    start(64, 64, 64, 64, true);
+    testing::internal::CaptureStderr();
+    messageBox("Saved", "The picture is in your gallery");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[message] Saved: The picture is in your gallery"), std::string::npos) << err;
+}
+
+TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {
+    start(320, 240, 320, 240, true);
+    Platform& p = platform();
+    PlatformEvent e;
+    while (p.pollEvent(e)) {}  // whatever the window said on opening
+
+    auto push = [](SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError(); };
+    auto mouseButton = [&](Uint32 type, int x, int y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.which = 0;
+        ev.button.x = x;
+        ev.button.y = y;
+        push(ev);
+    };
+    auto motion = [&](int x, int y, Uint32 state) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        ev.motion.state = state;
+        push(ev);
+    };
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.fingerId = id;
+        ev.tfinger.x = x;
+        ev.tfinger.y = y;
+        push(ev);
+    };
+    auto window = [&](Uint8 what) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = what;
+        push(ev);
+    };
+    auto simple = [&](Uint32 type) {
+        SDL_Event ev{};
+        ev.type = type;
+        push(ev);
+    };
+
+    motion(5, 5, 0);                                    // hovering: no touch
+    mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20);
+    motion(30, 40, SDL_BUTTON_LMASK);
+    mouseButton(SDL_MOUSEBUTTONUP, 50, 60);
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);               // a second finger is ignored
+    finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f);
+    finger(SDL_FINGERUP, 8, 0.9f, 0.9f);
+    finger(SDL_FINGERUP, 7, 1.0f, 1.0f);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    simple(SDL_APP_WILLENTERBACKGROUND);                // the same going-away, reported once
+    window(SDL_WINDOWEVENT_RESTORED);
+    simple(SDL_APP_DIDENTERFOREGROUND);
+    simple(SDL_QUIT);
+
+    using K = PlatformEvent::Kind;
+    struct Want {
+        K kind;
+        Vec2 at;
+    };
+    const std::vector<Want> wanted = {
+        {K::TouchBegan, {10, 20}}, {K::TouchMoved, {30, 40}}, {K::TouchEnded, {50, 60}},
+        {K::TouchBegan, {160, 60}}, {K::TouchMoved, {240, 120}}, {K::TouchEnded, {320, 240}},
+        {K::Background, {}}, {K::Foreground, {}}, {K::Quit, {}},
+    };
+    std::vector<PlatformEvent> got;
+    while (p.pollEvent(e)) got.push_back(e);
+    ASSERT_EQ(got.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].kind, wanted[i].kind);
+        EXPECT_EQ(got[i].windowPixel, wanted[i].at);
+    }
+}
+
+TEST_F(PlatformTest, HeadlessRunsHaveNoEventsAndAMonotonicClock) {
+    start(32, 32, 32, 32);
+    Platform& p = platform();
+    PlatformEvent e;
+    EXPECT_FALSE(p.pollEvent(e));
+    const double t0 = p.wallSeconds();
+    p.sleepSeconds(0.01);
+    const double t1 = p.wallSeconds();
+    EXPECT_GE(t1 - t0, 0.009);
+    EXPECT_LT(t1 - t0, 1.0);
+}
+
+}  // namespace
