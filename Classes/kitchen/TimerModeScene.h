@@ -1,10 +1,27 @@
-// TimerModeScene — declared here so other scenes can open it; the full class is built in its own work.
+// TimerModeScene — the time-attack kitchen: the shared kitchen (Kitchen.h) with every button
+// usable, orders drawn without regard to any day, no patience bar (every order pays the top
+// rate), and a target and clock that grow with the number of time-attack games won.
 #pragma once
 
-#include "engine/node.h"
+#include "kitchen/Kitchen.h"
 
-class TimerModeScene : public engine::Layer {
+class TimerModeScene : public Kitchen {
 public:
     static engine::Scene* createScene();  // a new scene holding one TimerModeScene, or null
+    static TimerModeScene* create();      // the built layer, or null
     const char* typeName() const override { return "TimerModeScene"; }
+    ~TimerModeScene() override;
+
+    void GameoverCall(float dt) override;  // a won game raises and stores TimerModeCount
+
+protected:
+    TimerModeScene();
+    void SetUpRun() override;
+    bool isButtonUsable(int) const override { return true; }
+    int targetShown() const override;
+    const char* orderPanelImage() const override { return "game_timer_bar_bg_timeattact.png"; }
+    int drawOrderKind() override;
+    int drawShuffleSpan(int kind) override;
+    int drawSide() override;
+    float patienceLeft() const override { return kitchen::kFullPatience; }
 };

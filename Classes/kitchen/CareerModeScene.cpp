@@ -1,0 +1,115 @@
+// The career kitchen; the shared kitchen is Kitchen.cpp.
+#include "kitchen/CareerModeScene.h"
+
+#include "app/CalendarRules.h"
+#include "app/Globals.h"
+#include "app/Progress.h"
+#include "app/StoredKeys.h"
+#include "engine/actions.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/store.h"
+
+using namespace engine;
+using namespace kitchen;
+
+CareerModeScene::CareerModeScene()
+    : Kitchen({arrFill, &WhichShow, WhichButtonTapShow},
+              {.nextOrderDelay = 0.8f, .gameoverDelay = 0.5f, .topBunCountBeforeSound = false}) {}
+
+CareerModeScene::~CareerModeScene() = default;
+
+CareerModeScene* CareerModeScene::create() { return Built(new CareerModeScene()); }
+
+Scene* CareerModeScene::createScene() { return SceneHolding(create()); }
+
+void CareerModeScene::SetUpRun() {
+    ResetRun(1);
+    log("WhichMonth CareerMode :%d", WhichMonth);
+    log("WhichDate CareerMode :%d", WhichDate);
+    log("WhichDay CareerMode :%d", WhichDay);
+    WhichMonth = MonthFromDay(WhichDay, WhichMonth);
+    SetTargetForDate(WhichMonth, WhichDate);  // a rest date keeps the target it had
+    clockDigits = ClockPresetFor(TotalTaskMoney, ClockTable::Career);
+}
+
+bool CareerModeScene::isButtonUsable(int index) const { return catalogue::usableOnDay(index, WhichDay); }
+
+int CareerModeScene::targetShown() const {
+    return store().getIntegerForKey(DayKey(kTotalTaskMoney, WhichMonth, WhichDate), TotalTaskMoney);
+}
+
+void CareerModeScene::AddPatienceBar() {
+    patienceBar = ProgressBar::create("game_timer_bar.png");
+    patienceBar->setMidpoint({0, 0});
+    patienceBar->setBarChangeRate({1, 0});
+    patienceBar->setPercentage(100);
+    patienceBar->setPosition(kPatienceBar.x + shift(), kPatienceBar.y);
+    addChild(patienceBar, 10);
+    patienceBar->setScale(1.0f);
+    patienceBar->runAction(ProgressTo(kPatienceSeconds, 0));
+}
+
+void CareerModeScene::SchedulePatienceCheck() {
+    schedule("Progressbar", [this](float dt) { Progressbar(dt); }, 0.47f);
+}
+
+void CareerModeScene::RestartPatience() {
+    patienceBar->stopAllActions();
+    patienceBar->setPercentage(100);
+    patienceBar->runAction(ProgressTo(kPatienceSeconds, 0));
+}
+
+float CareerModeScene::patienceLeft() const { return patienceBar->getPercentage(); }
+
+int CareerModeScene::drawOrderKind() { return WhichDay < 2 ? kBurgerOnly : random(1, 3); }
+
+int CareerModeScene::drawShuffleSpan(int kind) { return CareerShuffleSpan(WhichDay, kind); }
+
+int CareerModeScene::drawSide() {
+    return kSideList[static_cast<std::size_t>(random(1, CareerSidesOnDay(WhichDay)) - 1)];
+}
+
+void CareerModeScene::BeforePause() {
+    WhichDate = DateFromDay(WhichDay, WhichDate);
+    log("PauseScene date :%d", WhichDate);
+    log("PauseScene Day :%d", WhichDay);
+}
+
+// The customer has waited the whole 15 s: the order is dropped without pay and a new one drawn.
+void CareerModeScene::Progressbar(float) {
+    if (patienceBar->getPercentage() != 0) return;
+    RestartPatience();
+    fillingsPlaced = 0;
+    itemsLeft = 0;
+    topLayerTag = kNoLayer;
+    topSideTag = kNoSide;
+    bottomBunPlaced = false;
+    burgerClosed = false;
+    if (orderKind != kSideOnly) {
+        WhichButtonTapShow[catalogue::kBottomBun] = true;
+        WhichButtonTapShow[catalogue::kTopBun] = true;
+        for (int k = 1; k <= 3; ++k) WhichButtonTapShow[arrFill[k]] = true;
+    }
+    if (WhichShow >= 0 && WhichShow < 25) WhichButtonTapShow[WhichShow] = true;
+    for (int tag = kFirstLayerSlot; tag <= kLastLayerSlot; ++tag)
+        if (Node* slot = getChildByTag(tag)) ClearAway(slot, 0.1f);
+    for (int tag = kFirstSideSlot; tag <= kLastSideSlot; ++tag)
+        if (Node* slot = getChildByTag(tag)) ClearAway(slot, 0.1f);
+    if (Node* arrow = guideArrow()) {
+        arrow->stopAllActions();
+        arrow->setPosition(100000, 100000);
+        arrow->removeFromParent();
+    }
+    Later("RendomNoGenerate", 0.1f, &Kitchen::RendomNoGenerate);
+    Later("BurgerCreate", 0.1f, &Kitchen::BurgerCreate);
+    Later("DringCreate", 0.1f, &Kitchen::DringCreate);
+}
+
+void CareerModeScene::GameoverCall(float) {
+    TotalGetMoney = SCORE;
+    WhichDate = DateFromDay(WhichDay, WhichDate);
+    writeDayRecord(WhichMonth, WhichDate);
+    LeaveForResults();
+}

@@ -1,0 +1,58 @@
+// The time-attack kitchen; the shared kitchen is Kitchen.cpp.
+#include "kitchen/TimerModeScene.h"
+
+#include "app/Globals.h"
+#include "app/StoredKeys.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/store.h"
+
+using namespace engine;
+using namespace kitchen;
+
+TimerModeScene::TimerModeScene()
+    : Kitchen({arr, &Which, WhichButtonTap},
+              {.nextOrderDelay = 0.7f, .gameoverDelay = 0.1f, .topBunCountBeforeSound = true}) {}
+
+TimerModeScene::~TimerModeScene() = default;
+
+TimerModeScene* TimerModeScene::create() { return Built(new TimerModeScene()); }
+
+Scene* TimerModeScene::createScene() { return SceneHolding(create()); }
+
+void TimerModeScene::SetUpRun() {
+    log("TimerModeCount :%d", TimerModeCount);
+    log("TimerModeCountXX :%d", store().getIntegerForKey(kTimerModeCount));
+    // The target grows by 10 on every build while the count of won games is a multiple of 5,
+    // so a retry after a lost game raises it again.
+    if (TimerModeCount == 0)
+        TotalTaskMoney = 100;
+    else if (TimerModeCount % 5 == 0)
+        TotalTaskMoney += 10;
+    clockDigits = ClockPresetFor(TotalTaskMoney, ClockTable::TimeAttack);
+    ResetRun(2);
+}
+
+int TimerModeScene::targetShown() const { return TotalTaskMoney; }
+
+int TimerModeScene::drawOrderKind() { return random(1, 3); }
+
+// Entries 1..r - 1 of the pool are shuffled; entry 10 (filling 11) never moves, so it is never
+// ordered.
+int TimerModeScene::drawShuffleSpan(int kind) {
+    const int r = kind == kBurgerOnly ? random(1, 10) : static_cast<int>(randomU32() % 10) + 1;
+    return r - 1;
+}
+
+int TimerModeScene::drawSide() { return random(catalogue::kFirstSide, catalogue::kLastSide); }
+
+void TimerModeScene::GameoverCall(float) {
+    TotalGetMoney = SCORE;
+    if (SCORE >= TotalTaskMoney) {
+        ++TimerModeCount;
+        store().setIntegerForKey(kTimerModeCount, TimerModeCount);
+        store().flush();
+    }
+    LeaveForResults();
+}
