@@ -28,8 +28,18 @@ public:
     static constexpr int kDates = 31;  // cells per month; the loops run to TotleNoOfLavels
     static constexpr int kRecordRows = 10;
 
+    // Read-only views for tests and tools.
     engine::Vec2 getTouchPoint() const { return touchPoint; }
     int getSelectedDate() const { return selectedDate; }
+    const engine::Layer* getMonthLayer(int month) const { return monthLayers[month]; }
+    const engine::Sprite* getDateBox(int month, int date) const { return dateBoxes[month][date]; }
+    const engine::Sprite* getDateMark(int month, int date) const { return dateMarks[month][date]; }
+    const engine::Label* getRecordValue(int row) const { return recordValues[row]; }  // rows 1..10
+    const engine::Label* getMonthName() const { return monthName; }
+    const engine::MenuItemImage* getButton(int tag) const {
+        const engine::MenuItemImage* buttons[] = {backButton, nextMonthButton, previousMonthButton, playButton};
+        return tag >= 0 && tag <= kPlayTag ? buttons[tag] : nullptr;
+    }
 
 protected:
     CalendarScene() = default;
