@@ -1,0 +1,88 @@
+// The desktop runner: the game in a window, or headless on a virtual clock driven by a script.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "desktop_host_activity.h"
+#include "desktop_services.h"
+#include "desktop_options.h"
+#include "engine/files.h"
+#include "engine/host.h"
+#include "engine/runtime.h"
+#include "script_runner.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+void onSignal(int) { gStop = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = desktop::parseOptions({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::cerr << "grillvane: " << error << "\n" << desktop::usage() << "\n";
+        return 2;
+    }
+    if (options->headless) {
+        // No sound card and no display are needed for a headless run.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    engine::RuntimeOptions ro;
+    ro.window = !options->headless;
+    ro.audio = true;
+    ro.resourceDir = options->resourceDir.empty() ? GRILLVANE_RESOURCES_DIR : options->resourceDir;
+    ro.writableDir = options->dataDir.empty() ? desktop::defaultDataDir() : options->dataDir;
+    ro.seed = options->seedGiven ? options->seed
+                                 : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    ro.windowWidth = options->width;
+    ro.windowHeight = options->height;
+    ro.windowTitle = "Grillvane";
+
+    std::unique_ptr<engine::Runtime> runtime;
+    try {
+        runtime = std::make_unique<engine::Runtime>(ro);
+    } catch (const std::exception& e) {
+        std::cerr << "grillvane: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+    desktop::InstallDesktopServices();
+    runtime->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(
+        runtime->files().getWritablePath(), "", /*mayOpen=*/!options->headless));
+
+    AppDelegate app;
+    runtime->launch(app);
+
+    if (!options->script.empty()) {
+        desktop::ScriptRunner runner(*runtime);
+        if (!options->headless) runtime->setDrawEachStep(true);
+        if (options->script == "-") return runner.run(std::cin, std::cout, std::cerr);
+        std::ifstream in(options->script);
+        if (!in) {
+            std::cerr << "grillvane: cannot read the script " << options->script << "\n";
+            return 2;
+        }
+        return runner.run(in, std::cout, std::cerr);
+    }
+    if (options->headless) {
+        // Headless without a script: the game runs in real time until it is stopped.
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        while (!gStop) {
+            runtime->step(desktop::kFrameSeconds);
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+        return 0;
+    }
+    return runtime->runLoop();
+}
