@@ -1,0 +1,562 @@
+// The host bridge on the desktop: every NativeInterface operation's host call (method,
+// signature, arguments), the store writes that go with them, the coin purse, the services
+// plug-ins, the two native methods (posted to the engine thread) with ScaleView, and the
+// desktop host activity (pictures, links, unknown methods).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Globals.h"
+#include "bridge/NativeInterface.h"
+#include "bridge/NativeMethods.h"
+#include "bridge/Services.h"
+#include "game_fixture.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BridgeTest : public gametest::GameTest {
+protected:
+    json onlyHostCall() const {
+        const auto calls = hostCalls();
+        EXPECT_EQ(calls.size(), 1u);
+        return calls.empty() ? json() : calls.front();
+    }
+    std::vector<json> messages() const { return eventsOfKind("message"); }
+};
+
+// --- calls into the host ---
+
+struct HostCallCase {
+    const char* operation;
+    std::function<void()> call;
+    const char* method;
+    const char* signature;
+    json args;
+};
+
+TEST_F(BridgeTest, EveryOperationCallsItsHostMethodWithItsSignatureAndArguments) {
+    const std::vector<HostCallCase> cases = {
+        {"AddAdBanner(true)", [] { NativeInterface::AddAdBanner(true); }, "moveBannerAdAtTop", "()V", json::array()},
+        {"AddAdBanner(false)", [] { NativeInterface::AddAdBanner(false); }, "moveBannerAdAtBottom", "()V", json::array()},
+        {"RemoveAdBannerIfExist", [] { NativeInterface::RemoveAdBannerIfExist(); }, "hideBannerAd", "()V", json::array()},
+        {"AddAdMobInterstitial", [] { NativeInterface::AddAdMobInterstitial(); }, "loadAdmobFullScreen", "()V", json::array()},
+        {"AddAdMobRewarded", [] { NativeInterface::AddAdMobRewarded(); }, "loadAdmobRewarded", "()V", json::array()},
+        {"ShowHouseAds", [] { NativeInterface::ShowHouseAds(); }, "LoadHouseAd", "()V", json::array()},
+        {"IsInPlayArea(true)", [] { NativeInterface::IsInPlayArea(true); }, "DontAllowFullScreen", "()V", json::array()},
+        {"IsInPlayArea(false)", [] { NativeInterface::IsInPlayArea(false); }, "AllowFullScreen", "()V", json::array()},
+        {"OpenURL", [] { NativeInterface::OpenURL("https://example.org/grillvane?id=1&x=2"); }, "OpenURL",
+         "(Ljava/lang/String;)V", json::array({"https://example.org/grillvane?id=1&x=2"})},
+        {"SaveImageToGallery", [] { NativeInterface::SaveImageToGallery(); }, "saveImageToLibrary", "()V", json::array()},
+        {"OpenShareActivityWithScore", [] { NativeInterface::OpenShareActivityWithScore(0.0f); },
+         "OpenShareActivityWithScore", "(J)V", json::array({0})},
+        {"ShowLoadingScreen", [] { NativeInterface::ShowLoadingScreen("Loading..."); }, "ShowLoadingScreen",
+         "(Ljava/lang/String;)V", json::array({"Loading..."})},
+        {"DismissLoadingScreen", [] { NativeInterface::DismissLoadingScreen(); }, "DismissLoadingScreen", "()V",
+         json::array()},
+    };
+    for (const HostCallCase& c : cases) {
+        SCOPED_TRACE(c.operation);
+        clearEvents();
+        c.call();
+        const json call = onlyHostCall();
+        EXPECT_EQ(call.value("class", ""), "com/velmora/grillvane/AppActivity");
+        EXPECT_EQ(call.value("method", ""), c.method);
+        EXPECT_EQ(call.value("signature", ""), c.signature);
+        EXPECT_EQ(call.value("args", json()), c.args);
+    }
+}
+
+TEST_F(BridgeTest, AddAdBannerStoresThePlacementAndFlushesBeforeItCallsTheHost) {
+    for (bool atTop : {false, true}) {
+        clearEvents();
+        NativeInterface::AddAdBanner(atTop);
+        std::vector<std::string> order;
+        for (const json& e : events()) {
+            if (e["kind"] == "store") order.push_back(e["op"] == "flush" ? "flush" : "set " + e["key"].get<std::string>());
+            if (e["kind"] == "host") order.push_back("host " + e["method"].get<std::string>());
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"set isBannerAdsAtTop", "flush",
+                                                   atTop ? "host moveBannerAdAtTop" : "host moveBannerAdAtBottom"}));
+        EXPECT_EQ(engine::store().getBoolForKey("isBannerAdsAtTop", !atTop), atTop);
+        EXPECT_EQ(engine::store().dirtyCount(), 0u);
+    }
+}
+
+TEST_F(BridgeTest, OpenURLLogsTheLinkBeforeTheCall) {
+    NativeInterface::OpenURL("https://example.org/rate");
+    int logAt = -1, hostAt = -1;
+    const auto all = events();
+    for (int i = 0; i < int(all.size()); ++i) {
+        if (all[i]["kind"] == "log" && all[i]["text"] == "OpenURL, str : https://example.org/rate" && logAt < 0) logAt = i;
+        if (all[i]["kind"] == "host" && hostAt < 0) hostAt = i;
+    }
+    ASSERT_GE(logAt, 0);
+    ASSERT_GE(hostAt, 0);
+    EXPECT_LT(logAt, hostAt);
+}
+
+TEST_F(BridgeTest, TheShareScoreIsTruncatedTowardZeroAndHeldInsideTheRangeOfALong) {
+    struct Case {
+        float score;
+        std::int64_t passed;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases = {
+        {2.9f, 2},
+        {-2.9f, -2},
+        {0.0f, 0},
+        {-0.5f, 0},
+        {16777216.0f, 16777216},
+        {1e30f, INT64_MAX},
+        {inf, INT64_MAX},
+        {9223372036854775808.0f, INT64_MAX},   // 2^63, one past the largest long
+        {-9223372036854775808.0f, INT64_MIN},  // -2^63 is a long
+        {-1e30f, INT64_MIN},
+        {-inf, INT64_MIN},
+        {std::nanf(""), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        clearEvents();
+        NativeInterface::OpenShareActivityWithScore(c.score);
+        const json call = onlyHostCall();
+        ASSERT_EQ(call["args"].size(), 1u);
+        EXPECT_TRUE(call["args"][0].is_number_integer());
+        EXPECT_EQ(call["args"][0].get<std::int64_t>(), c.passed);
+    }
+}
+
+TEST_F(BridgeTest, ANullTextFromTheGameIsPassedAsAnEmptyString) {
+    NativeInterface::OpenURL(nullptr);
+    EXPECT_EQ(onlyHostCall()["args"], json::array({""}));
+}
+
+// --- the coin purse ---
+
+TEST_F(BridgeTest, CoinsAddAndDeductOnTheStoredPurseAndFlush) {
+    EXPECT_EQ(NativeInterface::GetCoins(), 0);
+    NativeInterface::AddCoins(25);
+    EXPECT_EQ(NativeInterface::GetCoins(), 25);
+    NativeInterface::DeductCoins(40);
+    EXPECT_EQ(NativeInterface::GetCoins(), -15);
+    EXPECT_EQ(engine::store().getIntegerForKey("TotaleCoins"), -15);
+    EXPECT_EQ(engine::store().dirtyCount(), 0u) << "each change is flushed";
+    EXPECT_TRUE(hostCalls().empty());
+}
+
+TEST_F(BridgeTest, CoinsSaturateAtTheEndsOfTheIntRangeInsteadOfOverflowing) {
+    struct Case {
+        int start;
+        bool add;
+        int n;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {INT_MAX - 1, true, 10, INT_MAX},
+        {INT_MAX, true, INT_MAX, INT_MAX},
+        {INT_MIN + 1, false, 10, INT_MIN},
+        {INT_MIN, true, INT_MIN, INT_MIN},
+        {0, false, INT_MIN, INT_MAX},
+        {-1, false, INT_MIN, INT_MAX},
+        {5, false, INT_MAX, 5 - INT_MAX},
+        {INT_MAX, false, -1, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << (c.add ? " + " : " - ") << c.n);
+        engine::store().setIntegerForKey("TotaleCoins", c.start);
+        if (c.add)
+            NativeInterface::AddCoins(c.n);
+        else
+            NativeInterface::DeductCoins(c.n);
+        EXPECT_EQ(NativeInterface::GetCoins(), c.result);
+    }
+}
+
+// --- the services plug-ins ---
+
+TEST_F(BridgeTest, ServicesInitAndTheReviewTextsReachThePlugInsInOrder) {
+    NativeInterface::ServicesInit();
+    NativeInterface::setReviewMassage();
+    std::vector<std::string> told;
+    for (const json& e : eventsOfKind("plugin")) {
+        std::string line = e["plugin"].get<std::string>() + "." + e["op"].get<std::string>();
+        for (const json& a : e["args"]) line += " " + (a.is_string() ? a.get<std::string>() : a.dump());
+        told.push_back(line);
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "rating.init",
+                        "gameServices.init",
+                        "rating.setTitle Grillvane",
+                        "rating.setMessage If you enjoy it. Rate us!! Thanx for your support",
+                        "rating.setCancelButtonTitle No Thanx",
+                        "rating.setRateButtonTitle Rate Now",
+                        "rating.setRateLaterButtonTitle Remind me Latter",
+                    }));
+    EXPECT_TRUE(hostCalls().empty());
+}
+
+TEST_F(BridgeTest, GameServicesAndAnalyticsOperations) {
+    NativeInterface::LoginToGameCenter();
+    NativeInterface::OpenLeaderboard("Top Chefs");
+    NativeInterface::SubmitHighScore(1234, "Top Chefs");
+    NativeInterface::OpenAchievements();
+    NativeInterface::UnlockAchievement("First Burger");
+    NativeInterface::IncrementAchievement("Hundred Burgers", 3);
+    NativeInterface::GASetScreen("Calendar");
+    std::vector<json> told;
+    for (const json& e : eventsOfKind("plugin")) told.push_back({e["plugin"], e["op"], e["args"]});
+    EXPECT_EQ(told, (std::vector<json>{
+                        {"gameServices", "signIn", json::array()},
+                        {"gameServices", "showLeaderboard", {"Top Chefs"}},
+                        {"gameServices", "submitScore", {"Top Chefs", 1234}},
+                        {"gameServices", "showAchievements", json::array()},
+                        {"gameServices", "unlockAchievement", {"First Burger"}},
+                        {"gameServices", "incrementAchievement", {"Hundred Burgers", 3}},
+                        {"analytics", "logScreen", {"Calendar"}},
+                        {"analytics", "dispatch", json::array()},
+                    }));
+}
+
+TEST_F(BridgeTest, WithoutPlugInsTheServiceCallsDoNothing) {
+    setServices(nullptr);
+    NativeInterface::ServicesInit();
+    NativeInterface::setReviewMassage();
+    NativeInterface::GASetScreen("Main");
+    NativeInterface::SubmitHighScore(1, "x");
+    EXPECT_TRUE(eventsOfKind("plugin").empty());
+    ASSERT_TRUE(launch()) << "the game launches without plug-ins";
+}
+
+// --- the native methods and ScaleView ---
+
+TEST_F(BridgeTest, AScaleReportWithoutARunningSceneOnlySetsScaleRatio) {
+    ASSERT_EQ(runningScene(), nullptr);
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.8f);
+    EXPECT_EQ(scaleRatio, 1.0f) << "nothing happens off the engine thread";
+    frames(1);
+    EXPECT_EQ(scaleRatio, 0.8f);
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "0.800000 View Scale"), lines.end());
+    EXPECT_FALSE(engine::store().contains("ScaleRatio"));
+    EXPECT_TRUE(eventsOfKind("store").empty());
+}
+
+TEST_F(BridgeTest, AScaleReportEqualToTheScenesScaleChangesAndStoresNothing) {
+    engine::Scene* scene = engine::Scene::create();
+    runScene(scene);
+    const engine::Vec2 anchor = scene->getAnchorPoint();
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 1.0f);
+    frames(1);
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(scene->getAnchorPoint(), anchor);
+    EXPECT_TRUE(eventsOfKind("store").empty());
+}
+
+TEST_F(BridgeTest, AScaleReportFromAnotherThreadShrinksTheSceneTowardItsTopOnTheEngineThread) {
+    ASSERT_TRUE(launch());
+    engine::Scene* scene = runningScene();
+    ASSERT_NE(scene, nullptr);
+    clearEvents();
+
+    std::thread host([] { Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.9f); });
+    host.join();
+    EXPECT_EQ(scaleRatio, 1.0f) << "the report waits for the engine thread";
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+    EXPECT_FALSE(engine::store().contains("ScaleRatio"));
+
+    frames(1);
+    EXPECT_EQ(scaleRatio, 0.9f);
+    EXPECT_EQ(scene->getAnchorPoint(), (engine::Vec2{0.5f, 1.0f}));
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 1);
+    std::vector<std::string> ops;
+    for (const json& e : eventsOfKind("store"))
+        ops.push_back(e["op"] == "flush" ? "flush" : e["key"].get<std::string>() + ":" + e["type"].get<std::string>());
+    EXPECT_EQ(ops, (std::vector<std::string>{"ScaleRatio:float", "flush"}));
+    EXPECT_FLOAT_EQ(engine::store().getFloatForKey("ScaleRatio"), 0.9f);
+
+    step(0.5);
+    EXPECT_NEAR(scene->getScaleY(), 0.9f, 1e-5);
+    EXPECT_FLOAT_EQ(scene->getScaleX(), 1.0f);
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+
+    // The same report again: the scene already has that scale.
+    clearEvents();
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, scene->getScaleY());
+    frames(1);
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+    EXPECT_TRUE(eventsOfKind("store").empty());
+}
+
+TEST_F(BridgeTest, ScaleViewRestartsFromAnUprightScene) {
+    engine::Scene* scene = engine::Scene::create();
+    runScene(scene);
+    scene->setScaleY(0.5f);
+    scaleRatio = 0.75f;
+    NativeInterface::ScaleView();
+    EXPECT_EQ(scene->getScaleY(), 1.0f) << "vertical scale reset to 1 before the action";
+    frames(1);  // the action's first pass, at elapsed 0
+    step(0.25);
+    EXPECT_NEAR(scene->getScaleY(), 0.875f, 0.01f);
+    step(0.25);
+    EXPECT_NEAR(scene->getScaleY(), 0.75f, 1e-5);
+}
+
+TEST_F(BridgeTest, TheImageReportShowsItsMessageOnTheEngineThread) {
+    struct Case {
+        jboolean ok;
+        const char* log;
+        const char* title;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {JNI_TRUE, "nativeImageDownloaded : flag : 1", "Image Downloaded...", "Image has been downloaded to Gallery..."},
+        {JNI_FALSE, "nativeImageDownloaded : flag : 0", "",
+         "There is some problem in downloading the Image. Please try after some time."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        clearEvents();
+        std::thread host([&] { Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, c.ok); });
+        host.join();
+        EXPECT_TRUE(messages().empty());
+        frames(1);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0]["title"], c.title);
+        EXPECT_EQ(messages()[0]["text"], c.text);
+        const auto lines = logLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.log) << "logged before the message box";
+    }
+}
+
+TEST_F(BridgeTest, NativeMethodsWithoutARuntimeDoNothing) {
+    rt_.reset();
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.5f);
+    Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, JNI_TRUE);
+    EXPECT_EQ(scaleRatio, 1.0f);
+    createRuntime();  // a later runtime does not get the stale reports
+    frames(1);
+    EXPECT_EQ(scaleRatio, 1.0f);
+    EXPECT_TRUE(messages().empty());
+}
+
+// --- the desktop host activity ---
+
+class DesktopHostTest : public BridgeTest {
+protected:
+    std::string picture() const { return (fs::path(writableDir()) / "my_image.png").string(); }
+    void writePicture(const std::string& bytes) { std::ofstream(picture(), std::ios::binary) << bytes; }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<fs::path> savedPictures() const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(picturesDir(), ec)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(DesktopHostTest, AnswersOnlyTheHostActivitysMethodsWithTheirSignatures) {
+    struct Case {
+        const char* cls;
+        const char* method;
+        const char* signature;
+        std::vector<engine::HostArg> args;
+        bool found;
+    };
+    const std::string host = kHostActivityClass;
+    const std::vector<Case> cases = {
+        {kHostActivityClass, "moveBannerAdAtBottom", "()V", {}, true},
+        {kHostActivityClass, "LoadHouseAd", "()V", {}, true},
+        {kHostActivityClass, "AllowFullScreen", "()V", {}, true},
+        {kHostActivityClass, "ShowLoadingScreen", "(Ljava/lang/String;)V", {std::string("wait")}, true},
+        {kHostActivityClass, "OpenShareActivityWithScore", "(J)V", {std::int64_t{3}}, true},
+        {kHostActivityClass, "noSuchMethod", "()V", {}, false},
+        {kHostActivityClass, "moveBannerAdAtBottom", "(Z)V", {true}, false},          // other signature
+        {kHostActivityClass, "OpenShareActivityWithScore", "(I)V", {std::int32_t{3}}, false},
+        {kHostActivityClass, "OpenShareActivityWithScore", "(J)V", {2.0f}, false},    // argument of another type
+        {kHostActivityClass, "OpenURL", "(Ljava/lang/String;)V", {}, false},          // argument missing
+        {"com/velmora/grillvane/OtherActivity", "hideBannerAd", "()V", {}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host_->callStaticVoid(c.cls, c.method, c.signature, c.args), c.found) << c.cls << "." << c.method << c.signature;
+}
+
+TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) {
+    const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100000, '\x42');
+    writePicture(bytes);
+    host_->setClock([] {
+        std::tm t{};
+        t.tm_year = 2024 - 1900, t.tm_mon = 5, t.tm_mday = 11, t.tm_hour = 9, t.tm_min = 8, t.tm_sec = 7;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
+    });
+
+    for (int i = 0; i < 3; ++i) NativeInterface::SaveImageToGallery();
+    const auto saved = savedPictures();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].filename(), "Grillvane-20240611-090807-1.png");
+    EXPECT_EQ(saved[1].filename(), "Grillvane-20240611-090807-2.png");
+    EXPECT_EQ(saved[2].filename(), "Grillvane-20240611-090807.png");
+    for (const auto& p : saved) EXPECT_EQ(read(p), bytes);
+
+    EXPECT_TRUE(messages().empty()) << "the report reaches the game on the engine thread";
+    frames(1);
+    ASSERT_EQ(messages().size(), 3u);
+    for (const json& m : messages()) EXPECT_EQ(m["title"], "Image Downloaded...");
+}
+
+TEST_F(DesktopHostTest, SavingWithoutAPictureReportsTheFailure) {
+    NativeInterface::SaveImageToGallery();
+    frames(1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0]["title"], "");
+    EXPECT_TRUE(savedPictures().empty());
+}
+
+TEST_F(DesktopHostTest, SavingIntoAFolderThatCannotBeMadeReportsTheFailure) {
+    writePicture("png");
+    std::ofstream(picturesDir()) << "a file where the folder should be";
+    NativeInterface::SaveImageToGallery();
+    frames(1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0]["title"], "");
+}
+
+TEST(DesktopHostDefaults, PicturesGoToXdgPicturesDirElseTheHomePicturesFolder) {
+    const char* oldXdg = std::getenv("XDG_PICTURES_DIR");
+    const std::string keepXdg = oldXdg ? oldXdg : "";
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_PICTURES_DIR", "/tmp/my pictures", 1);
+    EXPECT_EQ(desktop::DesktopHostActivity::defaultPicturesDir(), "/tmp/my pictures");
+    unsetenv("XDG_PICTURES_DIR");
+    if (!home.empty()) {
+        EXPECT_EQ(desktop::DesktopHostActivity::defaultPicturesDir(), home + "/Pictures");
+    }
+    EXPECT_EQ(desktop::DesktopHostActivity("/tmp", "", false).picturesDir(),
+              desktop::DesktopHostActivity::defaultPicturesDir());
+    if (oldXdg) setenv("XDG_PICTURES_DIR", keepXdg.c_str(), 1);
+}
+
+// The URL handler: a stand-in script records the arguments it was started with.
+class UrlHandlerTest : public DesktopHostTest {
+protected:
+    void SetUp() override {
+        DesktopHostTest::SetUp();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* old = std::getenv(v);
+            saved_.push_back({v, old ? std::optional<std::string>(old) : std::nullopt});
+        }
+        script_ = (dir_ / "fake-open").string();
+        record_ = (dir_ / "opened.txt").string();
+        std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << record_ << ".part\"\nmv \""
+                               << record_ << ".part\" \"" << record_ << "\"\n";
+        ::chmod(script_.c_str(), 0755);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        DesktopHostTest::TearDown();
+    }
+    // A host that may open things, using the stand-in.
+    std::shared_ptr<desktop::DesktopHostActivity> openingHost() {
+        auto h = std::make_shared<desktop::DesktopHostActivity>(writableDir(), picturesDir(), true);
+        h->setOpener(script_);
+        rt_->host().setEndpoint(h);
+        return h;
+    }
+    // What the stand-in was started with, waiting up to `seconds` for it.
+    std::optional<std::string> opened(double seconds = 5.0) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (fs::exists(record_)) return read(record_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::string script_, record_;
+};
+
+TEST_F(UrlHandlerTest, OpensTheLinkAsOneArgumentWithoutAShell) {
+    setenv("DISPLAY", ":99", 1);
+    openingHost();
+    const std::string url = "https://example.org/a b;touch \"$HOME/x\"&$(id)`id`|y";
+    NativeInterface::OpenURL(url.c_str());
+    const auto got = opened();
+    ASSERT_TRUE(got.has_value()) << "the handler was not started";
+    EXPECT_EQ(*got, "1\n" + url + "\n");
+}
+
+TEST_F(UrlHandlerTest, RevealsTheSharedPicture) {
+    setenv("DISPLAY", ":99", 1);
+    openingHost();
+    writePicture("png");
+    NativeInterface::OpenShareActivityWithScore(0);
+    const auto got = opened();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, "1\n" + picture() + "\n");
+    const auto lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(picture()) != std::string::npos; }));
+}
+
+TEST_F(UrlHandlerTest, OpensNothingWithoutADisplayWhenNotAllowedOrForAnOptionLikeLink) {
+    struct Case {
+        const char* why;
+        bool display;
+        bool mayOpen;
+        const char* url;
+    };
+    const std::vector<Case> cases = {
+        {"headless", false, true, "https://example.org"},
+        {"not allowed", true, false, "https://example.org"},
+        {"option-like", true, true, "--help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.display)
+            setenv("DISPLAY", ":99", 1);
+        else
+            unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        auto h = std::make_shared<desktop::DesktopHostActivity>(writableDir(), picturesDir(), c.mayOpen);
+        h->setOpener(script_);
+        rt_->host().setEndpoint(h);
+        clearEvents();
+        NativeInterface::OpenURL(c.url);
+        EXPECT_FALSE(opened(0.3).has_value());
+        const auto lines = logLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("AppActivity.OpenURL: ") + c.url), lines.end())
+            << "the link is still printed";
+    }
+}
+
+}  // namespace
