@@ -1,0 +1,199 @@
+// Pictures: the texture cache, sprites from files (missing, broken, replaced), the progress
+// bar's cropping, textures that outlive their runtime, and resource lookup with font aliases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine_fixture.h"
+#include "picture_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+using enginetest::kBlack;
+using enginetest::kBlue;
+using enginetest::kRed;
+using enginetest::kWhite;
+
+class TextureTest : public enginetest::EngineTest {
+protected:
+    std::string resource(const std::string& name) const { return (dir_ / name).string(); }
+    void solid(const std::string& name, int w, int h, enginetest::Rgba c) {
+        enginetest::writePng(resource(name), w, h, [c](int, int) { return c; });
+    }
+    std::size_t logLinesMentioning(const std::string& text) {
+        std::size_t n = 0;
+        for (const auto& e : eventsOfKind("log"))
+            if (e.value("text", "").find(text) != std::string::npos) ++n;
+        return n;
+    }
+    enginetest::Picture shot() {
+        const std::string path = resource("shot.png");
+        EXPECT_TRUE(rt_->saveScreenshot(path));
+        return enginetest::loadPng(path);
+    }
+};
+
+TEST_F(TextureTest, AMissingPictureGivesAZeroSizeSpriteAndOneLogLine) {
+    rt_->events().clear();
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::create("no-such-picture.png");
+        EXPECT_EQ(s->getContentSize(), (Size{0, 0}));
+        EXPECT_EQ(s->getTexture(), nullptr);
+        EXPECT_EQ(s->getTextureFile(), "no-such-picture.png") << "the dump shows what was asked for";
+        s->setPosition(100, 100);
+        scene_->addChild(s);
+    }
+    EXPECT_EQ(logLinesMentioning("no-such-picture.png"), 1u);
+    EXPECT_TRUE(shot().at(100, 668).near(kBlack));  // drawing it is harmless
+    EXPECT_EQ(rt_->textures().size(), 0u);
+}
+
+TEST_F(TextureTest, ABrokenPictureIsReportedOnceAndDrawsNothing) {
+    std::ofstream(resource("broken.png")) << "not a png at all";
+    rt_->events().clear();
+    EXPECT_EQ(Sprite::create("broken.png")->getContentSize(), (Size{0, 0}));
+    EXPECT_EQ(Sprite::create("broken.png")->getContentSize(), (Size{0, 0}));
+    EXPECT_EQ(logLinesMentioning("broken.png"), 1u);
+}
+
+TEST_F(TextureTest, TheCacheSharesPicturesAndDropsTheUnusedOnes) {
+    solid("a.png", 20, 10, kRed);
+    solid("b.png", 4, 6, kBlue);
+    Sprite* first = Sprite::create("a.png");
+    Sprite* second = Sprite::create("a.png");
+    scene_->addChild(first);
+    scene_->addChild(second);
+    EXPECT_EQ(first->getTexture(), second->getTexture());
+    EXPECT_EQ(first->getContentSize(), (Size{20, 10}));
+
+    second->setTexture("b.png");  // the picture and the size change
+    EXPECT_EQ(second->getContentSize(), (Size{4, 6}));
+    EXPECT_EQ(second->getTextureFile(), "b.png");
+    EXPECT_EQ(rt_->textures().size(), 2u);
+    second->setTexture("a.png");
+    rt_->textures().removeUnusedTextures();
+    EXPECT_EQ(rt_->textures().size(), 1u) << "b.png is held by no sprite";
+
+    const auto held = first->getTexture();
+    rt_->textures().removeAllTextures();
+    EXPECT_EQ(rt_->textures().size(), 0u);
+    EXPECT_EQ(first->getTexture(), held) << "a sprite keeps the picture it shows";
+    EXPECT_NE(rt_->textures().addImage("a.png"), held) << "loaded anew after the cache forgot it";
+}
+
+TEST_F(TextureTest, APictureThatArrivesLaterIsFoundOnceTheCacheIsCleared) {
+    EXPECT_EQ(rt_->textures().addImage("late.png"), nullptr);
+    solid("late.png", 3, 3, kWhite);
+    EXPECT_EQ(rt_->textures().addImage("late.png"), nullptr) << "the miss is remembered";
+    rt_->textures().removeAllTextures();
+    ASSERT_NE(rt_->textures().addImage("late.png"), nullptr);
+}
+
+TEST_F(TextureTest, TexturesMayOutliveTheirRuntime) {
+    solid("keep.png", 8, 8, kWhite);
+    std::shared_ptr<Texture> kept = Sprite::create("keep.png")->getTexture();
+    ASSERT_NE(kept, nullptr);
+    rt_.reset();                      // the renderer stays until its last texture is gone
+    EXPECT_EQ(kept->width(), 8);
+    kept.reset();
+}
+
+TEST_F(TextureTest, TheProgressBarShowsTheLeftPartOfItsPicture) {
+    solid("bar.png", 200, 20, kWhite);
+    ProgressBar* bar = ProgressBar::create("bar.png");
+    EXPECT_EQ(bar->getContentSize(), (Size{200, 20}));
+    EXPECT_EQ(bar->getTextureFile(), "bar.png");
+    bar->setPosition(512, 384);  // spans x 412..612, y 374..394
+    scene_->addChild(bar);
+
+    struct Row {
+        float set, want;
+    };
+    for (const Row& r : {Row{-5, 0}, Row{0, 0}, Row{25, 25}, Row{62.5f, 62.5f}, Row{100, 100}, Row{250, 100}}) {
+        SCOPED_TRACE(r.set);
+        bar->setPercentage(r.set);
+        EXPECT_EQ(bar->getPercentage(), r.want);
+        const auto pic = shot();
+        const int edge = 412 + int(r.want * 2);  // the first pixel column past the shown part
+        if (r.want > 0) {
+            EXPECT_TRUE(pic.at(edge - 2, 384).near(kWhite)) << pic.at(edge - 2, 384);
+        }
+        if (r.want < 100) {
+            EXPECT_TRUE(pic.at(edge + 1, 384).near(kBlack)) << pic.at(edge + 1, 384);
+        }
+        EXPECT_TRUE(pic.at(410, 384).near(kBlack));
+        EXPECT_TRUE(pic.at(500, 371).near(kBlack)) << "full height only";
+    }
+    bar->setPercentage(50);
+    const auto pic = shot();
+    EXPECT_TRUE(pic.at(414, 376).near(kWhite)) << "top of the bar";
+    EXPECT_TRUE(pic.at(414, 392).near(kWhite)) << "bottom of the bar";
+}
+
+TEST_F(TextureTest, TheProgressBarCropsThePictureNotSqueezesIt) {
+    // Left half red, right half blue: at 50 % only red shows, and it fills the shown half.
+    enginetest::writePng(resource("two.png"), 100, 10, [](int x, int) { return x < 50 ? kRed : kBlue; });
+    ProgressBar* bar = ProgressBar::create("two.png");
+    bar->setPosition(512, 384);  // x 462..562
+    bar->setPercentage(50);
+    scene_->addChild(bar);
+    const auto pic = shot();
+    EXPECT_TRUE(pic.at(464, 384).near(kRed));
+    EXPECT_TRUE(pic.at(510, 384).near(kRed)) << pic.at(510, 384);
+    EXPECT_TRUE(pic.at(514, 384).near(kBlack)) << pic.at(514, 384);
+}
+
+TEST(FileUtils, ResolvesNamesAliasesAndRefusesEscapes) {
+    const fs::path root = fs::temp_directory_path() / ("files-test-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "res/fonts");
+    std::ofstream(root / "res/fonts/Real.ttf") << "x";
+    std::ofstream(root / "res/pic.png") << "x";
+    std::ofstream(root / "outside.png") << "x";
+    std::ofstream(root / "res/font-aliases.txt") << "# fonts we do not ship\n"
+                                                    "\n"
+                                                    "Shipped.ttf = fonts/Real.ttf\n"
+                                                    "Gone.ttf=fonts/Missing.ttf\n"
+                                                    "no equals sign here\n"
+                                                    "Escape.ttf=../outside.png\n";
+    std::ofstream(root / "res/Gone.ttf") << "x";
+    testing::internal::CaptureStderr();
+    FileUtils files((root / "res").string(), (root / "write/deeper").string());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(":5:"), std::string::npos) << "the malformed line is named: " << err;
+    EXPECT_NE(err.find(":6:"), std::string::npos) << err;
+
+    const std::string res = (root / "res/").string();
+    EXPECT_EQ(files.getResourceDir(), res);
+    EXPECT_EQ(files.getWritablePath(), (root / "write/deeper/").string());
+    EXPECT_TRUE(fs::is_directory(root / "write/deeper"));
+
+    struct Row {
+        const char* name;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"pic.png", res + "pic.png"},
+        {"fonts/Real.ttf", res + "fonts/Real.ttf"},
+        {"Shipped.ttf", res + "fonts/Real.ttf"},
+        {"Gone.ttf", res + "Gone.ttf"},       // alias target missing: the name itself
+        {"missing.png", ""},
+        {"", ""},
+        {"fonts", ""},                        // a folder is not a file
+        {"../outside.png", ""},
+        {"fonts/../pic.png", ""},
+        {"Escape.ttf", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(files.fullPathForFilename(r.name), r.want) << r.name;
+        EXPECT_EQ(files.isFileExist(r.name), !r.want.empty()) << r.name;
+    }
+    const std::string absolute = (root / "outside.png").string();
+    EXPECT_EQ(files.fullPathForFilename(absolute), absolute);
+    fs::remove_all(root);
+}
+
+}  // namespace
