@@ -154,7 +154,6 @@ TEST_F(ActionsTest, RepeatForeverCarriesOvershootAcrossRounds) {
 }
 
 TEST_F(ActionsTest, RepeatRunsItsInnerActionTheGivenTimes) {
-    int alive = 0;
     Probe* n = Probe::create("n", nullptr, &alive);
     scene_->addChild(n);
     int calls = 0;
@@ -250,7 +249,6 @@ TEST_F(ActionsTest, BounceEasingsReverseIntoEachOther) {
 }
 
 TEST_F(ActionsTest, ActionsMayRemoveTheirNodeAndStopOtherActions) {
-    int alive = 0;
     Probe* p = Probe::create("p", nullptr, &alive);
     scene_->addChild(p);
     Node* other = runningNode();

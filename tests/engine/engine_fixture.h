@@ -64,6 +64,7 @@ protected:
     std::filesystem::path dir_;
     std::unique_ptr<Runtime> rt_;
     Scene* scene_ = nullptr;
+    int alive = 0;  // Probes counted by tests; outlives the runtime's teardown
 };
 
 // A node that counts its life and notes when it draws, for order and lifetime checks.

@@ -217,7 +217,6 @@ TEST_F(NodeTest, RunningFollowsTheRunningScene) {
 }
 
 TEST_F(NodeTest, RemovedAndUnownedNodesDieAtTheEndOfTheFrame) {
-    int alive = 0;
     Probe* unowned = Probe::create("unowned", nullptr, &alive);
     Probe* kept = Probe::create("kept", nullptr, &alive);
     Probe* removed = Probe::create("removed", nullptr, &alive);

@@ -183,7 +183,6 @@ TEST_F(SchedulerTest, PauseFromInsideACatchUpStopsFurtherFirings) {
 }
 
 TEST_F(SchedulerTest, ANodeMayRemoveItselfFromItsOwnCallback) {
-    int alive = 0;
     Probe* p = Probe::create("p", nullptr, &alive);
     scene_->addChild(p);
     int fired = 0;

@@ -133,7 +133,6 @@ TEST_F(TouchTest, InvisibleNodesStillHear) {
 }
 
 TEST_F(TouchTest, HandlersMayRemoveListenersAndNodes) {
-    int alive = 0;
     Probe* self = Probe::create("self", nullptr, &alive);
     Probe* below = Probe::create("below", nullptr, &alive);
     scene_->addChild(below, 0);
