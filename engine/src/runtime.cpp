@@ -171,53 +171,65 @@ bool Runtime::saveScreenshot(const std::string& pngPath) {
 
 // --- the desktop loop ---
 
+bool Runtime::pumpEvents() {
+    Impl& r = *impl_;
+    Platform& p = *r.platform;
+    PlatformEvent ev;
+    while (!quit_ && p.pollEvent(ev)) {
+        Director::Impl& d = r.director->impl();
+        switch (ev.kind) {
+            case PlatformEvent::Kind::TouchBegan:
+                injectTouch(TouchPhase::Began, d.viewForDrawing().windowToDesign(ev.windowPixel));
+                break;
+            case PlatformEvent::Kind::TouchMoved:
+                injectTouch(TouchPhase::Moved, d.viewForDrawing().windowToDesign(ev.windowPixel));
+                break;
+            case PlatformEvent::Kind::TouchEnded:
+                injectTouch(TouchPhase::Ended, d.viewForDrawing().windowToDesign(ev.windowPixel));
+                break;
+            case PlatformEvent::Kind::Quit:
+                quit_ = true;
+                break;
+            case PlatformEvent::Kind::Background:
+                enterBackground();
+                break;
+            case PlatformEvent::Kind::Foreground:
+                enterForeground();
+                break;
+            case PlatformEvent::Kind::Resized: {
+                const Size s{float(ev.width), float(ev.height)};
+                if (d.view) d.view->setFrameSize(s);
+                d.fallbackView.setFrameSize(s);
+                break;
+            }
+        }
+    }
+    return !quit_;
+}
+
 int Runtime::runLoop() {
     Impl& r = *impl_;
     Platform& p = *r.platform;
     double last = p.wallSeconds();
-    while (!quit_) {
-        PlatformEvent ev;
-        while (!quit_ && p.pollEvent(ev)) {
-            Director::Impl& d = r.director->impl();
-            switch (ev.kind) {
-                case PlatformEvent::Kind::TouchBegan:
-                    injectTouch(TouchPhase::Began, d.viewForDrawing().windowToDesign(ev.windowPixel));
-                    break;
-                case PlatformEvent::Kind::TouchMoved:
-                    injectTouch(TouchPhase::Moved, d.viewForDrawing().windowToDesign(ev.windowPixel));
-                    break;
-                case PlatformEvent::Kind::TouchEnded:
-                    injectTouch(TouchPhase::Ended, d.viewForDrawing().windowToDesign(ev.windowPixel));
-                    break;
-                case PlatformEvent::Kind::Quit:
-                    quit_ = true;
-                    break;
-                case PlatformEvent::Kind::Background:
-                    enterBackground();
-                    break;
-                case PlatformEvent::Kind::Foreground:
-                    enterForeground();
-                    break;
-                case PlatformEvent::Kind::Resized: {
-                    const Size s{float(ev.width), float(ev.height)};
-                    if (d.view) d.view->setFrameSize(s);
-                    d.fallbackView.setFrameSize(s);
-                    break;
-                }
-            }
-        }
-        if (quit_) break;
+    while (pumpEvents()) {
         const double now = p.wallSeconds();
         const double dt = std::clamp(now - last, 0.0, 0.25);
         last = now;
         step(dt);
         render();
-        const double interval = r.director->getAnimationInterval();
-        const double spent = p.wallSeconds() - now;
-        if (interval > spent) p.sleepSeconds(interval - spent);
+        paceFrame(now);
     }
     return 0;
 }
+
+void Runtime::paceFrame(double frameStartSeconds) {
+    Platform& p = *impl_->platform;
+    const double interval = impl_->director->getAnimationInterval();
+    const double spent = p.wallSeconds() - frameStartSeconds;
+    if (interval > spent) p.sleepSeconds(interval - spent);
+}
+
+double Runtime::wallSeconds() const { return impl_->platform->wallSeconds(); }
 
 // --- accessors ---
 

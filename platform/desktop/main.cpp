@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
 
     if (!options->script.empty()) {
         desktop::ScriptRunner runner(*runtime);
-        if (!options->headless) runtime->setDrawEachStep(true);
         if (options->script == "-") return runner.run(std::cin, std::cout, std::cerr);
         std::ifstream in(options->script);
         if (!in) {

@@ -40,9 +40,23 @@ std::optional<double> number(std::string_view w) {
 
 }  // namespace
 
+void ScriptRunner::frame() {
+    if (!runtime_.options().window) {
+        runtime_.step(kFrameSeconds);
+        return;
+    }
+    // In a window the script runs at the speed of the clock on the wall, and the player's (or a
+    // test's) mouse reaches the game between the script's own touches.
+    const double start = runtime_.wallSeconds();
+    runtime_.pumpEvents();
+    runtime_.step(kFrameSeconds);
+    runtime_.render();
+    runtime_.paceFrame(start);
+}
+
 void ScriptRunner::advance(double seconds) {
     const long frames = std::lround(seconds / kFrameSeconds);
-    for (long i = 0; i < frames; ++i) runtime_.step(kFrameSeconds);
+    for (long i = 0; i < frames; ++i) frame();
 }
 
 ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
@@ -80,9 +94,9 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         auto p = point("tap X Y");
         if (!p) return r;
         runtime_.injectTouch(engine::TouchPhase::Began, *p);
-        runtime_.step(kFrameSeconds);
+        frame();
         runtime_.injectTouch(engine::TouchPhase::Ended, *p);
-        runtime_.step(kFrameSeconds);
+        frame();
     } else if (cmd == "down" || cmd == "move" || cmd == "up") {
         const std::string usage = std::string(cmd) + " X Y";
         auto p = point(usage.c_str());
@@ -91,7 +105,7 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
                          : cmd == "move" ? engine::TouchPhase::Moved
                                          : engine::TouchPhase::Ended;
         runtime_.injectTouch(phase, *p);
-        runtime_.step(kFrameSeconds);
+        frame();
     } else if (cmd == "scene") {
         if (!wantArgs(0, "scene")) return r;
         const engine::Node* scene = runtime_.director().getRunningScene();

@@ -46,6 +46,7 @@ public:
     int run(std::istream& in, std::ostream& out, std::ostream& err);
 
     void advance(double seconds);              // whole 1/60 s frames, rounded to nearest
+    void frame();                              // one 1/60 s frame (in a window: drawn, paced, with window input)
 
 private:
     engine::Runtime& runtime_;

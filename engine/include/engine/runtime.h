@@ -74,6 +74,12 @@ public:
     // Desktop loop: real time, window events as touches, until the window closes.
     int runLoop();
     void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    // Window events of the platform since the last call: touches are queued for the next step,
+    // background/foreground and resizes are handled. False once the window asked to close.
+    bool pumpEvents();
+    void paceFrame(double frameStartSeconds);        // sleep out the rest of one animation interval
+    double wallSeconds() const;                      // the platform's monotonic clock
 
     Director& director();
     TouchDispatcher& touches();
