@@ -87,7 +87,7 @@ struct SavePoll {
             Runtime::current().post(*this);
             return;
         }
-        job->worker.join();
+        if (job->worker.joinable()) job->worker.join();
         if (job->attempted && !job->ok) engine::log("render texture: cannot write %s", path.c_str());
         if (callback) callback(target.get(), path);
     }
