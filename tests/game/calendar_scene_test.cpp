@@ -1,0 +1,288 @@
+// The career calendar through real touches: entry, marks, paging, selection, the day record
+// panel, the per-frame pass and the links to the kitchen and to mode selection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "career/CalendarScene.h"
+#include "engine/inspect.h"
+#include "game_fixture.h"
+#include "kitchen/CareerModeScene.h"
+
+namespace {
+
+using engine::Vec2;
+
+class CalendarTest : public gametest::GameTest {
+protected:
+    // The career as mode selection opens it, on a launched game.
+    CalendarScene* open() {
+        WhichGames = 1;
+        runScene(CalendarScene::createScene());
+        frames(1);
+        cal = runningLayer<CalendarScene>();
+        EXPECT_NE(cal, nullptr);
+        return cal;
+    }
+    void launchAt(int month, int date) {
+        ASSERT_TRUE(launch());
+        WhichMonth = month;
+        WhichDate = date;
+        WhichDay = 31 * (month - 1) + date;
+    }
+    void reach(int month, int date, int target) {
+        engine::store().setBoolForKey("DateFill_" + std::to_string(month) + "_" + std::to_string(date), true);
+        engine::store().setIntegerForKey("TotalTaskMoney_" + std::to_string(month) + "_" + std::to_string(date), target);
+    }
+    void tapDate(int month, int date) { tap(engine::worldBox(cal->getDateBox(month, date)).centre()); }
+    void press(int tag) {
+        tap(engine::worldBox(cal->getButton(tag)).centre());
+        step(0.7);  // the button's pulse and the month's slide
+    }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (int r = 1; r <= CalendarScene::kRecordRows; ++r) out.push_back(cal->getRecordValue(r)->getString());
+        return out;
+    }
+    int effectCount(const std::string& file) const {
+        int n = 0;
+        for (const auto& e : eventsOfKind("effect")) n += e["file"] == file;
+        return n;
+    }
+    std::vector<std::string> sceneChanges() const {
+        std::vector<std::string> out;
+        for (const auto& e : eventsOfKind("scene"))
+            out.push_back(e["name"].get<std::string>() + "/" + e["transition"].get<std::string>());
+        return out;
+    }
+    std::vector<std::string> hostMethods() const {
+        std::vector<std::string> out;
+        for (const auto& c : hostCalls()) out.push_back(c["method"]);
+        return out;
+    }
+
+    CalendarScene* cal = nullptr;
+};
+
+TEST_F(CalendarTest, FirstVisitAfterAFreshInstallShowsJanuaryFirstAndPlaysIt) {
+    ASSERT_TRUE(launch());
+    clearEvents();
+    open();
+
+    // Entry: the date becomes reached and gets its target, with one flush after both.
+    std::vector<std::string> store;
+    for (const auto& e : eventsOfKind("store"))
+        store.push_back(e["op"] == "flush" ? std::string("flush") : e["key"].get<std::string>() + "=" + e["value"].dump());
+    EXPECT_EQ(store, (std::vector<std::string>{"DateFill_1_1=true", "TotalTaskMoney_1_1=100", "flush"}));
+    std::vector<std::string> logs;  // the calendar's own lines (the desktop host logs its calls too)
+    for (const std::string& l : logLines())
+        if (l.rfind("AppActivity.", 0) != 0) logs.push_back(l);
+    logs.resize(5);
+    EXPECT_EQ(logs,
+              (std::vector<std::string>{"WhichMonth CalenderScene :1", "WhichDate CalenderScene :1",
+                                        "WhichDay CalenderScene :1", "WhichDate :1", "WhichMonth :1"}));
+    EXPECT_EQ(hostMethods(), std::vector<std::string>{"AllowFullScreen"});
+
+    EXPECT_EQ(cal->getMonthName()->getString(), "JANUARY");
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(cal->getMonthLayer(m)->getPositionX(), m == 1 ? 0.0f : 5555.0f) << m;
+        for (int d = 1; d <= 31; ++d)
+            EXPECT_EQ(cal->getDateMark(m, d)->isVisible(), m == 1 && d == 1) << m << "/" << d;
+    }
+    EXPECT_EQ(cal->getDateMark(1, 1)->getTextureFile(), "career_calendar_circle.png");
+    EXPECT_EQ(cal->getDateMark(1, 2)->getTextureFile(), "career_calendar_right.png");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1", "100", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    const auto* previous = cal->getButton(CalendarScene::kPreviousMonthTag);
+    const auto* next = cal->getButton(CalendarScene::kNextMonthTag);
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_EQ(previous->getOpacity(), 150);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_EQ(next->getOpacity(), 255);
+    EXPECT_EQ(cal->getSelectedDate(), 1);
+
+    clearEvents();
+    tap(engine::worldBox(cal->getButton(CalendarScene::kPlayTag)).centre());
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"CareerModeScene/fade"});
+    ASSERT_FALSE(hostMethods().empty());
+    EXPECT_EQ(hostMethods().front(), "hideBannerAd");
+    step(1.0);
+    EXPECT_NE(runningLayer<CareerModeScene>(), nullptr);
+    EXPECT_EQ(WhichDay, 1);
+}
+
+TEST_F(CalendarTest, SelectingMarchThirdFromAprilPlaysDay65) {
+    launchAt(4, 2);
+    reach(3, 3, 100);
+    engine::store().setIntegerForKey("TotalBurger_3_3", 4);
+    open();
+    press(CalendarScene::kPreviousMonthTag);
+    ASSERT_EQ(cal->getMonthName()->getString(), "MARCH");
+    EXPECT_EQ(cal->getSelectedDate(), 2);  // paging alone selects nothing
+
+    clearEvents();
+    tapDate(3, 3);
+    EXPECT_EQ(effectCount("btn.mp3"), 1);
+    EXPECT_GT(cal->getDateBox(3, 3)->getNumberOfRunningActions(), 0);  // the box bounces
+    EXPECT_EQ(WhichDate, 3);
+    EXPECT_EQ(WhichDay, 65);
+    EXPECT_EQ(cal->getSelectedDate(), 3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"65", "100", "0", "4", "0", "0", "0", "0", "0", "0"}));
+
+    step(1.0);
+    clearEvents();
+    tap(engine::worldBox(cal->getButton(CalendarScene::kPlayTag)).centre());
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"CareerModeScene/fade"});
+    bool kitchenSetMarch3 = false;  // the kitchen is built for March 3 before the fade
+    for (const auto& s : storeSets()) kitchenSetMarch3 |= s["key"] == "TotalTaskMoney_3_3";
+    EXPECT_TRUE(kitchenSetMarch3);
+    EXPECT_EQ(WhichMonth, 3);
+    EXPECT_EQ(WhichDay, 65);
+}
+
+struct IgnoredTap {
+    const char* name;
+    int date;        // a date of March to tap, or 0 for the point below
+    Vec2 point;
+};
+
+class CalendarIgnoredTapTest : public CalendarTest, public ::testing::WithParamInterface<IgnoredTap> {};
+
+// March 7 is reached but a rest date, March 10 is not reached, and the last tap misses every box.
+TEST_P(CalendarIgnoredTapTest, ChangesNothingButTheTouchPoint) {
+    launchAt(3, 5);
+    reach(3, 2, 100);
+    engine::store().setBoolForKey("DateFill_3_7", true);
+    open();
+    tapDate(3, 2);  // a selection to keep
+    step(0.7);
+    const std::vector<std::string> panel = rows();
+    const Vec2 p = GetParam().date ? engine::worldBox(cal->getDateBox(3, GetParam().date)).centre() : GetParam().point;
+
+    tap(p);
+    step(0.5);
+    EXPECT_EQ(WhichMonth, 3);
+    EXPECT_EQ(WhichDate, 2);
+    EXPECT_EQ(WhichDay, 64);
+    EXPECT_EQ(cal->getSelectedDate(), 2);
+    EXPECT_EQ(rows(), panel);
+    const Vec2 expected = cal->convertToNodeSpace(p);
+    EXPECT_FLOAT_EQ(cal->getTouchPoint().x, expected.x);
+    EXPECT_FLOAT_EQ(cal->getTouchPoint().y, expected.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, CalendarIgnoredTapTest,
+                         ::testing::Values(IgnoredTap{"ReachedRestDate", 7, {}}, IgnoredTap{"UnreachedDate", 10, {}},
+                                           IgnoredTap{"OutsideTheBoxes", 0, {520, 40}}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(CalendarTest, PagingToDecemberDisablesNextAndPagingBackEnablesIt) {
+    launchAt(11, 2);
+    open();
+    const auto* next = cal->getButton(CalendarScene::kNextMonthTag);
+    const auto* previous = cal->getButton(CalendarScene::kPreviousMonthTag);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    clearEvents();
+
+    press(CalendarScene::kNextMonthTag);
+    EXPECT_EQ(WhichMonth, 12);
+    EXPECT_EQ(cal->getMonthName()->getString(), "DECEMBER");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(next->getOpacity(), 150);
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_EQ(previous->getOpacity(), 255);
+    EXPECT_EQ(cal->getMonthLayer(11)->getPositionX(), -5555.0f);
+    EXPECT_EQ(cal->getMonthLayer(12)->getPositionX(), 0.0f);
+
+    press(CalendarScene::kNextMonthTag);  // disabled: nothing happens
+    EXPECT_EQ(WhichMonth, 12);
+
+    press(CalendarScene::kPreviousMonthTag);
+    EXPECT_EQ(WhichMonth, 11);
+    EXPECT_EQ(cal->getMonthName()->getString(), "NOVEMBER");
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_EQ(next->getOpacity(), 255);
+    EXPECT_EQ(cal->getMonthLayer(12)->getPositionX(), 5555.0f);
+
+    // Paging writes nothing and keeps the selection.
+    EXPECT_TRUE(storeSets().empty());
+    EXPECT_EQ(cal->getSelectedDate(), 2);
+    EXPECT_EQ(WhichDay, 312);
+}
+
+class CalendarRecordTest : public CalendarTest, public ::testing::WithParamInterface<bool> {};
+
+// A reached date whose tallies were never stored: "TapDateData" decides between 0 and the globals.
+TEST_P(CalendarRecordTest, MissingTalliesFallBackAsTapDateDataSays) {
+    const bool tapData = GetParam();
+    launchAt(2, 1);
+    reach(2, 9, 110);
+    engine::store().setBoolForKey("TapDateData_2_9", tapData);
+    TotalMixburgerDrink = 1, TotalBurger = 2, TotalPopkon = 3, TotalDrink = 4, TotalIceCream = 5;
+    TotalMoney = 6, TotalCoin = 7, TotalGetMoney = 8;
+    open();
+    tapDate(2, 9);
+    if (tapData)
+        EXPECT_EQ(rows(), (std::vector<std::string>{"40", "110", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    else
+        EXPECT_EQ(rows(), (std::vector<std::string>{"40", "110", "0", "0", "0", "0", "0", "0", "0", "0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TapDateData, CalendarRecordTest, ::testing::Bool());
+
+// The per-frame pass clicks once when a reached date comes under the last touch: by a tap, by
+// a drag onto it, or by paging to a month whose date at that place is reached.
+TEST_F(CalendarTest, PerFramePassClicksOncePerNewlyFoundDate) {
+    launchAt(1, 1);
+    reach(1, 2, 100);
+    reach(1, 3, 100);
+    reach(2, 2, 100);
+    engine::store().setIntegerForKey("TotalBurger_2_2", 9);
+    open();
+    clearEvents();
+
+    tapDate(1, 2);
+    step(1.0);
+    EXPECT_EQ(effectCount("btn_click.mp3"), 1);
+    tapDate(1, 3);
+    step(1.0);
+    EXPECT_EQ(effectCount("btn_click.mp3"), 2);
+    tapDate(1, 3);  // the same date again: the tap's own sound, no new click
+    step(1.0);
+    EXPECT_EQ(effectCount("btn_click.mp3"), 2);
+    EXPECT_EQ(effectCount("btn.mp3"), 3);
+
+    rt_->injectTouch(engine::TouchPhase::Began, engine::worldBox(cal->getDateBox(1, 3)).centre());
+    frames(1);
+    rt_->injectTouch(engine::TouchPhase::Moved, engine::worldBox(cal->getDateBox(1, 2)).centre());
+    frames(1);
+    rt_->injectTouch(engine::TouchPhase::Ended, engine::worldBox(cal->getDateBox(1, 2)).centre());
+    step(1.0);
+    EXPECT_EQ(effectCount("btn_click.mp3"), 3);
+    EXPECT_EQ(WhichDate, 2);
+    EXPECT_EQ(WhichDay, 3);  // the drag does not select: the day stays the one tapped (January 3)
+
+    // February 2 lies where January 2 was: paging shows its record under the same touch.
+    press(CalendarScene::kNextMonthTag);
+    step(0.5);
+    EXPECT_EQ(effectCount("btn_click.mp3"), 4);
+    EXPECT_EQ(WhichMonth, 2);
+    EXPECT_EQ(WhichDate, 2);
+    EXPECT_EQ(rows()[3], "9");
+    EXPECT_EQ(cal->getSelectedDate(), 3);
+}
+
+TEST_F(CalendarTest, BackReturnsToModeSelection) {
+    launchAt(1, 1);
+    open();
+    clearEvents();
+    tap(engine::worldBox(cal->getButton(CalendarScene::kBackTag)).centre());
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"LavelScreen/fade"});
+    ASSERT_FALSE(hostMethods().empty());
+    EXPECT_EQ(hostMethods().front(), "hideBannerAd");
+}
+
+}  // namespace
