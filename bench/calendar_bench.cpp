@@ -1,0 +1,110 @@
+// The career calendar's two costs a player could feel: the per-frame pass (372 "DateFill" reads,
+// the marks, the date under the last touch with its eleven keys, the month name) and building
+// the scene (~1,100 nodes, 372 TrueType date numbers) while the fade from mode selection waits.
+//   grillvane_bench --benchmark_filter=Calendar
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Globals.h"
+#include "app/StoredKeys.h"
+#include "career/CalendarScene.h"
+#include "engine/engine.h"
+#include "engine/inspect.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A headless runtime on the built content with a store in memory, a career well into the
+// year (every working date of January to April reached) and the calendar open in April.
+struct CalendarBench {
+    std::unique_ptr<engine::Runtime> rt;
+    CalendarScene* cal = nullptr;
+
+    CalendarBench() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        engine::RuntimeOptions o;
+        o.resourceDir = GRILLVANE_RESOURCES_DIR;
+        o.audio = false;
+        o.echoLogToStderr = false;
+        rt = std::make_unique<engine::Runtime>(o);
+        rt->events().setCapacity(256);  // the pass logs the date under the touch every frame
+        ResetGlobalsForTests();
+        isIphone = true;
+        I5Width = 44.0f;
+        for (int m = 1; m <= 4; ++m)
+            for (int d = 1; d <= 31; ++d)
+                if (d % 7 != 0) rt->store().setBoolForKey(DayKey(kDateFill, m, d), true);
+        WhichGames = 1;
+        WhichMonth = 4, WhichDate = 10, WhichDay = 103;
+    }
+    ~CalendarBench() {
+        rt.reset();
+        ResetGlobalsForTests();
+    }
+    // Opens the calendar and touches April 9, so the pass also reads that date's record.
+    void open() {
+        engine::Scene* scene = CalendarScene::createScene();
+        rt->director().runWithScene(scene);
+        cal = dynamic_cast<CalendarScene*>(scene->getChildren().front());
+        const engine::Vec2 at = engine::worldBox(cal->getDateBox(4, 9)).centre();
+        rt->injectTouch(engine::TouchPhase::Began, at);
+        rt->step(kFrame);
+        rt->injectTouch(engine::TouchPhase::Ended, at);
+        for (int i = 0; i < 60; ++i) rt->step(kFrame);
+    }
+};
+
+// The pass alone, as the scheduler calls it every frame.
+void BM_CalendarFramePass(benchmark::State& state) {
+    CalendarBench b;
+    b.open();
+    for (auto _ : state) b.cal->update(0);
+    state.SetLabel(std::to_string(WhichDate) + " under the touch");
+}
+BENCHMARK(BM_CalendarFramePass)->Unit(benchmark::kMicrosecond);
+
+// A whole frame of the open calendar (input, timers, actions, release; no drawing).
+void BM_CalendarFrame(benchmark::State& state) {
+    CalendarBench b;
+    b.open();
+    for (auto _ : state) b.rt->step(kFrame);
+}
+BENCHMARK(BM_CalendarFrame)->Unit(benchmark::kMicrosecond);
+
+// Building the scene as mode selection does, the first time in a process: a fresh runtime per
+// iteration, so no picture or rendered text is cached yet.
+void BM_CalendarBuildFirst(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<CalendarBench>();
+        state.ResumeTiming();
+        engine::Scene* scene = CalendarScene::createScene();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        b->rt->step(kFrame);  // releases the unused scene
+        b.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarBuildFirst)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Building it again in the same process (pictures and date numbers cached).
+void BM_CalendarBuildAgain(benchmark::State& state) {
+    CalendarBench b;
+    b.open();
+    for (auto _ : state) {
+        engine::Scene* scene = CalendarScene::createScene();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        b.rt->step(kFrame);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarBuildAgain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
