@@ -243,14 +243,20 @@ public:
             }
             const double d = a->getDuration();
             const double end = starts_[current_] + d;
-            if (t >= 1.0f || local + kTimeEpsilon >= end) {
+            const bool last = current_ + 1 == actions_.size();
+            // t == 1 is the end; an eased t above 1 is an overshoot the last child should show.
+            if (t == 1.0f || ((!last || d <= 0) && local + kTimeEpsilon >= end)) {
                 a->update(1.0f);
                 a->stop();
                 ++current_;
                 currentStarted_ = false;
                 continue;
             }
-            a->update(d > 0 ? float(std::max(0.0, (local - starts_[current_]) / d)) : 1.0f);
+            // The first child may see time before 0 and the last past 1 when an easing curve
+            // pulls back or overshoots; the ones between are clamped at their start.
+            double frac = d > 0 ? (local - starts_[current_]) / d : 1.0;
+            if (current_ > 0) frac = std::max(0.0, frac);
+            a->update(float(frac));
             break;
         }
     }
@@ -296,15 +302,17 @@ public:
         // Finish every round the clock has passed, restarting the inner action for the next.
         while (done_ < times_ && target_) {
             const double roundEnd = d * double(done_ + 1);
-            if (t >= 1.0f || d <= 0 || local + kTimeEpsilon >= roundEnd) {
+            const bool lastRound = done_ + 1 == times_;
+            if (t == 1.0f || d <= 0 || (!lastRound && local + kTimeEpsilon >= roundEnd)) {
                 inner_->update(1.0f);
                 inner_->stop();
                 ++done_;
                 if (done_ < times_ && target_) inner_->startWithTarget(target_);
-                if (d <= 0 && t < 1.0f) break;  // instant rounds: one per update
                 continue;
             }
-            inner_->update(float(std::max(0.0, (local - d * double(done_)) / d)));
+            double frac = (local - d * double(done_)) / d;
+            if (done_ > 0) frac = std::max(0.0, frac);  // only the first round sees an eased pull-back
+            inner_->update(float(frac));
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -68,7 +69,12 @@ Runtime::~Runtime() {
 }
 
 Runtime& Runtime::current() {
-    assert(g_current && "no engine Runtime exists: create one (engine::Runtime rt{options}) first");
+    if (!g_current) {
+        // A programmer mistake, found at once in every build type.
+        std::fprintf(stderr, "engine: no Runtime exists; create one (engine::Runtime rt{options}) before "
+                             "using nodes, director() or any other engine accessor\n");
+        std::abort();
+    }
     return *g_current;
 }
 

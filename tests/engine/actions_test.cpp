@@ -237,6 +237,21 @@ TEST_F(ActionsTest, EasingCurvesAreExactAtTheirEnds) {
     EXPECT_NEAR(ease::bounceIn(0.25f), 1.0f - ease::bounceOut(0.75f), 1e-6);
 }
 
+TEST_F(ActionsTest, AnEasedSequenceKeepsThePullBackAndTheOvershoot) {
+    Node* n = runningNode();
+    n->setPosition(0, 0);
+    n->runAction(EaseBackInOut(Sequence(MoveTo(0.5f, {100, 0}), MoveTo(0.5f, {100, 100}))));
+    frames(7);  // t = 0.1
+    EXPECT_NEAR(n->getPositionX(), 200 * ease::backInOut(0.1f), 1e-2);
+    EXPECT_LT(n->getPositionX(), 0.0f);
+    frames(48);  // t = 0.9
+    EXPECT_NEAR(n->getPositionY(), 100 * (2 * ease::backInOut(0.9f) - 1), 1e-2);
+    EXPECT_GT(n->getPositionY(), 100.0f);
+    frames(6);
+    EXPECT_EQ(n->getPosition(), Vec2(100, 100));
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(ActionsTest, BounceEasingsReverseIntoEachOther) {
     Node* n = runningNode();
     n->setScale(1.0f);

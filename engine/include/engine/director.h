@@ -52,10 +52,12 @@ struct Transition {
 
 class Director {
 public:
-    Scene* getRunningScene() const;                  // null before the first scene
+    // Null before the first scene. During a fade: the old scene until the fade's midpoint (it
+    // is on screen and still runs), then the new one (the old one is gone by then).
+    Scene* getRunningScene() const;
     void runWithScene(Scene* scene);                 // the first scene, at once
     void replaceScene(Scene* scene, Transition t = Transition::none());  // applied at the frame boundary
-    bool isInTransition() const;                     //
+    bool isInTransition() const;                     // true for the whole fade
 
     GLView* getOpenGLView() const { return view_; }
     void setOpenGLView(GLView* view);                // takes ownership

@@ -60,7 +60,10 @@ public:
     void enterBackground();                          // the app's handler, as the platform would
     void enterForeground();
 
-    void step(double dt);                            // one frame of dt seconds
+    // One frame of dt seconds. The clock moves first: during the frame, time() is the game time
+    // at its end (a timer due after 1.0 s fires, and records events, at time() == 1.0) and
+    // frames() counts this frame.
+    void step(double dt);
     double time() const { return time_; }           // game seconds advanced so far
     std::uint64_t frames() const { return frames_; }
 
