@@ -55,7 +55,8 @@ inline engine::Vec2 BoxCentre(const nlohmann::json& node) {
 // The kitchen layer of a scene dump (the scene's child whose type ends in "ModeScene" and has an
 // order card), or null.
 inline const nlohmann::json* KitchenLayer(const nlohmann::json& scene) {
-    for (const auto& child : scene.value("children", nlohmann::json::array())) {
+    if (!scene.contains("children")) return nullptr;
+    for (const auto& child : scene.at("children")) {
         const std::string type = child.value("type", "");
         if (type == "CareerModeScene" || type == "TimerModeScene") return &child;
     }
@@ -133,27 +134,30 @@ public:
     };
 
     // Serves every order it can until the kitchen gives way to another scene (or `limit`
-    // seconds pass). After an order is built it waits for the serve and the next order.
+    // seconds pass). After building an order it waits `afterServe` seconds for the serve and
+    // the next card before it trusts the card again, looking at the kitchen every 0.1 s.
     Day playUntilResults(double limit = 400.0, double afterServe = 1.3) {
+        constexpr double kLook = 0.1;
         Day day;
-        for (double t = 0; t < limit;) {
+        double settle = 0;
+        for (double t = 0; t < limit; t += kLook) {
             const nlohmann::json s = scene();
             const nlohmann::json* layer = KitchenLayer(s);
             if (!layer) {
-                const auto& kids = s.value("children", nlohmann::json::array());
-                day.leftFor = kids.empty() ? "" : kids.front().value("type", "");
+                if (s.contains("children") && !s.at("children").empty())
+                    day.leftFor = s.at("children").front().value("type", "");
                 return day;
             }
             day.lastScoreShown = ScoreShown(*layer);
-            const OrderCard card = ReadOrderCard(*layer);
-            if (CardAcceptsTaps(*layer, card) && serve(*layer, card)) {
-                ++day.served;
-                wait(afterServe);
-                t += afterServe;
-            } else {
-                wait(0.1);
-                t += 0.1;
+            if (settle <= 0) {
+                const OrderCard card = ReadOrderCard(*layer);
+                if (CardAcceptsTaps(*layer, card) && serve(*layer, card)) {
+                    ++day.served;
+                    settle = afterServe;
+                }
             }
+            wait(kLook);
+            settle -= kLook;
         }
         return day;
     }
