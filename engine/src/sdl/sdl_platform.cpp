@@ -1,7 +1,7 @@
 // engine/src/sdl/sdl_platform.cpp — the SDL2 implementation of Platform.
 //
 // Window runs: a resizable window with an accelerated renderer (software when none is
-// available). Each frame is drawn into a frame-sized target texture and copied to the window
+// available, and under the offscreen video driver). Each frame is drawn into a frame-sized target texture and copied to the window
 // at endFrame, so the last frame can be read back for a screenshot at any time.
 // Headless runs: no window and no video subsystem at all. The software renderer draws into an
 // SDL_Surface of windowWidth x windowHeight, which works with any video driver, even none.
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include "engine/log.h"
@@ -205,7 +206,15 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& e
         error = SDL_GetError();
         return nullptr;
     }
-    device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // The offscreen driver has no screen to accelerate: there the software renderer draws the
+    // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.
+    // SDL_RENDER_DRIVER, when set, still picks the renderer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    // The same for the window's own surface, which SDL would otherwise back with a GL texture.
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!offscreen)
+        device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!device->renderer) device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_SOFTWARE);
     if (!device->renderer) {
         error = SDL_GetError();
