@@ -1,7 +1,8 @@
 // The game state every scene shares: plain process-wide variables with static storage and no
 // owner object. Scenes pass the mode, the career date, the day's target and the day's tallies
-// to one another through them. Only the engine's main thread touches them, except
-// `scaleRatio`, which the host's scale report writes (see bridge/NativeMethods.cpp).
+// to one another through them. Only the engine's main thread touches them: the host's scale
+// report, which may arrive on any thread, reaches `scaleRatio` through a task posted to the
+// engine thread (bridge/NativeMethods.cpp).
 #pragma once
 
 extern int WhichGames;              // mode in play: 1 career, 2 time attack, 3 burger creator

@@ -40,5 +40,5 @@ public:
     operator std::string_view() const { return text_; }
 
 private:
-    char text_[64];  // the longest format with two full-width ints needs 47
+    char text_[64];  // the longest format with two full-width ints needs 44
 };
