@@ -182,6 +182,17 @@ TEST_F(RuntimeTest, TheSceneDumpDescribesEveryNode) {
     EXPECT_TRUE(nj["children"].empty());
 }
 
+TEST_F(RuntimeTest, TheDesktopLoopStepsByRealTimeUntilAskedToQuit) {
+    int ticks = 0;
+    scene_->schedule("tick", [&](float) { ++ticks; }, 0.0f);
+    scene_->scheduleOnce("quit", [&](float) { rt_->requestQuit(); }, 0.1f);
+    EXPECT_EQ(rt_->runLoop(), 0);
+    EXPECT_GE(rt_->time(), 0.1 - 1e-6);
+    EXPECT_LT(rt_->time(), 5.0);
+    EXPECT_EQ(std::uint64_t(ticks), rt_->frames());
+    EXPECT_GE(rt_->frames(), 2u);
+}
+
 TEST_F(RuntimeTest, DestroyingTheRuntimeTearsDownALiveGame) {
     // Nodes with actions, timers and listeners, a pending scene and a fade in progress: the
     // runtime goes down without touching freed memory (the sanitizer build checks).
