@@ -1,13 +1,39 @@
-// PauseScene — the pause overlay laid over a kitchen or the creator. Declared here so the
-// three openers share one protocol; the full class is built with the menus.
+// PauseScene — the pause overlay laid over a kitchen or the creator: retry, resume and home.
+// It is not a scene of its own: the paused game layer adds it as a child at z 1000 through
+// OpenPauseOverlay, and it removes itself after resume. Its one-shot schedules run on the
+// overlay itself, which stays running while the game layer below is paused.
 #pragma once
 
 #include "engine/node.h"
 
+namespace engine {
+class Menu;
+class MenuItem;
+class MenuItemImage;
+}
+
 class PauseScene : public engine::Layer {
 public:
     static PauseScene* create();           // built, not yet added anywhere; null on failure
+    bool init() override;
     const char* typeName() const override { return "PauseScene"; }
+
+    // Button tags.
+    static constexpr int kRetryTag = 0;
+    static constexpr int kResumeTag = 1;
+    static constexpr int kHomeTag = 2;
+
+    void buttonAction(engine::MenuItem* sender);  // the callback of all three buttons
+    void RemoveClass(float dt);            // 0.3 s after resume: shrinks away, resumes the layer below
+    void Deleteclass(float dt);            // 0.2 s after RemoveClass: removes the overlay
+
+private:
+    PauseScene() = default;
+
+    engine::Menu* menu = nullptr;
+    engine::MenuItemImage* retryButton = nullptr;
+    engine::MenuItemImage* resumeButton = nullptr;
+    engine::MenuItemImage* homeButton = nullptr;
 };
 
 // The opener protocol shared by the career kitchen, the time-attack kitchen and the creator,

@@ -1,8 +1,9 @@
-// SplashScreen: background and logo at the centre of the design area.
+// SplashScreen: background and logo at the centre of the design area, then the main menu.
 #include "menus/SplashScreen.h"
 
 #include "engine/director.h"
 #include "engine/runtime.h"
+#include "menus/MainScene.h"
 
 engine::Scene* SplashScreen::createScene() {
     SplashScreen* layer = SplashScreen::create();
@@ -28,11 +29,17 @@ bool SplashScreen::init() {
 
     engine::Sprite* background = engine::Sprite::create("splash_bg.png");
     background->setPosition(centre);
-    addChild(background);
+    addChild(background, 0);
 
     engine::Sprite* logo = engine::Sprite::create("splash_logo.png");
     logo->setPosition(centre);
-    logo->setScaleX(0.85f);
-    addChild(logo);
+    logo->setScale(0.85f, 1.0f);
+    addChild(logo, 0);
+
+    scheduleOnce("Navigation", [this](float dt) { Navigation(dt); }, 1.0f);
     return true;
+}
+
+void SplashScreen::Navigation(float) {
+    if (engine::Scene* next = MainScene::createScene()) engine::director().replaceScene(next);
 }

@@ -1,4 +1,5 @@
-// SplashScreen — the first scene: the splash background with the logo at the centre.
+// SplashScreen — the first scene: the splash background with the logo at the centre for 1.0 s,
+// then the main menu.
 #pragma once
 
 #include "engine/node.h"
@@ -9,4 +10,9 @@ public:
     static SplashScreen* create();        // null when the base initialisation fails
     bool init() override;
     const char* typeName() const override { return "SplashScreen"; }
+
+    void Navigation(float dt);            // scheduled 1.0 s after the splash is built: the main menu
+
+private:
+    SplashScreen() = default;
 };

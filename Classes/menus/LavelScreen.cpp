@@ -1,0 +1,126 @@
+// Mode selection.
+#include "menus/LavelScreen.h"
+
+#include <iterator>
+
+#include "app/Globals.h"
+#include "bridge/NativeInterface.h"
+#include "career/CalendarScene.h"
+#include "creator/BurgerCreatorModeScene.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/runtime.h"
+#include "engine/touch.h"
+#include "kitchen/TimerModeScene.h"
+#include "menus/MainScene.h"
+#include "menus/MenuAnimations.h"
+
+namespace {
+
+constexpr int kKeepMode = 0;  // the back button leaves WhichGames as it is
+
+// What each button leads to, by tag.
+struct Choice {
+    int whichGames;
+    engine::Scene* (*createScene)();
+};
+constexpr Choice kChoices[] = {
+    {1, &CalendarScene::createScene},           // career
+    {2, &TimerModeScene::createScene},          // time attack
+    {3, &BurgerCreatorModeScene::createScene},  // burger creator
+    {kKeepMode, &MainScene::createScene},       // back
+};
+
+}  // namespace
+
+engine::Scene* LavelScreen::createScene() {
+    LavelScreen* layer = LavelScreen::create();
+    if (!layer) return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+LavelScreen* LavelScreen::create() {
+    auto* layer = new LavelScreen();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    return layer;
+}
+
+bool LavelScreen::init() {
+    if (!Layer::init()) return false;
+
+    NativeInterface::IsInPlayArea(false);
+    NativeInterface::AddAdBanner(false);
+
+    // Claims whatever the menu does not take; its only effect is the log line.
+    engine::TouchListener listener;
+    listener.onTouchBegan = [this](const engine::Touch& t) {
+        touchPoint = convertToNodeSpace(t.getLocation());
+        return true;
+    };
+    listener.onTouchMoved = [this](const engine::Touch& t) { touchPoint = convertToNodeSpace(t.getLocation()); };
+    listener.onTouchEnded = [this](const engine::Touch& t) {
+        touchPoint = convertToNodeSpace(t.getLocation());
+        LogTouchEnd(this, t);
+    };
+    engine::touches().addListener(std::move(listener), this);
+
+    engine::log("WhichMonth LavelScene :%d", WhichMonth);
+    engine::log("WhichDate LavelScene :%d", WhichDate);
+    engine::log("WhichDay LavelScene :%d", WhichDay);
+
+    engine::Sprite* background = engine::Sprite::create("default_bg.png");
+    background->setPosition(512, 384);
+    addChild(background, 0);
+
+    panel = engine::Sprite::create("bg_hame_mode.png");
+    panel->setPosition(511, 408);
+    addChild(panel, 0);
+
+    auto callback = [this](engine::MenuItem* sender) { buttonAction(sender); };
+    auto button = [&callback](const char* picture, engine::Vec2 position, int tag) {
+        engine::MenuItemImage* item = engine::MenuItemImage::create(picture, picture, callback);
+        item->setPosition(position);
+        item->setTag(tag);
+        return item;
+    };
+    careerButton = button("btn_career_mode.png", {517, 434}, kCareerTag);
+    timeAttackButton = button("btn_time_attack.png", {517, 336}, kTimeAttackTag);
+    creatorButton = button("btn_burger_maker.png", {517, 238}, kCreatorTag);
+    backButton = button("career_btn_back.png", {86 - 2 * I5Width, 679}, kBackTag);
+
+    menu = engine::Menu::createWithItems({careerButton, timeAttackButton, creatorButton, backButton});
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+
+    for (engine::Node* b : {careerButton, timeAttackButton, creatorButton, backButton})
+        StartButtonWobble(b);
+
+    if (isIphone) {
+        setScaleX(0.85f);
+        background->setScale(1.2f, 1.0f);
+    }
+    return true;
+}
+
+void LavelScreen::buttonAction(engine::MenuItem* sender) {
+    engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    // Only the idle wobble may run: a second action is the press of an earlier tap.
+    if (sender->getNumberOfRunningActions() != 1) return;
+    const int tag = sender->getTag();
+    if (tag < 0 || tag >= static_cast<int>(std::size(kChoices))) return;
+
+    NativeInterface::RemoveAdBannerIfExist();
+    sender->runAction(MenuPress());
+
+    const Choice& choice = kChoices[tag];
+    if (choice.whichGames != kKeepMode) WhichGames = choice.whichGames;  // before the next scene is built
+    if (engine::Scene* next = choice.createScene())
+        engine::director().replaceScene(next, engine::Transition::fade(0.5f));
+}

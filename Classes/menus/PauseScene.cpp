@@ -1,0 +1,116 @@
+// The pause overlay and the protocol that opens it.
+#include "menus/PauseScene.h"
+
+#include "app/Globals.h"
+#include "app/Shared.h"
+#include "bridge/NativeInterface.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/runtime.h"
+#include "engine/touch.h"
+#include "menus/LavelScreen.h"
+#include "menus/MenuAnimations.h"
+#include "menus/ModeScenes.h"
+
+PauseScene* PauseScene::create() {
+    auto* overlay = new PauseScene();
+    if (!overlay->init()) {
+        delete overlay;
+        return nullptr;
+    }
+    return overlay;
+}
+
+bool PauseScene::init() {
+    if (!Layer::init()) return false;
+
+    IsPauseScene = true;
+
+    NativeInterface::IsInPlayArea(false);
+    NativeInterface::AddAdMobInterstitial();
+    NativeInterface::AddAdBanner(false);
+
+    engine::Sprite* backdrop = engine::Sprite::create("default_bg.png");
+    backdrop->setPosition(512, 384);
+    if (isIphone) backdrop->setScale(1.2f, 1.0f);
+    addChild(backdrop, 0);
+
+    createSprite(this, "bg_pause.png", {512, 411.756f}, 0, 0);
+
+    menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+
+    auto callback = [this](engine::MenuItem* sender) { buttonAction(sender); };
+    auto button = [this, &callback](const char* picture, engine::Vec2 position, int tag) {
+        engine::MenuItemImage* item = engine::MenuItemImage::create(picture, picture, callback);
+        item->setPosition(position);
+        item->setTag(tag);
+        menu->addItem(item);
+        return item;
+    };
+    retryButton = button("btn_retry.png", {342, 337.178f}, kRetryTag);
+    resumeButton = button("btn_resume.png", {512, 337.178f}, kResumeTag);
+    homeButton = button("btn_home.png", {682, 337.178f}, kHomeTag);
+
+    for (engine::Node* b : {retryButton, resumeButton, homeButton}) StartButtonWobble(b);
+
+    // Claims every touch without keeping it from the listeners below; those belong to the paused
+    // game layer, which hears nothing while it is paused.
+    engine::TouchListener listener;
+    listener.swallowTouches = false;
+    listener.onTouchBegan = [](const engine::Touch&) { return true; };
+    listener.onTouchEnded = [this](const engine::Touch& t) { LogTouchEnd(this, t); };
+    engine::touches().addListener(std::move(listener), this);
+
+    engine::log("PauseScene11 date :%d", WhichDate);
+    return true;
+}
+
+void PauseScene::buttonAction(engine::MenuItem* sender) {
+    engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    // Only the idle wobble may run: a second action is the pulse of an earlier tap.
+    if (sender->getNumberOfRunningActions() != 1) return;
+    const int tag = sender->getTag();
+    if (tag != kRetryTag && tag != kResumeTag && tag != kHomeTag) return;
+
+    NativeInterface::RemoveAdBannerIfExist();
+    menu->setEnabled(false);  // one button acts, once
+    IsPauseScene = false;
+    sender->runAction(MenuPress());
+
+    switch (tag) {
+        case kRetryTag:
+            if (engine::Scene* next = NewSceneOfMode(WhichGames))
+                engine::director().replaceScene(next, engine::Transition::fade(0.5f));
+            break;
+        case kResumeTag:
+            scheduleOnce("RemoveClass", [this](float dt) { RemoveClass(dt); }, 0.3f);
+            break;
+        case kHomeTag:
+            if (engine::Scene* next = LavelScreen::createScene())
+                engine::director().replaceScene(next, engine::Transition::fade(0.5f));
+            break;
+    }
+}
+
+void PauseScene::RemoveClass(float) {
+    IsPauseScene = false;
+    runAction(engine::ScaleTo(0.2f, 0.0f));
+    NativeInterface::RemoveAdBannerIfExist();
+    if (engine::Node* gameLayer = getParent()) gameLayer->resume();
+    scheduleOnce("Deleteclass", [this](float dt) { Deleteclass(dt); }, 0.2f);
+}
+
+void PauseScene::Deleteclass(float) { removeFromParentAndCleanup(true); }
+
+void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton) {
+    engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (pauseButton) pauseButton->runAction(ButtonPulse());
+    gameLayer->pause();
+    IsPauseScene = true;
+    if (PauseScene* overlay = PauseScene::create()) gameLayer->addChild(overlay, 1000);
+}
