@@ -1,0 +1,193 @@
+// The time-attack kitchen: its target and clock by the games won, every button usable, orders
+// without regard to the day, top pay, and the count of won games it stores.
+#include <map>
+#include <set>
+
+#include "app/StoredKeys.h"
+#include "career/GameOverScene.h"
+#include "kitchen/Catalogue.h"
+#include "kitchen_fixture.h"
+#include "order_bot.h"
+
+namespace gametest {
+namespace {
+
+class TimerModeTest : public KitchenTest {
+protected:
+    TimerModeScene* k = nullptr;
+
+    std::string shown() const {
+        std::string s;
+        for (const engine::Sprite* d : k->clockDigitSprites)
+            s += d->getTextureFile().substr(std::string("game_timer_digital_").size(), 1);
+        return s.substr(0, 2) + ":" + s.substr(2);
+    }
+    void runToTheEnd() {
+        while (shown() != "00:00") step(1);
+    }
+    std::vector<std::string> timerModeCountWrites() const {
+        std::vector<std::string> out;
+        for (const auto& e : storeSets())
+            if (e["key"] == kTimerModeCount) out.push_back(e["value"].dump());
+        return out;
+    }
+};
+
+struct TargetCase {
+    int count;
+    int inMemory;
+    int target;
+    const char* clock;
+};
+
+TEST_F(TimerModeTest, TheTargetGrowsWithTheGamesWon) {
+    const TargetCase cases[] = {
+        {0, 170, 100, "00:55"},  // the first game always aims at 100
+        {5, 100, 110, "01:00"},  // a multiple of five raises the target on every build
+        {10, 110, 120, "01:05"},
+        {3, 120, 120, "01:05"},  // otherwise it stays
+        {1, 150, 150, "01:20"},  {1, 170, 170, "01:30"}, {1, 180, 180, "01:40"},
+        {1, 190, 190, "01:50"},  {1, 200, 200, "02:00"}, {5, 195, 205, "02:00"},
+        {1, 260, 260, "02:00"},  {1, 105, 105, "00:00"},
+    };
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE("count " + std::to_string(c.count) + ", target " + std::to_string(c.inMemory));
+        TimerModeCount = c.count;
+        TotalTaskMoney = c.inMemory;
+        k = openTimer();
+        EXPECT_EQ(TotalTaskMoney, c.target);
+        EXPECT_EQ(k->targetLabel->getString(), std::to_string(c.target));
+        EXPECT_EQ(shown(), c.clock);
+    }
+}
+
+TEST_F(TimerModeTest, ALostGameAndARetryRaiseTheTargetAgain) {
+    TimerModeCount = 5;
+    TotalTaskMoney = 100;
+    k = openTimer();
+    EXPECT_EQ(TotalTaskMoney, 110);
+    EXPECT_EQ(shown(), "01:00");
+    runToTheEnd();
+    step(1);
+    EXPECT_NE(runningLayer<GameOverScene>(), nullptr);
+    EXPECT_TRUE(timerModeCountWrites().empty());  // lost: nothing stored
+    EXPECT_EQ(TimerModeCount, 5);
+
+    k = openTimer();  // retry
+    EXPECT_EQ(TotalTaskMoney, 120);
+    EXPECT_EQ(shown(), "01:05");
+}
+
+TEST_F(TimerModeTest, AWonGameStoresOneMoreWin) {
+    TimerModeCount = 2;
+    TotalTaskMoney = 130;
+    engine::store().setIntegerForKey(kTimerModeCount, 2);
+    k = openTimer();
+    runToTheEnd();
+    SCORE = 130;  // as if earned
+    clearEvents();
+    step(0.05);
+    EXPECT_TRUE(timerModeCountWrites().empty());
+    step(0.05);  // 0.1 s after 00:00
+    EXPECT_EQ(timerModeCountWrites(), std::vector<std::string>{"3"});
+    const auto store = eventsOfKind("store");
+    EXPECT_EQ(store.back()["op"], "flush");
+    for (const auto& e : storeSets())  // no day record
+        EXPECT_EQ(e["key"].get<std::string>().find("Total"), std::string::npos) << e["key"];
+    EXPECT_EQ(TimerModeCount, 3);
+    EXPECT_EQ(TotalGetMoney, 130);
+    step(1);
+    EXPECT_NE(runningLayer<GameOverScene>(), nullptr);
+}
+
+TEST_F(TimerModeTest, EveryButtonIsUsableAndThereIsNoPatienceBar) {
+    WhichDay = 1;  // the career day plays no part
+    k = openTimer();
+    EXPECT_EQ(WhichGames, 2);
+    for (int i = 1; i <= 18; ++i) EXPECT_EQ(k->ingredientButtons[std::size_t(i)]->getOpacity(), 255) << i;
+    EXPECT_EQ(k->orderPanel->getTextureFile(), "game_timer_bar_bg_timeattact.png");
+    EXPECT_EQ(k->orderPanel->getPosition(), engine::Vec2(968, 598));
+    EXPECT_TRUE(std::none_of(k->getChildren().begin(), k->getChildren().end(), [](const engine::Node* n) {
+        return dynamic_cast<const engine::ProgressBar*>(n) != nullptr;
+    }));
+    EXPECT_FALSE(k->isScheduled("Progressbar"));
+    EXPECT_TRUE(k->isScheduled("update"));
+    const auto logs = logLines();
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "TimerModeCount :0"), logs.end());
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "TimerModeCountXX :0"), logs.end());
+}
+
+TEST_F(TimerModeTest, OrdersNeverAskForFilling11AndAskForEverySide) {
+    k = openTimer();
+    std::map<int, int> kinds;
+    std::set<int> fillings, sides;
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        engine::rng().seed(seed);
+        for (int i = 0; i < 300; ++i) {
+            k->RendomNoGenerate(0);
+            ++kinds[k->orderKind];
+            if (k->orderKind != 2)
+                for (int f = 1; f <= k->fillingCount; ++f) fillings.insert(arr[f]);
+            if (k->orderKind != 1) sides.insert(Which);
+        }
+    }
+    EXPECT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(fillings, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(sides, (std::set<int>{13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(arr[10], 11);
+}
+
+TEST_F(TimerModeTest, ATopBunWithTheWrongFillingCountOnlyBuzzes) {
+    k = openTimer();
+    ASSERT_TRUE(drawKind(k, 1, 2));
+    clearEvents();
+    tapButton(k, 1);
+    tapButton(k, arr[1]);
+    tapButton(k, 12);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"burger.mp3", catalogue::at(arr[1]).sound, "wrong.mp3"}));
+}
+
+TEST_F(TimerModeTest, EveryOrderPaysTheTopRateAndTheNextFollowsSooner) {
+    struct Case { int kind, score, coin, money; };
+    const Case cases[] = {{1, 10, 5, 7}, {2, 8, 3, 5}, {3, 15, 8, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        ResetGlobalsForTests();
+        k = openTimer();
+        ASSERT_TRUE(drawKind(k, c.kind));
+        step(10);  // no patience runs out here
+        for (int i : orderTaps(*k, arr, Which)) tapButton(k, i);
+        EXPECT_FALSE(WhichButtonTapShow[1] || WhichButtonTapShow[12]);  // the career's flags stay untouched
+        frames(17);  // TaskComplit, 0.3 s after the last tap began
+        EXPECT_EQ(SCORE, c.score);
+        EXPECT_EQ(TotalCoin, c.coin);
+        EXPECT_EQ(TotalMoney, c.money);
+        EXPECT_EQ(TotalMixburgerDrink, 1);
+        EXPECT_EQ(TotalBurger, c.kind == 2 ? 0 : 1);
+        EXPECT_EQ(TotalIceCream + TotalDrink + TotalPopkon, c.kind == 1 ? 0 : 1);
+
+        for (engine::Sprite* icon : k->orderIcons) icon->setVisible(false);
+        frames(41);
+        EXPECT_TRUE(std::none_of(k->orderIcons.begin(), k->orderIcons.end(), [](auto* i) { return i->isVisible(); }));
+        frames(1);  // 0.7 s after serving: the next card
+        EXPECT_TRUE(std::any_of(k->orderIcons.begin(), k->orderIcons.end(), [](auto* i) { return i->isVisible(); }));
+    }
+}
+
+TEST_F(TimerModeTest, ABotWinsAFirstGame) {
+    k = openTimer();
+    EXPECT_EQ(TotalTaskMoney, 100);
+    desktop::ScriptRunner runner(*rt_);
+    OrderBot bot(runner);
+    const OrderBot::Day game = bot.playUntilResults();
+    EXPECT_EQ(game.leftFor, "GameOverScene");
+    ASSERT_TRUE(game.lastScoreShown.has_value());
+    EXPECT_GE(*game.lastScoreShown, 100);
+    EXPECT_EQ(SCORE, *game.lastScoreShown);
+    EXPECT_EQ(TotalGetMoney, SCORE);
+    EXPECT_EQ(TimerModeCount, 1);
+    EXPECT_EQ(engine::store().getIntegerForKey(kTimerModeCount), 1);
+}
+
+}  // namespace
+}  // namespace gametest
