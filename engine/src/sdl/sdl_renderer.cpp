@@ -2,9 +2,10 @@
 // factory the engine's modules use.
 //
 // A quad that stays an upright rectangle on screen (no rotation or skew; mirroring allowed)
-// is drawn with SDL_RenderCopy, SDL's fastest path in the software renderer; any other quad
-// goes through SDL_RenderGeometry as two triangles, with the tint and opacity as the vertex
-// colour. Quads that miss the target entirely are skipped.
+// is drawn with SDL_RenderCopy, SDL's fastest path in the software renderer; a turned
+// rectangle with SDL_RenderCopyEx; a skewed quad goes through SDL_RenderGeometry as
+// triangles, with the tint and opacity as the vertex colour. Quads that miss the target
+// entirely are skipped.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -108,33 +109,60 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
     SDL_Renderer* r = device_->renderer;
 
     // corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (in pixels y grows down)
-    const bool upright = nearly(p[0].y, p[1].y) && nearly(p[2].y, p[3].y) && nearly(p[0].x, p[3].x) &&
-                         nearly(p[1].x, p[2].x) && nearly(quad.uv[0].y, quad.uv[1].y) &&
-                         nearly(quad.uv[2].y, quad.uv[3].y) && nearly(quad.uv[0].x, quad.uv[3].x) &&
-                         nearly(quad.uv[1].x, quad.uv[2].x);
-    if (upright) {
+    // The picture's part as a source rectangle, when the uv corners form one.
+    const bool uvAligned = nearly(quad.uv[0].y, quad.uv[1].y) && nearly(quad.uv[2].y, quad.uv[3].y) &&
+                           nearly(quad.uv[0].x, quad.uv[3].x) && nearly(quad.uv[1].x, quad.uv[2].x);
+    const float u0 = quad.uv[0].x, u1 = quad.uv[1].x, vBottom = quad.uv[0].y, vTop = quad.uv[3].y;
+    SDL_Rect src{};
+    if (uvAligned) {
         const float tw = float(texture.width()), th = float(texture.height());
-        const float u0 = quad.uv[0].x, u1 = quad.uv[1].x, vBottom = quad.uv[0].y, vTop = quad.uv[3].y;
-        SDL_Rect src;
         src.x = int(std::lround(std::min(u0, u1) * tw));
         src.y = int(std::lround(std::min(vTop, vBottom) * th));
         src.w = int(std::lround(std::max(u0, u1) * tw)) - src.x;
         src.h = int(std::lround(std::max(vTop, vBottom) * th)) - src.y;
+        if (src.w <= 0 || src.h <= 0) return;
+    }
+    // The picture's own flips (uv running backwards).
+    int uvFlip = SDL_FLIP_NONE;
+    if (u1 < u0) uvFlip ^= SDL_FLIP_HORIZONTAL;
+    if (vTop > vBottom) uvFlip ^= SDL_FLIP_VERTICAL;
+
+    const bool upright = uvAligned && nearly(p[0].y, p[1].y) && nearly(p[2].y, p[3].y) && nearly(p[0].x, p[3].x) &&
+                         nearly(p[1].x, p[2].x);
+    if (upright) {
         // Whole pixels: a rotation by 180 degrees leaves edges a hair off the grid, and the
         // software renderer would round such an edge a pixel outwards.
         const float x0 = std::round(minX), y0 = std::round(minY);
         const SDL_FRect dst{x0, y0, std::round(maxX) - x0, std::round(maxY) - y0};
-        if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
-        int flip = SDL_FLIP_NONE;
-        if ((p[1].x - p[0].x) * (u1 - u0) < 0) flip |= SDL_FLIP_HORIZONTAL;
-        // On screen the top edge has the smaller y; in the texture the top row has the smaller v.
-        if ((p[3].y - p[0].y) * (vTop - vBottom) < 0) flip |= SDL_FLIP_VERTICAL;
+        if (dst.w <= 0 || dst.h <= 0) return;
+        int flip = uvFlip;
+        if (p[1].x < p[0].x) flip ^= SDL_FLIP_HORIZONTAL;  // mirrored on screen
+        if (p[3].y > p[0].y) flip ^= SDL_FLIP_VERTICAL;    // on screen the top has the smaller y
         SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(tex, alpha);
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(r, tex, &src, &dst);
         else
             SDL_RenderCopyExF(r, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+
+    // A turned rectangle (rotation and scale, no skew): SDL's rotating copy is several times
+    // faster than triangles in the software renderer.
+    const SDL_FPoint e1{p[1].x - p[0].x, p[1].y - p[0].y};  // along the bottom edge
+    const SDL_FPoint e2{p[3].x - p[0].x, p[3].y - p[0].y};  // up the left edge
+    const float w = std::hypot(e1.x, e1.y), h = std::hypot(e2.x, e2.y);
+    const bool rectangle = uvAligned && w > 0 && h > 0 && std::fabs(e1.x * e2.x + e1.y * e2.y) < 1e-3f * w * h &&
+                           nearly(p[2].x, p[1].x + e2.x) && nearly(p[2].y, p[1].y + e2.y);
+    if (rectangle) {
+        const float cx = (p[0].x + p[2].x) / 2, cy = (p[0].y + p[2].y) / 2;
+        const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+        const double angle = std::atan2(double(e1.y), double(e1.x)) * 180.0 / 3.14159265358979323846;  // clockwise on screen
+        int flip = uvFlip;
+        if (e1.x * e2.y - e1.y * e2.x > 0) flip ^= SDL_FLIP_VERTICAL;  // the up edge points down: mirrored
+        SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(tex, alpha);
+        SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
 
@@ -181,13 +209,22 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
         if (error) *error = "no renderer (no runtime)";
         return nullptr;
     }
+    // ARGB8888 is what every frame and target is: the software renderer then blends with its
+    // fast same-format loops instead of converting each pixel (about 5x slower).
+    SDL_Surface* converted = nullptr;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (converted) surface = converted;
+    }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer->sdl(), surface);
+    const int w = surface->w, h = surface->h;
+    if (converted) SDL_FreeSurface(converted);
     if (!tex) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    auto texture = std::make_shared<Texture>(std::move(name), surface->w, surface->h, tex);
+    auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
     texture->setOwner(renderer->device());
     return texture;
 }
