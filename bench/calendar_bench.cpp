@@ -93,6 +93,31 @@ void BM_CalendarBuildFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarBuildFirst)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same first build with the pictures already decoded (as after a preload): what is left is
+// the calendar's own work, its ~1,100 nodes and the first rendering of its TrueType texts.
+void BM_CalendarBuildFirstPicturesLoaded(benchmark::State& state) {
+    static const char* const kPictures[] = {
+        "career_bg.png",          "career_bg2.png",          "career_calendar.png",       "career_mobile_bill.png",
+        "calendar_box_grey_1.png", "calendar_box_grey_2.png", "calendar_box_red_1.png",    "calendar_box_red_2.png",
+        "career_calendar_right.png", "career_calendar_circle.png", "career_btn_back.png",
+        "career_btn_calendar_next.png", "career_btn_mobile_next.png",
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<CalendarBench>();
+        engine::Node* keep = engine::Node::create();
+        for (const char* p : kPictures) keep->addChild(engine::Sprite::create(p));
+        state.ResumeTiming();
+        engine::Scene* scene = CalendarScene::createScene();
+        benchmark::DoNotOptimize(scene);
+        state.PauseTiming();
+        b->rt->step(kFrame);
+        b.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarBuildFirstPicturesLoaded)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // Building it again in the same process (pictures and date numbers cached).
 void BM_CalendarBuildAgain(benchmark::State& state) {
     CalendarBench b;
