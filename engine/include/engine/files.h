@@ -14,7 +14,7 @@ public:
     FileUtils(std::string resourceDir, std::string writableDir);
     std::string fullPathForFilename(const std::string& name) const;  // "" when not found
     bool isFileExist(const std::string& name) const;
-    const std::string& getWritablePath() const { return writable_; }  // ends with '/'
+    const std::string& getWritablePath() const { return writable_; }  // ends with '/'; "" when there is none
     const std::string& getResourceDir() const { return resources_; }  // ends with '/'
 private:
     std::string resources_;

@@ -209,7 +209,7 @@ public:
     const char* typeName() const override { return "Sprite"; }
 
     void setTexture(const std::string& file);        // changes the picture and the content size
-    const std::string& getTextureFile() const { return file_; }  // "" when empty or missing
+    const std::string& getTextureFile() const { return file_; }  // the file asked for, also when missing; "" when empty
     const std::shared_ptr<Texture>& getTexture() const { return texture_; }
     void setFlippedX(bool f) { flipX_ = f; }
     void setFlippedY(bool f) { flipY_ = f; }
