@@ -1,6 +1,8 @@
 // The pause overlay and the protocol that opens it.
 #include "menus/PauseScene.h"
 
+#include <cassert>
+
 #include "app/Globals.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
@@ -108,6 +110,7 @@ void PauseScene::RemoveClass(float) {
 void PauseScene::Deleteclass(float) { removeFromParentAndCleanup(true); }
 
 void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton) {
+    assert(gameLayer && "OpenPauseOverlay: pass the game layer that the overlay covers");
     engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
     if (pauseButton) pauseButton->runAction(ButtonPulse());
     gameLayer->pause();

@@ -122,9 +122,15 @@ TEST_P(MainMenuLayoutTest, PositionsAndScalesFollowTheLayoutFactors) {
     width = c.width;
     height = c.height;
     createRuntime();
-    MainScene* menu = openMainMenu();
-    ASSERT_NE(menu, nullptr);
     const float fx = c.fx, fy = c.fy;
+    ASSERT_TRUE(launch());
+    engine::Sprite* logo = sprite("splash_logo.png");  // the splash centres on the design size too
+    ASSERT_NE(logo, nullptr);
+    EXPECT_NEAR(logo->getPositionX(), 512 * fx, 0.01f);
+    EXPECT_NEAR(logo->getPositionY(), 384 * fy, 0.01f);
+    step(1.0);
+    MainScene* menu = runningLayer<MainScene>();
+    ASSERT_NE(menu, nullptr);
 
     struct ButtonRow {
         const char* picture;
