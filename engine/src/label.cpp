@@ -13,7 +13,9 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>

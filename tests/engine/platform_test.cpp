@@ -226,8 +226,18 @@ TEST_F(PlatformTest, MessageBoxesDoNotBlock) {
     start(64, 64, 64, 64, true);
     testing::internal::CaptureStderr();
     messageBox("Saved", "The picture is in your gallery");
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[message] Saved: The picture is in your gallery"), std::string::npos) << err;
+
+    rt_.reset();
+    start(64, 64, 64, 64, false);  // headless: only the event log hears of it
+    testing::internal::CaptureStderr();
+    messageBox("Saved", "again");
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("[message]"), std::string::npos) << err;
+    bool recorded = false;
+    for (const auto& e : rt_->events().pending()) recorded = recorded || (e.value("kind", "") == "message" && e.value("text", "") == "again");
+    EXPECT_TRUE(recorded);
 }
 
 TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {

@@ -89,8 +89,9 @@ public:
     }
 
     void showMessageBox(const std::string& title, const std::string& text) override {
-        // SDL_ShowSimpleMessageBox would block the game until dismissed; the line is enough.
-        std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
+        // SDL_ShowSimpleMessageBox would block the game until dismissed; a line on stderr tells
+        // the player at the terminal. Headless runs have nobody to tell (the event log has it).
+        if (window_) std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
     }
 
     double wallSeconds() const override { return double(SDL_GetPerformanceCounter() - start_) / frequency_; }
