@@ -39,6 +39,7 @@ void writeWav(const std::string& path, int samples = 4410) {
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // a silent device on machines without a sound card
         dir_ = fs::temp_directory_path() /
                ("audio-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                 std::to_string(::getpid()));
@@ -121,11 +122,9 @@ TEST_F(AudioTest, WithoutADeviceEveryCallIsRecordedAndNothingBreaks) {
 }
 
 TEST_F(AudioTest, WithTheDummyDeviceFilesLoadAndPlay) {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy (set by ctest)";
     start(true);
     AudioEngine& a = rt_->audio();
-    ASSERT_TRUE(a.hasDevice());
+    ASSERT_TRUE(a.hasDevice()) << "SDL_AUDIODRIVER=" << std::string(std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "");
     rt_->events().clear();
     a.playBackgroundMusic("music.wav", true);
     EXPECT_TRUE(a.isBackgroundMusicPlaying());
@@ -149,8 +148,6 @@ TEST_F(AudioTest, WithTheDummyDeviceFilesLoadAndPlay) {
 }
 
 TEST_F(AudioTest, Mp3EffectsAndMusicDecode) {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy (set by ctest)";
     const std::string mp3 = (dir_ / "btn.mp3").string();
     const std::string cmd = "lame --quiet '" + (dir_ / "music.wav").string() + "' '" + mp3 + "' 2>/dev/null";
     if (std::system(cmd.c_str()) != 0 || !fs::exists(mp3)) GTEST_SKIP() << "needs lame to make an MP3";
