@@ -521,5 +521,5 @@ void Kitchen::Clock(float) { Play("timer_tick.mp3"); }
 
 void Kitchen::LeaveForResults() {
     unscheduleAllCallbacks();
-    director().replaceScene(GameOverScene::createScene(), Transition::fade(0.5f));
+    if (Scene* results = GameOverScene::createScene()) director().replaceScene(results, Transition::fade(0.5f));
 }
