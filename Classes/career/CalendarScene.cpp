@@ -24,8 +24,8 @@ constexpr std::uint8_t kDimmed = 150;           // opacity of a disabled arrow
 
 // Where the month layers wait off screen, and where the shown month's page lies.
 constexpr float kAway = 5555.0f;
-constexpr engine::Vec2 kPageShown{380.0f, 449.0f};
 constexpr float kPageY = 449.0f;
+constexpr engine::Vec2 kPageShown{380.0f, kPageY};
 
 // The grid: date d in column (d - 1) % 7 and row (d - 1) / 7.
 constexpr float kGridX = 83.514f, kGridY = 566.451f, kColumnStep = 99.0f, kRowStep = 92.0f;
@@ -88,7 +88,7 @@ int CalendarScene::datesInMonth() { return std::clamp(TotleNoOfLavels, 0, kDates
 bool CalendarScene::init() {
     if (!Layer::init()) return false;
 
-    // 1. Entry.
+    // Entry.
     engine::log("WhichMonth CalenderScene :%d", WhichMonth);
     engine::log("WhichDate CalenderScene :%d", WhichDate);
     engine::log("WhichDay CalenderScene :%d", WhichDay);
@@ -99,14 +99,14 @@ bool CalendarScene::init() {
     listener.onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
     engine::touches().addListener(std::move(listener), this);
 
-    // 2. The date the career stands on becomes reached, with its target.
+    // The date the career stands on becomes reached, with its target.
     engine::store().setBoolForKey(DayKey(kDateFill, WhichMonth, WhichDate), true);
     engine::log("WhichDate :%d", WhichDate);
     engine::log("WhichMonth :%d", WhichMonth);
     SetTargetForDate(WhichMonth, WhichDate);
     engine::store().flush();
 
-    // 3..6. Wall, month layers with their pages, the wall's front and the record panel.
+    // Wall, month layers with their pages, the wall's front and the record panel.
     engine::Sprite* background = createSprite(this, "career_bg.png", {512, 384}, -1, 0);
     for (int m = 1; m <= kMonths; ++m) {
         monthLayers[m] = engine::Layer::create();
@@ -121,7 +121,7 @@ bool CalendarScene::init() {
     engine::Sprite* front = createSprite(this, "career_bg2.png", {512, 384}, -1, 0);
     recordPanel = createSprite(this, "career_mobile_bill.png", {875.142f, 447.501f}, -1, 0);
 
-    // 7. The twelve grids, all alike.
+    // The twelve grids, all alike.
     const int dates = datesInMonth();
     for (int m = 1; m <= kMonths; ++m) {
         for (int d = 1; d <= dates; ++d) {
@@ -139,12 +139,12 @@ bool CalendarScene::init() {
         }
     }
 
-    // 8. The entry date wears the circle and is the one play starts.
+    // The entry date wears the circle and is the one play starts.
     if (isShownMonthValid() && WhichDate >= 1 && WhichDate <= dates)
         dateMarks[WhichMonth][WhichDate]->setTexture("career_calendar_circle.png");
     selectedDate = WhichDate;
 
-    // 9..10. Buttons.
+    // Buttons; the arrows follow the shown month.
     menu = engine::Menu::create();
     menu->setPosition(0, 0);
     addChild(menu, 1);
@@ -166,7 +166,7 @@ bool CalendarScene::init() {
         engine::RepeatForever(engine::Sequence(engine::ScaleTo(0.5f, 1.15f), engine::ScaleTo(0.5f, 1.0f))));
     setArrowsForMonth(WhichMonth);
 
-    // 11..13. Month name, the "Day" caption and the record of the entry date.
+    // Month name, the "Day" caption and the record of the entry date.
     monthName = engine::Label::createWithTTF("JANUARY", kFont, 60);
     monthName->setPosition(381.259f, 701.486f);
     addChild(monthName, 3);
@@ -178,13 +178,9 @@ bool CalendarScene::init() {
         recordValues[row]->setPosition(kRecordRowAt[row]);
         addChild(recordValues[row], 3);
     }
-    setRecordRow(1, WhichDay);
-    const DayRecord entry = readDayRecord(WhichMonth, WhichDate, TallyFallback::Globals);
-    const int values[] = {entry.taskMoney, entry.mixburgerDrink, entry.burger, entry.popkon, entry.drink,
-                          entry.iceCream,  entry.money,          entry.coin,   entry.getMoney};
-    for (int row = 2; row <= kRecordRows; ++row) setRecordRow(row, values[row - 2]);
+    showDayRecord(readDayRecord(WhichMonth, WhichDate, TallyFallback::Globals));
 
-    // 14..15.
+    // The per-frame pass, and the wide-screen squeeze.
     scheduleUpdate([this](float dt) { update(dt); });
     if (isIphone) {
         setScaleX(0.85f);
@@ -201,8 +197,7 @@ void CalendarScene::setArrowsForMonth(int month) {
 
 void CalendarScene::setRecordRow(int row, int value) { recordValues[row]->setString(std::to_string(value)); }
 
-void CalendarScene::showDayRecord(int month, int date) {
-    const DayRecord r = readDayRecord(month, date, TallyFallbackForDate(month, date));
+void CalendarScene::showDayRecord(const DayRecord& r) {
     setRecordRow(1, WhichDay);
     setRecordRow(2, r.taskMoney);
     setRecordRow(3, r.mixburgerDrink);
@@ -274,7 +269,7 @@ bool CalendarScene::onTouchBegan(const engine::Touch& touch) {
         WhichDate = d;
         selectedDate = d;
         WhichDay = DayFromMonthDate(WhichMonth, d, WhichDay);
-        showDayRecord(WhichMonth, d);
+        showDayRecord(readDayRecord(WhichMonth, d, TallyFallbackForDate(WhichMonth, d)));
     }
     return true;
 }
@@ -302,7 +297,7 @@ void CalendarScene::update(float) {
             if (found == 0) found = d;
             if (IsRestDate(d)) continue;
             WhichDate = d;
-            showDayRecord(WhichMonth, d);
+            showDayRecord(readDayRecord(WhichMonth, d, TallyFallbackForDate(WhichMonth, d)));
         }
     }
     // One click when a reached date newly comes under the last touch (a tap, a drag onto it,

@@ -4,6 +4,7 @@
 // selected date) or back (mode selection). Works directly on WhichMonth, WhichDate, WhichDay.
 #pragma once
 
+#include "app/Progress.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/node.h"
@@ -51,7 +52,7 @@ private:
 
     void pageMonth(int direction);                 // +1 next, -1 previous
     void setArrowsForMonth(int month);             // the ends of the year disable an arrow
-    void showDayRecord(int month, int date);       // the panel for a selected date
+    void showDayRecord(const DayRecord& record);   // rows 1..10: WhichDay, then the record
     void setRecordRow(int row, int value);         // rows 1..10
     int dateUnderTouch() const;                    // a reached date of the shown month, or 0
     static bool isShownMonthValid();               // WhichMonth in 1..12
