@@ -319,6 +319,36 @@ TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {
     }
 }
 
+TEST_F(PlatformTest, AResizedWindowReportsItsSizeAndDrawsAtIt) {
+    start(320, 240, 320, 240, true);
+    Platform& p = platform();
+    PlatformEvent e;
+    while (p.pollEvent(e)) {}
+    SDL_Window* window = SDL_RenderGetWindow(static_cast<SDL_Renderer*>(p.nativeRenderer()));
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 400, 300);
+    bool resized = false;
+    for (int i = 0; i < 50 && !resized; ++i) {
+        while (p.pollEvent(e)) {
+            if (e.kind == PlatformEvent::Kind::Resized) {
+                resized = true;
+                EXPECT_EQ(e.width, 400);
+                EXPECT_EQ(e.height, 300);
+            }
+        }
+        if (!resized) SDL_Delay(5);
+    }
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(p.frameSize(), (Size{400, 300}));
+    scene_->addChild(Fills::create({{{{0, 0}, {32, 24}}, {255, 0, 0}}}));  // a tenth of the design each way
+    rt_->director().getOpenGLView()->setFrameSize({400, 300});
+    const auto shot = screenshot();
+    ASSERT_EQ(shot.width, 400);
+    ASSERT_EQ(shot.height, 300);
+    EXPECT_TRUE(shot.at(38, 271).near(kRed)) << shot.at(38, 271);
+    EXPECT_TRUE(shot.at(42, 271).near(kBlack)) << "the design area stretches with the window";
+}
+
 TEST_F(PlatformTest, HeadlessRunsHaveNoEventsAndAMonotonicClock) {
     start(32, 32, 32, 32);
     Platform& p = platform();
