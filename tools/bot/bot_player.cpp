@@ -1,0 +1,840 @@
+// The bot player: see bot_player.h.
+#include "bot_player.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "desktop_host_activity.h"
+#include "desktop_services.h"
+#include "engine/engine.h"
+#include "engine/inspect.h"
+#include "kitchen/Catalogue.h"
+#include "order_bot.h"
+#include "script_runner.h"
+
+namespace bot {
+namespace fs = std::filesystem;
+
+std::string CareerDate::str() const {
+    return std::to_string(month) + "/" + std::to_string(date) + " (day " + std::to_string(day) + ")";
+}
+
+const char* monthName(int month) {
+    static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    return month >= 1 && month <= 12 ? kNames[month - 1] : "";
+}
+
+namespace {
+
+// A broken walk: the game did not lead where a player expects, so the walk cannot go on.
+struct Stuck : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string key(const char* format, int month, int date) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, month, date);
+    return buf;
+}
+
+// The nine values of the results screen, in the order it lists them, with the label's place,
+// the stored key of the career day and the global the kitchen left.
+struct ResultRow {
+    const char* name;
+    float x, y;
+    const char* keyFormat;
+    const int* global;
+};
+const ResultRow kResultRows[9] = {
+    {"orders", 337.629f, 517.594f, "TotalMixburgerDrink_%d_%d", &TotalMixburgerDrink},
+    {"burgers", 337.629f, 435.594f, "TotalBurger_%d_%d", &TotalBurger},
+    {"popcorn", 337.629f, 353.594f, "TotalPopkon_%d_%d", &TotalPopkon},
+    {"drinks", 337.629f, 271.594f, "TotalDrink_%d_%d", &TotalDrink},
+    {"ice creams", 337.629f, 189.594f, "TotalIceCream_%d_%d", &TotalIceCream},
+    {"target", 744.151f, 517.594f, "TotalTaskMoney_%d_%d", &TotalTaskMoney},
+    {"money", 744.151f, 435.594f, "TotalMoney_%d_%d", &TotalMoney},
+    {"coins", 744.151f, 353.594f, "TotalCoin_%d_%d", &TotalCoin},
+    {"earned", 744.151f, 273.435f, "TotalGetMoney_%d_%d", &TotalGetMoney},
+};
+enum { kOrders, kBurgers, kPopcorn, kDrinks, kIceCreams, kTarget, kMoney, kCoins, kEarned };
+
+// The calendar's record panel: row 1 the day of the year, then the nine stored values.
+struct PanelRow {
+    float x, y;
+    const char* keyFormat;
+};
+const PanelRow kPanelRows[10] = {
+    {875.141f, 673.935f, nullptr},
+    {893.861f, 628.888f, "TotalTaskMoney_%d_%d"},
+    {887.631f, 572.203f, "TotalMixburgerDrink_%d_%d"},
+    {843.734f, 502.782f, "TotalBurger_%d_%d"},
+    {843.734f, 452.215f, "TotalPopkon_%d_%d"},
+    {957.067f, 502.782f, "TotalDrink_%d_%d"},
+    {957.067f, 452.215f, "TotalIceCream_%d_%d"},
+    {939.65f, 399.305f, "TotalMoney_%d_%d"},
+    {939.65f, 346.805f, "TotalCoin_%d_%d"},
+    {939.651f, 290.702f, "TotalGetMoney_%d_%d"},
+};
+
+// The shift clock as the four digit pictures show it, in seconds; nullopt when unreadable.
+std::optional<int> clockShown(const Json& layer) {
+    std::vector<int> digits;
+    for (const Json& n : layer.at("children")) {
+        int d = 0;
+        char tail = 0;
+        const std::string t = texture(n);
+        if (std::sscanf(t.c_str(), "game_timer_digital_%d.pn%c", &d, &tail) == 2 && tail == 'g') digits.push_back(d);
+    }
+    if (digits.size() != 4) return std::nullopt;
+    return (digits[0] * 10 + digits[1]) * 60 + digits[2] * 10 + digits[3];
+}
+
+// The shown month's layer of a calendar dump: the one of the twelve month layers at x = 0.
+const Json* shownMonthLayer(const Json& calendar) {
+    for (const Json& c : calendar.at("children"))
+        if (c.value("type", "") == "Layer" && floatValue(c, "x", -1) == 0.0f) return &c;
+    return nullptr;
+}
+
+// The date boxes of a month layer, dates 1..31 in order.
+std::vector<const Json*> dateBoxes(const Json& monthLayer) {
+    std::vector<const Json*> out;
+    for (const Json& c : monthLayer.at("children"))
+        if (texture(c).rfind("calendar_box_", 0) == 0) out.push_back(&c);
+    return out;
+}
+
+// The mark of a date box (tick or circle), or null.
+const Json* markOf(const Json& box) {
+    for (const Json& c : box.at("children")) {
+        const std::string t = texture(c);
+        if (t == "career_calendar_right.png" || t == "career_calendar_circle.png") return &c;
+    }
+    return nullptr;
+}
+
+bool isEngineTrouble(const std::string& line) {
+    static const char* const kPrefixes[] = {"store:", "texture: cannot", "font: cannot", "audio: cannot find",
+                                            "audio: cannot load", "render texture:", "files:", "screenshot:"};
+    for (const char* p : kPrefixes)
+        if (line.rfind(p, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+struct Player::Day {
+    CareerDate date;
+    int target = 0;
+    bool lose = false;
+    int served = 0;
+};
+
+Player::Player(Options options) : options_(std::move(options)) {
+    if (options_.dataDir.empty()) throw std::invalid_argument("bot: Options::dataDir is required");
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+Player::~Player() {
+    runner_.reset();
+    runtime_.reset();
+    app_.reset();
+    ResetGlobalsForTests();
+}
+
+engine::Runtime& Player::runtime() {
+    if (!runtime_) throw std::logic_error("bot: launch() first");
+    return *runtime_;
+}
+
+void Player::fail(const std::string& where, const std::string& what) {
+    report_.failures.push_back(where + ": " + what);
+    if (options_.progress) options_.progress("FAIL " + where + ": " + what);
+}
+
+// --- time and touches ---
+
+Json Player::scene() {
+    const auto r = runner_->execute("scene");
+    return r.output ? r.output->at("scene") : Json();
+}
+
+void Player::wait(double seconds) { runner_->advance(seconds); }
+
+void Player::tap(engine::Vec2 p) {
+    runtime_->injectTouch(engine::TouchPhase::Began, p);
+    runner_->frame();
+    runtime_->injectTouch(engine::TouchPhase::Ended, p);
+    runner_->frame();
+}
+
+void Player::tapNode(const Json& node) { tap(centreOf(node)); }
+
+std::string Player::screen() {
+    const engine::Scene* s = runtime_->director().getRunningScene();
+    if (!s || s->getChildren().empty()) return "";
+    return s->getChildren().front()->typeName();
+}
+
+bool Player::waitForLayer(const std::string& type, double limit, double every) {
+    // A fade hands over at its midpoint but takes no touches until it ends, as the player sees
+    // the veil lift.
+    for (double t = 0; t <= limit; t += every) {
+        if (!runtime_->director().isInTransition() && screen() == type) return true;
+        wait(every);
+    }
+    return false;
+}
+
+Json Player::waitForLayerOrFail(const std::string& type, const std::string& why, double limit, double every) {
+    if (!waitForLayer(type, limit, every))
+        throw Stuck(why + ": expected " + type + " within " + std::to_string(int(limit)) + " s, the screen shows " +
+                    (screen().empty() ? std::string("nothing") : screen()));
+    return scene();
+}
+
+bool Player::tapWhenIdle(const std::string& file, int idleActions, double limit) {
+    for (double t = 0; t <= limit; t += 0.1) {
+        const Json s = scene();
+        const Json* node = runtime_->director().isInTransition() ? nullptr : findTexture(s, file);
+        if (node && intValue(*node, "actions") == idleActions && onScreen(*node) && node->value("enabled", true)) {
+            tapNode(*node);
+            return true;
+        }
+        wait(0.1);
+    }
+    return false;
+}
+
+// --- launch and the menus ---
+
+void Player::launch() {
+    if (runtime_) {
+        timeBeforeRuntime_ += runtime_->time();
+        runner_.reset();
+        runtime_.reset();
+        ++report_.relaunches;
+    } else if (options_.startAt && !fs::exists(fs::path(options_.dataDir) / engine::RuntimeOptions{}.storeFileName)) {
+        // A player who has got this far before: the stored position and every date on the way
+        // reached.
+        fs::create_directories(options_.dataDir);
+        engine::SettingsStore store((fs::path(options_.dataDir) / engine::RuntimeOptions{}.storeFileName).string());
+        store.setBoolForKey("IasAppLoadeFirstTime", true);
+        store.setIntegerForKey("TimerModeCount", 0);
+        for (CareerDate d; ; d = nextAfterWin(d)) {
+            store.setBoolForKey(key("DateFill_%d_%d", d.month, d.date), true);
+            reached_.insert({d.month, d.date});
+            if (d == *options_.startAt || (d.month == 12 && d.date == 31)) break;
+        }
+        store.setIntegerForKey("WhichMonth", options_.startAt->month);
+        store.setIntegerForKey("WhichDate", options_.startAt->date);
+        store.setIntegerForKey("WhichDay", options_.startAt->day);
+        store.flush();
+        position_ = *options_.startAt;
+    }
+    ResetGlobalsForTests();
+    targetInMemory_ = 100;
+
+    engine::RuntimeOptions ro;
+    ro.window = false;
+    ro.audio = true;
+    ro.resourceDir = options_.resourceDir.empty() ? std::string(GRILLVANE_RESOURCES_DIR) : options_.resourceDir;
+    ro.writableDir = options_.dataDir;
+    ro.seed = options_.seed + std::uint64_t(report_.relaunches) * 7919;
+    ro.echoLogToStderr = false;
+    runtime_ = std::make_unique<engine::Runtime>(ro);
+    desktop::InstallDesktopServices();
+    runtime_->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(
+        options_.dataDir, (fs::path(options_.dataDir) / "Pictures").string(), false));
+    runner_ = std::make_unique<desktop::ScriptRunner>(*runtime_);
+    if (!app_) app_ = std::make_unique<AppDelegate>();
+    runtime_->launch(*app_);
+
+    const std::string where = "launch " + std::to_string(report_.relaunches + 1);
+    if (screen() != "SplashScreen") fail(where, "the first scene is " + screen() + ", not the splash");
+    if (reached_.empty()) reached_.insert({1, 1});
+    if (WhichMonth != position_.month || WhichDate != position_.date || WhichDay != position_.day)
+        fail(where, "loaded " + CareerDate{WhichMonth, WhichDate, WhichDay}.str() + ", stored was " + position_.str());
+    if (TimerModeCount != timeAttackWon_)
+        fail(where, "loaded TimerModeCount " + std::to_string(TimerModeCount) + ", expected " + std::to_string(timeAttackWon_));
+    checkReachedDates(where);
+}
+
+void Player::toModeSelection() {
+    if (screen() == "SplashScreen") waitForLayerOrFail("MainScene", "the splash", 2);
+    if (screen() != "MainScene") waitForLayerOrFail("MainScene", "to the main menu", 2);
+    // The play button reacts once it has slid in (its idle bounce is then its only action).
+    if (!tapWhenIdle("btn_play.png", 1, 5)) throw Stuck("the main menu's play button never settled");
+    waitForLayerOrFail("LavelScreen", "main menu play", 3);
+}
+
+void Player::drainEvents(const std::string& where) {
+    for (const Json& e : runtime_->events().drain()) {
+        if (e.value("kind", "") != "log") continue;
+        const std::string line = e.value("text", "");
+        if (isEngineTrouble(line)) fail(where, "engine trouble: " + line);
+    }
+}
+
+// --- checks ---
+
+void Player::checkStoredPosition(const std::string& where) {
+    const engine::SettingsStore& s = runtime_->store();
+    const CareerDate stored{s.getIntegerForKey("WhichMonth"), s.getIntegerForKey("WhichDate"), s.getIntegerForKey("WhichDay")};
+    if (!(stored == position_)) fail(where, "stored position " + stored.str() + ", the advance rule gives " + position_.str());
+}
+
+void Player::checkReachedDates(const std::string& where) {
+    const engine::SettingsStore& s = runtime_->store();
+    for (const auto& [m, d] : reached_)
+        if (!s.getBoolForKey(key("DateFill_%d_%d", m, d))) fail(where, "reached date " + std::to_string(m) + "/" + std::to_string(d) + " was lost");
+}
+
+void Player::checkKitchenStart(const Json& layer, int target, int clockSeconds, const std::string& where) {
+    const auto shownTarget = numberAt(layer, 650, 38);
+    if (shownTarget != target)
+        fail(where, "the kitchen shows the target " + (shownTarget ? std::to_string(*shownTarget) : "?") +
+                        ", expected " + std::to_string(target));
+    const auto clock = clockShown(layer);
+    if (clock != clockSeconds)
+        fail(where, "the shift clock starts at " + (clock ? std::to_string(*clock) : "?") + " s, expected " +
+                        std::to_string(clockSeconds) + " s");
+}
+
+void Player::checkCalendar(const Json& s, const CareerDate& shown) {
+    const std::string where = "calendar at " + shown.str();
+    const Json* layer = layerOf(s);
+    if (!layer) return;
+    const engine::SettingsStore& store = runtime_->store();
+    const Json* name = labelAt(*layer, 381.259f, 701.486f);
+    if (!name || text(*name) != monthName(shown.month))
+        fail(where, "the month name reads '" + (name ? text(*name) : std::string()) + "'");
+    if (numberAt(*layer, kPanelRows[0].x, kPanelRows[0].y) != shown.day) fail(where, "the record panel's day row is not the day");
+    for (int r = 1; r < 10; ++r) {
+        const std::string k = key(kPanelRows[r].keyFormat, shown.month, shown.date);
+        if (!store.contains(k)) continue;
+        const auto v = numberAt(*layer, kPanelRows[r].x, kPanelRows[r].y);
+        if (v != store.getIntegerForKey(k))
+            fail(where, "the record panel shows " + (v ? std::to_string(*v) : "?") + " for " + k + ", stored " +
+                            std::to_string(store.getIntegerForKey(k)));
+    }
+    if (store.getIntegerForKey(key("TotalTaskMoney_%d_%d", shown.month, shown.date)) != targetOf(shown.date))
+        fail(where, "the stored target is not the date's target");
+
+    const Json* month = shownMonthLayer(*layer);
+    if (!month) {
+        fail(where, "no month is shown");
+        return;
+    }
+    const auto boxes = dateBoxes(*month);
+    if (boxes.size() != 31) {
+        fail(where, std::to_string(boxes.size()) + " date boxes in the shown month");
+        return;
+    }
+    for (int d = 1; d <= 31; ++d) {
+        const Json* mark = markOf(*boxes[d - 1]);
+        const bool marked = mark && mark->value("visible", false);
+        const bool stored = store.getBoolForKey(key("DateFill_%d_%d", shown.month, d));
+        if (marked != stored) fail(where, "date " + std::to_string(d) + (marked ? " is marked but not reached" : " is reached but not marked"));
+        if (d == shown.date && (!mark || texture(*mark) != "career_calendar_circle.png"))
+            fail(where, "the current date has no circle");
+        if (isRestDate(d) != (texture(*boxes[d - 1]).find("red") != std::string::npos))
+            fail(where, "date " + std::to_string(d) + " has the box " + texture(*boxes[d - 1]));
+    }
+    for (const Json* item : findAll(*layer, [](const Json& n) { return n.value("type", "") == "MenuItemImage"; })) {
+        const int tag = intValue(*item, "tag");
+        const bool enabled = item->value("enabled", true);
+        if (tag == 1 && enabled == (shown.month == 12)) fail(where, "the next-month button is wrongly " + std::string(enabled ? "enabled" : "disabled"));
+        if (tag == 2 && enabled == (shown.month == 1)) fail(where, "the previous-month button is wrongly " + std::string(enabled ? "enabled" : "disabled"));
+    }
+}
+
+// --- the career ---
+
+void Player::openCalendar() {
+    if (!tapWhenIdle("btn_career_mode.png", 1)) throw Stuck("mode selection's career button never settled");
+    const Json s = waitForLayerOrFail("CalendarScene", "mode selection career");
+    ++report_.calendarVisits;
+    checkCalendar(s, WhichMonth == position_.month ? position_ : CareerDate{WhichMonth, WhichDate, WhichDay});
+}
+
+std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
+    // The working date before the current one, in the same month.
+    int before = position_.date - 1;
+    if (isRestDate(before)) --before;
+    if (before < 1 || position_.date == 1 || (position_.month == 12 && position_.day == 372 && position_.date == 1))
+        return std::nullopt;
+    const Json* layer = layerOf(calendar);
+    const Json* month = layer ? shownMonthLayer(*layer) : nullptr;
+    if (!month) return std::nullopt;
+    const auto boxes = dateBoxes(*month);
+    if (boxes.size() != 31) return std::nullopt;
+    tapNode(*boxes[before - 1]);
+    wait(0.7);  // the box's bounce
+    const Json s = scene();
+    const Json* l = layerOf(s);
+    const std::string where = "replay of " + std::to_string(position_.month) + "/" + std::to_string(before);
+    const CareerDate replay{position_.month, before, 31 * (position_.month - 1) + before};
+    if (WhichDate != replay.date || WhichDay != replay.day)
+        fail(where, "selecting the date gave " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
+    const engine::SettingsStore& store = runtime_->store();
+    if (l) {
+        if (numberAt(*l, kPanelRows[0].x, kPanelRows[0].y) != replay.day) fail(where, "the panel's day row is not the replayed day");
+        for (int r = 1; r < 10; ++r) {
+            const std::string k = key(kPanelRows[r].keyFormat, replay.month, replay.date);
+            if (numberAt(*l, kPanelRows[r].x, kPanelRows[r].y) != store.getIntegerForKey(k))
+                fail(where, "the panel does not show the stored " + k);
+        }
+    }
+    ++report_.replays;
+    return replay;
+}
+
+Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool pause) {
+    Day day;
+    day.date = expected;
+    day.lose = lose;
+    day.target = targetOf(day.date.date);
+    const std::string where = "day " + day.date.str();
+    const Json s = waitForLayerOrFail("CareerModeScene", where + " start");
+    if (!(CareerDate{WhichMonth, WhichDate, WhichDay} == expected))
+        fail(where, "the kitchen opened on " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
+    const Json* layer = layerOf(s);
+    checkKitchenStart(*layer, day.target, careerClockSeconds(day.target), where);
+    targetInMemory_ = day.target;
+    if (pause) {
+        wait(2.0);
+        pauseAndResume(where);
+    }
+    if (lose) {
+        waitForLayerOrFail("GameOverScene", where + " (nothing served)", 100, 1.0);
+    } else {
+        day.served = serveOrders(120, 1.25);
+        if (screen() != "GameOverScene") waitForLayerOrFail("GameOverScene", where + " end", 3);
+    }
+    return day;
+}
+
+int Player::serveOrders(double limit, double nextOrderAfter) {
+    // The order card is read from the scene dump, the way the kitchen tests' order bot reads
+    // it; after a serve the next order cannot show before `nextOrderAfter` seconds, so the bot
+    // looks again only then (a dump every frame would cost more than the kitchen itself).
+    int served = 0;
+    for (double t = 0; t < limit;) {
+        const Json s = scene();
+        const Json* layer = gametest::KitchenLayer(s);
+        if (!layer) break;
+        const gametest::OrderCard card = gametest::ReadOrderCard(*layer);
+        bool built = gametest::CardAcceptsTaps(*layer, card);
+        for (int index : built ? card.taps() : std::vector<int>{}) {
+            const auto at = gametest::ButtonCentre(*layer, index);
+            if (!at) {
+                built = false;
+                break;
+            }
+            tap(*at);
+            t += 2.0 / 60;
+        }
+        if (built) {
+            ++served;
+            wait(nextOrderAfter);
+            t += nextOrderAfter;
+        } else {
+            wait(0.1);
+            t += 0.1;
+        }
+    }
+    report_.ordersServed += served;
+    return served;
+}
+
+void Player::pauseAndResume(const std::string& where) {
+    const Json s = scene();
+    const Json* button = findTexture(s, "game_btn_pause.png");
+    const Json* layer = layerOf(s);
+    if (!button || !layer) {
+        fail(where, "no pause button");
+        return;
+    }
+    const auto clockBefore = clockShown(*layer);
+    tapNode(*button);
+    wait(0.1);
+    Json p = scene();
+    if (!hasType(p, "PauseScene") || !IsPauseScene) {
+        fail(where, "the pause button did not open the pause overlay");
+        return;
+    }
+    ++report_.pauses;
+    wait(2.5);
+    p = scene();
+    const auto clockPaused = clockShown(*layerOf(p));
+    if (clockPaused != clockBefore && clockBefore && clockPaused && *clockPaused < *clockBefore - 1)
+        fail(where, "the shift clock ran on under the pause overlay");
+    if (!tapWhenIdle("btn_resume.png", 1, 8)) {
+        fail(where, "the resume button never settled");
+        return;
+    }
+    wait(0.8);
+    p = scene();
+    if (hasType(p, "PauseScene") || IsPauseScene) fail(where, "the pause overlay is still there 0.8 s after resume");
+    if (IsPauseScene) fail(where, "IsPauseScene is still set after resume");
+}
+
+bool Player::checkResults(const Day& day) {
+    const std::string where = "results of " + day.date.str();
+    const Json s = scene();
+    const Json* layer = layerOf(s);
+    if (!layer || layer->value("type", "") != "GameOverScene") throw Stuck(where + ": no results screen");
+    int shown[9];
+    for (int i = 0; i < 9; ++i) {
+        const auto v = numberAt(*layer, kResultRows[i].x, kResultRows[i].y);
+        if (!v) {
+            fail(where, std::string("no readable value for ") + kResultRows[i].name);
+            return SCORE >= TotalTaskMoney;
+        }
+        shown[i] = *v;
+        if (shown[i] != *kResultRows[i].global)
+            fail(where, std::string(kResultRows[i].name) + " shows " + std::to_string(shown[i]) + ", the game holds " +
+                            std::to_string(*kResultRows[i].global));
+        if (shown[i] < 0) fail(where, std::string(kResultRows[i].name) + " is negative");
+    }
+    const engine::SettingsStore& store = runtime_->store();
+    for (int i = 0; i < 9; ++i) {
+        const std::string k = key(kResultRows[i].keyFormat, day.date.month, day.date.date);
+        if (!store.contains(k) || store.getIntegerForKey(k) != shown[i])
+            fail(where, k + " stored " + (store.contains(k) ? std::to_string(store.getIntegerForKey(k)) : "nothing") +
+                            ", the screen showed " + std::to_string(shown[i]));
+    }
+    if (shown[kTarget] != day.target) fail(where, "the target shown is " + std::to_string(shown[kTarget]) + ", not " + std::to_string(day.target));
+    if (shown[kEarned] != SCORE) fail(where, "the money earned is not the day's score");
+    const bool success = shown[kEarned] >= shown[kTarget];
+    const bool goodJob = findTexture(s, "bg_good_job.png") != nullptr;
+    const bool tryAgain = findTexture(s, "bg_try_again.png") != nullptr;
+    if (goodJob != success || tryAgain == success) fail(where, "the banner does not match the outcome");
+    if (day.lose && (shown[kOrders] != 0 || shown[kEarned] != 0)) fail(where, "a day with nothing served shows orders or money");
+    if (!day.lose && !success) fail(where, "the bot served every order it saw and still missed the target");
+    if (!day.lose && (shown[kOrders] > day.served || shown[kOrders] < day.served - 1))
+        fail(where, std::to_string(shown[kOrders]) + " orders counted, the bot built " + std::to_string(day.served));
+    // What the counts allow: every order pays 3 to 15, a burger or a side or both.
+    const int orders = shown[kOrders];
+    if (shown[kEarned] < 3 * orders || shown[kEarned] > 15 * orders) fail(where, "the money earned does not fit the orders");
+    if (shown[kBurgers] > orders || shown[kPopcorn] + shown[kDrinks] + shown[kIceCreams] > orders ||
+        shown[kBurgers] + shown[kPopcorn] + shown[kDrinks] + shown[kIceCreams] < orders)
+        fail(where, "burgers and sides do not add up to the orders");
+    // Which sides the day can order.
+    if (day.date.day < 2 && shown[kPopcorn] + shown[kDrinks] + shown[kIceCreams] > 0) fail(where, "day 1 served a side");
+    if (day.date.day <= 6 && shown[kDrinks] > 0) fail(where, "a drink was ordered before day 7");
+    if (day.date.day <= 70 && shown[kIceCreams] > 0) fail(where, "an ice cream was ordered before day 71");
+    if (!(CareerDate{store.getIntegerForKey("WhichMonth"), store.getIntegerForKey("WhichDate"), store.getIntegerForKey("WhichDay")} == position_))
+        fail(where, "the stored position moved before a button was pressed");
+    return success;
+}
+
+void Player::playCareer() {
+    openCalendar();
+    std::optional<CareerDate> replaying;  // a date picked on the calendar, until it is won
+    while (true) {
+        const bool done = options_.fullYear ? report_.yearDone : report_.daysPlayed >= options_.careerDays;
+        if (done) break;
+        Json s = scene();
+        // On the calendar: now and then replay the day before (picked on the calendar).
+        if (layerType(s) == "CalendarScene") {
+            if (options_.replayEvery > 0 && report_.calendarVisits % options_.replayEvery == 0 && report_.daysPlayed > 0)
+                replaying = replayDayBefore(s);
+            if (!tapWhenIdle("career_btn_mobile_next.png", 1)) throw Stuck("the calendar's play button never settled");
+        }
+        const int n = report_.daysPlayed + 1;
+        const bool lose = options_.loseEvery > 0 && n % options_.loseEvery == 0;
+        const bool pause = options_.pauseEvery > 0 && n % options_.pauseEvery == 0;
+        // After December 31 the game plays on at day 372 with December 1's target.
+        CareerDate expected = replaying ? *replaying : position_;
+        Day day = playKitchenDay(expected, lose, pause);
+        ++report_.daysPlayed;
+        const bool won = checkResults(day);
+        won ? ++report_.daysWon : ++report_.daysLost;
+        if (options_.progress)
+            options_.progress(std::string(won ? "won  " : "lost ") + day.date.str() + ": " + std::to_string(TotalGetMoney) + "/" +
+                              std::to_string(TotalTaskMoney) + ", " + std::to_string(TotalMixburgerDrink) + " orders");
+
+        // Home now and then (then through mode selection and the calendar), else next / retry.
+        const bool home = won && options_.calendarEvery > 0 && ++wonSinceCalendar_ % options_.calendarEvery == 0;
+        const bool last = options_.fullYear ? (won && day.date.month == 12 && day.date.date == 31)
+                                            : report_.daysPlayed >= options_.careerDays;
+        const std::string button = home || last ? "btn_home.png" : won ? "pass_btn_next.png" : "fail_btn_retry.png";
+        if (!tapWhenIdle(button, 0, 2)) throw Stuck("the results screen's " + button + " does not react");
+        // A won day moves the stored position to the next working date, whichever button.
+        const bool replayed = !(day.date == position_) && won;
+        if (won) {
+            if (replayed && !(nextAfterWin(day.date) == position_))
+                fail("replay of " + day.date.str(), "a replay that does not lead back to " + position_.str());
+            replaying.reset();
+            position_ = nextAfterWin(day.date);
+            reached_.insert({position_.month, position_.date});
+            if (day.date.month == 12 && day.date.date == 31) report_.yearDone = true;
+        }
+        const std::string where = "after " + day.date.str();
+        checkStoredPosition(where);
+        checkReachedDates(where);
+        if (won && !runtime_->store().getBoolForKey(key("TapDateData_%d_%d", position_.month, position_.date - 1)))
+            fail(where, "TapDateData of the date before the new one is not set");
+        drainEvents(where);
+
+        if (options_.relaunchEvery > 0 && report_.daysPlayed % options_.relaunchEvery == 0 && !last) {
+            replaying.reset();
+            launch();
+            toModeSelection();
+            openCalendar();
+            continue;
+        }
+        if (home || last) {
+            waitForLayerOrFail("LavelScreen", "results home");
+            if (last) break;
+            openCalendar();
+        } else {
+            waitForLayerOrFail("CareerModeScene", "results " + button);
+        }
+    }
+    report_.reached = position_;
+    if (screen() != "LavelScreen") waitForLayerOrFail("LavelScreen", "the end of the career");
+}
+
+// --- time attack ---
+
+void Player::playTimeAttack() {
+    if (!tapWhenIdle("btn_time_attack.png", 1)) throw Stuck("mode selection's time-attack button never settled");
+    while (report_.timeAttackWins < options_.timeAttackWins) {
+        const std::string where = "time attack " + std::to_string(report_.timeAttackGames + 1);
+        const Json s = waitForLayerOrFail("TimerModeScene", where);
+        const int target = timeAttackTarget(timeAttackWon_, targetInMemory_);
+        targetInMemory_ = target;
+        checkKitchenStart(*layerOf(s), target, timeAttackClockSeconds(target), where);
+        const bool lose = options_.loseOneTimeAttack && report_.timeAttackGames == 1;
+        int served = 0;
+        if (lose) {
+            waitForLayerOrFail("GameOverScene", where + " (nothing served)", 150, 1.0);
+        } else {
+            served = serveOrders(160, 1.15);
+            if (screen() != "GameOverScene") waitForLayerOrFail("GameOverScene", where + " end", 3);
+        }
+        ++report_.timeAttackGames;
+        const Json r = scene();
+        const Json* layer = layerOf(r);
+        const auto earned = numberAt(*layer, kResultRows[kEarned].x, kResultRows[kEarned].y);
+        const auto shownTarget = numberAt(*layer, kResultRows[kTarget].x, kResultRows[kTarget].y);
+        const auto orders = numberAt(*layer, kResultRows[kOrders].x, kResultRows[kOrders].y);
+        if (shownTarget != target) fail(where, "the results show another target");
+        if (!earned || *earned != SCORE) fail(where, "the results do not show the score");
+        if (!lose && orders && (*orders > served || *orders < served - 1)) fail(where, "the orders counted are not the orders built");
+        // Time attack pays the top rate for every order.
+        if (orders && earned && (*earned < 8 * *orders || *earned > 15 * *orders)) fail(where, "time attack paid below the top rate");
+        const bool won = earned && *earned >= target;
+        if (lose == won) fail(where, lose ? "won with nothing served" : "the bot served every order and still lost");
+        if (won) {
+            ++timeAttackWon_;
+            ++report_.timeAttackWins;
+        }
+        if (runtime_->store().getIntegerForKey("TimerModeCount") != timeAttackWon_)
+            fail(where, "stored TimerModeCount " + std::to_string(runtime_->store().getIntegerForKey("TimerModeCount")) +
+                            " after " + std::to_string(timeAttackWon_) + " won games");
+        checkStoredPosition(where);
+        drainEvents(where);
+        if (options_.progress)
+            options_.progress(std::string(won ? "won  " : "lost ") + where + ": " + std::to_string(SCORE) + "/" + std::to_string(target));
+        const bool more = report_.timeAttackWins < options_.timeAttackWins;
+        const std::string button = !more ? "btn_home.png" : won ? "pass_btn_next.png" : "fail_btn_retry.png";
+        if (!tapWhenIdle(button, 0, 2)) throw Stuck("the results screen's " + button + " does not react");
+    }
+    waitForLayerOrFail("LavelScreen", "time attack home");
+}
+
+// --- the creator ---
+
+void Player::playCreator() {
+    if (!tapWhenIdle("btn_burger_maker.png", 1)) throw Stuck("mode selection's creator button never settled");
+    waitForLayerOrFail("BurgerCreatorModeScene", "mode selection creator");
+    const auto storeBefore = runtime_->store().entries();
+    std::mt19937 random(static_cast<std::uint32_t>(options_.seed * 31 + 7));
+    const fs::path photo = fs::path(options_.dataDir) / "my_image.png";
+
+    // Where the eighteen buttons are on the screen (the layer is squeezed to 0.85 of its width).
+    std::map<int, engine::Vec2> buttons;
+    {
+        const Json s = scene();
+        for (int i = 1; i <= catalogue::kCount; ++i) {
+            const auto at = gametest::ButtonCentre(*layerOf(s), i);
+            if (!at) throw Stuck("the creator has no button " + std::to_string(i));
+            buttons[i] = *at;
+        }
+    }
+    // Taps the button of catalogue index i, then lets its pulse end.
+    auto press = [&](int i) {
+        tap(buttons.at(i));
+        wait(0.45);
+    };
+    // The visible layer slots (bottom up) and side slots, as placed pictures.
+    auto counter = [&]() {
+        std::pair<std::vector<std::string>, std::vector<std::string>> out;
+        const Json s = scene();
+        const Json* layer = layerOf(s);
+        if (!layer) return out;
+        for (const Json& n : layer->at("children")) {
+            if (!n.value("visible", false)) continue;
+            const int tag = intValue(n, "tag");
+            if (tag >= 101 && tag <= 114) out.first.push_back(texture(n));
+            if (tag >= 201 && tag <= 206) out.second.push_back(texture(n));
+        }
+        return out;
+    };
+
+    for (int round = 0; round < options_.creatorRounds; ++round) {
+        const std::string where = "creator round " + std::to_string(round + 1);
+        std::vector<int> placed;  // what the counter should hold, in placing order
+        std::vector<std::string> layers, sides;
+        auto expectCounter = [&](const std::string& when) {
+            const auto [l, s] = counter();
+            if (l != layers || s != sides)
+                fail(where, when + ": the counter shows " + std::to_string(l.size()) + " layers and " + std::to_string(s.size()) +
+                                " sides, not the " + std::to_string(layers.size()) + " and " + std::to_string(sides.size()) + " placed");
+        };
+        press(catalogue::kBottomBun);
+        placed.push_back(1);
+        layers.push_back(catalogue::at(1).placed);
+        const int fillings = std::uniform_int_distribution<int>(1, 8)(random);
+        for (int f = 0; f < fillings; ++f) {
+            const int i = std::uniform_int_distribution<int>(2, 11)(random);
+            press(i);
+            placed.push_back(i);
+            layers.push_back(catalogue::at(i).placed);
+        }
+        press(catalogue::kTopBun);
+        placed.push_back(12);
+        layers.push_back(catalogue::at(12).placed);
+        const int sideCount = std::uniform_int_distribution<int>(1, 6)(random);
+        for (int k = 0; k < sideCount; ++k) {
+            const int i = std::uniform_int_distribution<int>(13, 18)(random);
+            press(i);
+            placed.push_back(i);
+            sides.push_back(catalogue::at(i).placed);
+        }
+        expectCounter("built");
+        ++report_.creatorBurgers;
+        report_.creatorSides += sideCount;
+
+        // Redo takes back the last placements, sides and layers alike, newest first.
+        const Json s0 = scene();
+        const int undo = std::uniform_int_distribution<int>(1, 3)(random);
+        for (int k = 0; k < undo && !placed.empty(); ++k) {
+            const Json* redo = findTexture(s0, "game_btn_redo.png");
+            if (!redo) {
+                fail(where, "no redo button");
+                break;
+            }
+            tapNode(*redo);
+            wait(0.45);
+            (catalogue::isSide(placed.back()) ? sides : layers).pop_back();
+            placed.pop_back();
+            ++report_.redos;
+        }
+        expectCounter("after redo");
+        // The top bun again, if redo took it, so that the photo shows a whole burger.
+        if (std::find(placed.begin(), placed.end(), 12) == placed.end()) {
+            press(catalogue::kTopBun);
+            placed.push_back(12);
+            layers.push_back(catalogue::at(12).placed);
+            expectCounter("burger closed again");
+        }
+
+        // The photo: the picture is written and the host is asked to share it.
+        std::error_code ec;
+        fs::remove(photo, ec);
+        runtime_->events().drain();
+        const Json beforePhoto = scene();
+        if (const Json* button = findTexture(beforePhoto, "game_btn_photo.png")) {
+            tapNode(*button);
+            // The picture is written on a worker thread, in real time; frames go on meanwhile.
+            bool shared = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!shared && std::chrono::steady_clock::now() < deadline) {
+                for (const Json& e : runtime_->events().drain())
+                    if (e.value("kind", "") == "host" && e.value("method", "") == "OpenShareActivityWithScore") shared = true;
+                if (!shared) {
+                    runner_->frame();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            if (!fs::exists(photo) || fs::file_size(photo, ec) < 1000) fail(where, "the photo did not write my_image.png");
+            if (!shared) fail(where, "the photo did not ask the host to share it");
+            ++report_.photos;
+        } else {
+            fail(where, "no photo button");
+        }
+        expectCounter("after the photo");
+
+        // The bell serves everything: a fresh, empty counter a little later.
+        const Json beforeBell = scene();
+        if (const Json* bell = findTexture(beforeBell, "game_service_bell_normal.png")) {
+            tapNode(*bell);
+            wait(0.9);
+            layers.clear();
+            sides.clear();
+            expectCounter("after the bell");
+            const Json s = scene();
+            const Json* tray = findNode(*layerOf(s), [](const Json& n) { return intValue(n, "tag") == 1001; });
+            if (!tray || floatValue(*tray, "x") != 399.0f) fail(where, "no tray in place after the bell");
+            ++report_.bells;
+        } else {
+            fail(where, "no bell");
+        }
+        drainEvents(where);
+    }
+    if (runtime_->store().entries() != storeBefore) fail("creator", "the creator changed the store");
+
+    // Home through the pause overlay.
+    if (!tapWhenIdle("game_btn_pause.png", 0)) throw Stuck("the creator's pause button does not react");
+    wait(0.2);
+    if (!hasType(scene(), "PauseScene")) fail("creator", "no pause overlay");
+    if (!tapWhenIdle("btn_home.png", 1, 8)) throw Stuck("the pause overlay's home button never settled");
+    waitForLayerOrFail("LavelScreen", "pause home");
+    if (IsPauseScene) fail("creator", "IsPauseScene is still set after home");
+}
+
+// --- the whole walk ---
+
+Report Player::run() {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        launch();
+        toModeSelection();
+        playCareer();
+        if (options_.timeAttackWins > 0) playTimeAttack();
+        if (options_.creatorRounds > 0) playCreator();
+        checkStoredPosition("the end");
+        checkReachedDates("the end");
+        drainEvents("the end");
+    } catch (const Stuck& e) {
+        fail("walk", e.what());
+    }
+    report_.reached = position_;
+    report_.gameSeconds = timeBeforeRuntime_ + (runtime_ ? runtime_->time() : 0.0);
+    report_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    report_.maxRssKiB = usage.ru_maxrss;
+    return report_;
+}
+
+}  // namespace bot

@@ -1,0 +1,143 @@
+// The bot player: plays the whole game in-process on a headless runtime, as a player would,
+// through the scripted runner (it sees the scene dump and taps design points, nothing else),
+// and checks after every day that what the game showed, what it stored and what the rules say
+// agree.
+//
+//   bot::Options o;
+//   o.dataDir = "/tmp/some-dir";               // a fresh install when it holds no store
+//   o.careerDays = 5;                          // or o.fullYear = true: until December 31 is won
+//   bot::Player player(o);
+//   bot::Report r = player.run();              // career, then time attack, then the creator
+//   if (!r.failures.empty()) ...               // every broken invariant, one line each
+//
+// The walk: splash -> main menu -> mode selection -> calendar -> career kitchen -> results,
+// with next / retry from the results and, now and then, home and the calendar again, a replay
+// of the day before picked on the calendar, a pause and resume in the kitchen and a relaunch of
+// the whole game (a new runtime on the same data, like a new process). Every `loseEvery`th day
+// played is lost on purpose (no order served). Then time-attack games until `timeAttackWins`
+// are won (one lost on purpose on the way), then `creatorRounds` rounds in the creator:
+// burgers with sides, redo, a photo, the bell.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "career_model.h"
+#include "scene_view.h"
+
+namespace engine {
+class Application;
+class Runtime;
+}
+namespace desktop {
+class ScriptRunner;
+}
+
+namespace bot {
+
+struct Options {
+    std::string dataDir;                 // the writable directory (store, photo); required
+    std::string resourceDir;             // "" = the build's content
+    std::uint64_t seed = 1;
+    bool fullYear = false;               // play until December 31 has been won
+    int careerDays = 3;                  // otherwise: stop after this many career days played
+    std::optional<CareerDate> startAt;   // write this stored position before the first launch
+                                         // (a player who got there before), else a fresh install
+    int loseEvery = 7;                   // every n-th day played is lost on purpose; 0 never
+    int calendarEvery = 5;               // every n-th won day goes home and through the calendar
+    int replayEvery = 11;                // every n-th calendar visit replays the day before
+    int pauseEvery = 6;                  // every n-th day opens the pause overlay and resumes
+    int relaunchEvery = 40;              // every n-th day played relaunches the game; 0 never
+    int timeAttackWins = 5;              // time-attack games to win
+    bool loseOneTimeAttack = true;       // the second time-attack game is lost on purpose
+    int creatorRounds = 2;
+    std::function<void(const std::string&)> progress;  // one line per day, if set
+};
+
+struct Report {
+    int daysPlayed = 0, daysWon = 0, daysLost = 0;
+    int ordersServed = 0;                // orders the bot built in the kitchens
+    int calendarVisits = 0, replays = 0, pauses = 0, relaunches = 0;
+    int timeAttackGames = 0, timeAttackWins = 0;
+    int creatorBurgers = 0, creatorSides = 0, redos = 0, photos = 0, bells = 0;
+    CareerDate reached;                  // the stored position at the end
+    bool yearDone = false;               // December 31 was won
+    double gameSeconds = 0;              // virtual time played, over every runtime
+    double wallSeconds = 0;
+    long maxRssKiB = 0;                  // getrusage ru_maxrss at the end
+    std::vector<std::string> failures;   // broken invariants, "where: what"
+};
+
+class Player {
+public:
+    explicit Player(Options options);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    Report run();                         // the whole walk above
+
+    // The parts of the walk, for tests that want one of them. Each starts where the last left.
+    void launch();                        // a new runtime on the data dir, the real launch
+    void toModeSelection();               // from the splash or the main menu
+    void playCareer();                    // from mode selection; returns there
+    void playTimeAttack();                // from mode selection; returns there
+    void playCreator();                   // from mode selection; returns there
+    const Report& report() const { return report_; }
+
+    engine::Runtime& runtime();
+    Json scene();                         // the running scene's dump
+
+private:
+    struct Day;
+    // Time and touches, through the scripted runner.
+    void wait(double seconds);
+    void tap(engine::Vec2 p);
+    void tapNode(const Json& node);
+    // Waits (in 0.1 s steps, up to `limit` game seconds) until the scene's first layer has
+    // this type; false on time-out.
+    bool waitForLayer(const std::string& type, double limit = 10, double every = 0.1);
+    Json waitForLayerOrFail(const std::string& type, const std::string& why, double limit = 10, double every = 0.1);
+    std::string screen();                 // the type of the running scene's layer (no dump)
+    // Taps the image button or sprite showing `file` once it is idle (`idleActions` running
+    // actions); false when it never got there.
+    bool tapWhenIdle(const std::string& file, int idleActions, double limit = 10);
+
+    // Career pieces.
+    void openCalendar();                  // from mode selection
+    void checkCalendar(const Json& scene, const CareerDate& shown);
+    std::optional<CareerDate> replayDayBefore(const Json& calendar);  // the date picked, if any
+    Day playKitchenDay(const CareerDate& expected, bool lose, bool pause);
+    bool checkResults(const Day& day);    // the outcome the screen shows
+    void checkKitchenStart(const Json& layer, int target, int clockSeconds, const std::string& where);
+    void checkStoredPosition(const std::string& where);
+    void checkReachedDates(const std::string& where);
+    void pauseAndResume(const std::string& where);
+    // Serves every order the kitchen shows until it gives way to another scene; the orders built.
+    int serveOrders(double limit, double nextOrderAfter);
+    void drainEvents(const std::string& where);
+
+    void fail(const std::string& where, const std::string& what);
+    std::string dayName() const;
+
+    Options options_;
+    Report report_;
+    std::unique_ptr<engine::Application> app_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<desktop::ScriptRunner> runner_;
+    double timeBeforeRuntime_ = 0;        // game seconds of the runtimes already gone
+
+    // What the bot expects of the career.
+    CareerDate position_;                 // the stored position
+    std::set<std::pair<int, int>> reached_;  // (month, date) that must stay reached
+    int targetInMemory_ = 100;            // TotalTaskMoney as the game holds it
+    int timeAttackWon_ = 0;               // stored TimerModeCount
+    int wonSinceCalendar_ = 0;
+};
+
+}  // namespace bot
