@@ -82,6 +82,8 @@ TEST_F(CreatorBell, ServingSlidesTheCounterOutAndLaysANewOne) {
         }
     }
 
+    EXPECT_TRUE(storeSets().empty()) << "serving earns and stores nothing";
+
     // A fresh burger goes where the first one went.
     place({1});
     EXPECT_TRUE(shown(101));

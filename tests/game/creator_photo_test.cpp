@@ -164,6 +164,15 @@ TEST_F(CreatorPhoto, ASecondCaptureReplacesTheFirst) {
     EXPECT_EQ(differing(second, expected, whole(second)), 0);
 }
 
+TEST_F(CreatorPhoto, TheShareStillHappensWhenTheCreatorIsGoneBeforeThePictureIsWritten) {
+    place({1, 2});
+    press(creator->photoButton);
+    runScene(BurgerCreatorModeScene::createScene());  // as retry from the pause overlay would
+    creator = nullptr;
+    ASSERT_TRUE(waitForDisk([&] { return callsOf("OpenShareActivityWithScore") == 1; }));
+    EXPECT_TRUE(loadPng(photoPath()).ok());
+}
+
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
