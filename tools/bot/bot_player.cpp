@@ -266,6 +266,14 @@ void Player::launch() {
 
     const std::string where = "launch " + std::to_string(report_.relaunches + 1);
     if (screen() != "SplashScreen") fail(where, "the first scene is " + screen() + ", not the splash");
+    if (options_.resume && report_.relaunches == 0) {
+        const engine::SettingsStore& s = runtime_->store();
+        position_ = {s.getIntegerForKey("WhichMonth"), s.getIntegerForKey("WhichDate"), s.getIntegerForKey("WhichDay")};
+        timeAttackWon_ = s.getIntegerForKey("TimerModeCount");
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d)
+                if (s.getBoolForKey(key("DateFill_%d_%d", m, d))) reached_.insert({m, d});
+    }
     if (reached_.empty()) reached_.insert({1, 1});
     if (WhichMonth != position_.month || WhichDate != position_.date || WhichDay != position_.day)
         fail(where, "loaded " + CareerDate{WhichMonth, WhichDate, WhichDay}.str() + ", stored was " + position_.str());

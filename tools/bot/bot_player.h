@@ -48,6 +48,8 @@ struct Options {
     int careerDays = 3;                  // otherwise: stop after this many career days played
     std::optional<CareerDate> startAt;   // write this stored position before the first launch
                                          // (a player who got there before), else a fresh install
+    bool resume = false;                 // take the stored career as it is at the first launch
+                                         // (a player coming back to a game already played)
     int loseEvery = 7;                   // every n-th day played is lost on purpose; 0 never
     int calendarEvery = 5;               // every n-th won day goes home and through the calendar
     int replayEvery = 11;                // every n-th calendar visit replays the day before
