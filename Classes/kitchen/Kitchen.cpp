@@ -21,8 +21,13 @@ using namespace kitchen;
 
 namespace {
 
-std::string TaskIcon(int index) { return "Task_" + std::to_string(index) + ".png"; }
-std::string DigitPicture(int d) { return "game_timer_digital_" + std::to_string(d) + ".png"; }
+std::string Formatted(const char* format, int value) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, value);
+    return name;
+}
+std::string TaskIcon(int index) { return Formatted("Task_%d.png", index); }
+std::string DigitPicture(int d) { return Formatted("game_timer_digital_%d.png", d); }
 void Play(const char* file) { audio().playEffect(file); }
 
 constexpr Color3B kLabelColour{199, 243, 77};
