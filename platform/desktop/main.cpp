@@ -13,6 +13,7 @@
 #include "desktop_host_activity.h"
 #include "desktop_services.h"
 #include "desktop_options.h"
+#include "engine/events.h"
 #include "engine/files.h"
 #include "engine/host.h"
 #include "engine/runtime.h"
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     desktop::InstallDesktopServices();
     runtime->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(
         runtime->files().getWritablePath(), "", /*mayOpen=*/!options->headless));
+
+    // Nobody reads the event log of a played window; a script reads it with `events`. Either
+    // way a long run must not grow it without end.
+    runtime->events().setCapacity(options->script.empty() ? 1000 : 200000);
 
     AppDelegate app;
     runtime->launch(app);
