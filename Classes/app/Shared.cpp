@@ -19,3 +19,10 @@ engine::ActionPtr ButtonPulse() {
 engine::ActionPtr PlacementPulse() {
     return engine::Sequence(engine::ScaleTo(0.1f, 1.05f), engine::ScaleTo(0.1f, 1.0f));
 }
+
+engine::Scene* SceneHolding(engine::Layer* layer) {
+    if (!layer) return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}

@@ -10,6 +10,18 @@
 // sets its tag and returns it (owned by the parent).
 engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position, int tag, int z);
 
+// Finishes creating a layer: runs its init and returns it, or frees it and returns null when the
+// base initialisation fails. Each scene's create() is `return Initialised(new X());`.
+template <class L>
+L* Initialised(L* layer) {
+    if (layer->init()) return layer;
+    delete layer;
+    return nullptr;
+}
+
+// A new scene holding `layer` as its only child; null when the layer is null.
+engine::Scene* SceneHolding(engine::Layer* layer);
+
 // The pulse on a tapped control: scale to 0.9 over 0.2 s, then back to 1.0 over 0.2 s.
 engine::ActionPtr ButtonPulse();
 

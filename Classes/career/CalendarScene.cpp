@@ -70,16 +70,7 @@ void setArrow(engine::MenuItem* button, bool enabled) {
 
 }  // namespace
 
-engine::Scene* CalendarScene::createScene() {
-    auto* layer = new CalendarScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* CalendarScene::createScene() { return SceneHolding(Initialised(new CalendarScene())); }
 
 bool CalendarScene::isShownMonthValid() { return WhichMonth >= 1 && WhichMonth <= kMonths; }
 

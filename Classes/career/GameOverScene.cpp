@@ -8,11 +8,9 @@
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
 #include "career/CareerAdvance.h"
-#include "creator/BurgerCreatorModeScene.h"
 #include "engine/engine.h"
-#include "kitchen/CareerModeScene.h"
-#include "kitchen/TimerModeScene.h"
 #include "menus/LavelScreen.h"
+#include "menus/ModeScenes.h"
 
 namespace {
 
@@ -50,16 +48,7 @@ void logStoredPosition(const char* where) {
 
 }  // namespace
 
-engine::Scene* GameOverScene::createScene() {
-    auto* layer = new GameOverScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* GameOverScene::createScene() { return SceneHolding(Initialised(new GameOverScene())); }
 
 bool GameOverScene::isSuccess() { return SCORE >= TotalTaskMoney; }
 
@@ -130,15 +119,8 @@ void GameOverScene::buttonAction(engine::MenuItem* sender) {
         logStoredPosition("HOME");
         next = LavelScreen::createScene();
     } else if (sender->getTag() == kNextOrRetryTag) {
-        switch (WhichGames) {
-        case 1:
-            logStoredPosition("RESTART");
-            next = CareerModeScene::createScene();
-            break;
-        case 2: next = TimerModeScene::createScene(); break;
-        case 3: next = BurgerCreatorModeScene::createScene(); break;
-        default: break;
-        }
+        if (WhichGames == 1) logStoredPosition("RESTART");
+        next = NewSceneOfMode(WhichGames);
     }
     if (next) engine::director().replaceScene(next, engine::Transition::fade(kFade));
 }

@@ -63,22 +63,9 @@ void showArrow(engine::Node* parent, int tag, float startY, float lowY) {
 
 // --- building ---
 
-engine::Scene* BurgerCreatorModeScene::createScene() {
-    BurgerCreatorModeScene* layer = create();
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* BurgerCreatorModeScene::createScene() { return SceneHolding(create()); }
 
-BurgerCreatorModeScene* BurgerCreatorModeScene::create() {
-    auto* layer = new BurgerCreatorModeScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
+BurgerCreatorModeScene* BurgerCreatorModeScene::create() { return Initialised(new BurgerCreatorModeScene()); }
 
 bool BurgerCreatorModeScene::init() {
     if (!Layer::init()) return false;

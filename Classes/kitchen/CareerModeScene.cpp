@@ -4,6 +4,7 @@
 #include "app/CalendarRules.h"
 #include "app/Globals.h"
 #include "app/Progress.h"
+#include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "engine/actions.h"
 #include "engine/log.h"
@@ -20,7 +21,7 @@ CareerModeScene::CareerModeScene()
 
 CareerModeScene::~CareerModeScene() = default;
 
-CareerModeScene* CareerModeScene::create() { return Built(new CareerModeScene()); }
+CareerModeScene* CareerModeScene::create() { return Initialised(new CareerModeScene()); }
 
 Scene* CareerModeScene::createScene() { return SceneHolding(create()); }
 

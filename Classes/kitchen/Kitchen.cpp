@@ -47,13 +47,6 @@ void Kitchen::Later(const char* key, float delay, void (Kitchen::*op)(float)) {
 
 // --- build ---
 
-Scene* Kitchen::SceneHolding(Kitchen* layer) {
-    if (!layer) return nullptr;
-    Scene* scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
-
 bool Kitchen::init() {
     if (!Layer::init()) return false;
     NativeInterface::IsInPlayArea(true);

@@ -95,15 +95,6 @@ protected:
     virtual void RestartPatience() {}               // a full bar for the next order
     virtual void BeforePause() {}                   // the career's date and log lines
 
-    // Builds a kitchen made with new; null (and the layer gone) when the build fails.
-    template <class K>
-    static K* Built(K* layer) {
-        if (layer->init()) return layer;
-        delete layer;
-        return nullptr;
-    }
-    static engine::Scene* SceneHolding(Kitchen* layer);  // null when the layer is null
-
     // Shared parts of the modes' set-up and end of run.
     void ResetRun(int whichGames);                  // mode, score, tallies, counter tags
     void LeaveForResults();                         // unschedules all, fades to the results

@@ -2,6 +2,7 @@
 #include "kitchen/TimerModeScene.h"
 
 #include "app/Globals.h"
+#include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -17,7 +18,7 @@ TimerModeScene::TimerModeScene()
 
 TimerModeScene::~TimerModeScene() = default;
 
-TimerModeScene* TimerModeScene::create() { return Built(new TimerModeScene()); }
+TimerModeScene* TimerModeScene::create() { return Initialised(new TimerModeScene()); }
 
 Scene* TimerModeScene::createScene() { return SceneHolding(create()); }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/Globals.h"
+#include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "career/CalendarScene.h"
 #include "creator/BurgerCreatorModeScene.h"
@@ -35,22 +36,9 @@ constexpr Choice kChoices[] = {
 
 }  // namespace
 
-engine::Scene* LavelScreen::createScene() {
-    LavelScreen* layer = LavelScreen::create();
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* LavelScreen::createScene() { return SceneHolding(create()); }
 
-LavelScreen* LavelScreen::create() {
-    auto* layer = new LavelScreen();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
+LavelScreen* LavelScreen::create() { return Initialised(new LavelScreen()); }
 
 bool LavelScreen::init() {
     if (!Layer::init()) return false;

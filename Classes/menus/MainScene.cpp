@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -56,22 +57,9 @@ std::unique_ptr<engine::Action> TitleBreath(float scale) {
 
 }  // namespace
 
-engine::Scene* MainScene::createScene() {
-    MainScene* layer = MainScene::create();
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* MainScene::createScene() { return SceneHolding(create()); }
 
-MainScene* MainScene::create() {
-    auto* layer = new MainScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
+MainScene* MainScene::create() { return Initialised(new MainScene()); }
 
 bool MainScene::init() {
     if (!Layer::init()) return false;

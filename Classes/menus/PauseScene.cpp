@@ -17,14 +17,7 @@
 #include "menus/MenuAnimations.h"
 #include "menus/ModeScenes.h"
 
-PauseScene* PauseScene::create() {
-    auto* overlay = new PauseScene();
-    if (!overlay->init()) {
-        delete overlay;
-        return nullptr;
-    }
-    return overlay;
-}
+PauseScene* PauseScene::create() { return Initialised(new PauseScene()); }
 
 bool PauseScene::init() {
     if (!Layer::init()) return false;

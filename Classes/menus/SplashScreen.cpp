@@ -1,26 +1,14 @@
 // SplashScreen: background and logo at the centre of the design area, then the main menu.
 #include "menus/SplashScreen.h"
 
+#include "app/Shared.h"
 #include "engine/director.h"
 #include "engine/runtime.h"
 #include "menus/MainScene.h"
 
-engine::Scene* SplashScreen::createScene() {
-    SplashScreen* layer = SplashScreen::create();
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* SplashScreen::createScene() { return SceneHolding(create()); }
 
-SplashScreen* SplashScreen::create() {
-    auto* layer = new SplashScreen();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    return layer;
-}
+SplashScreen* SplashScreen::create() { return Initialised(new SplashScreen()); }
 
 bool SplashScreen::init() {
     if (!Layer::init()) return false;
