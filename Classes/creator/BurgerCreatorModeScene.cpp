@@ -7,7 +7,7 @@
 #include "app/Globals.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
-#include "creator/CounterObjects.h"
+#include "kitchen/CounterObjects.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"

@@ -383,39 +383,21 @@ void Kitchen::ResetAll(float) {
 // --- the counter ---
 
 void Kitchen::platCreate(float) {
-    Sprite* tray = Sprite::create("game_table_plate.png");
-    tray->setPosition(kTrayFrom);
-    addChild(tray, 0, trayTag);
-    tray->runAction(MoveTo(0.2f, {kTrayX, kTrayFrom.y}));
+    // The tray slides in from the left.
+    Sprite* tray = counter::addTray(this, trayTag, {counter::kOffStageX, counter::kTrayPosition.y});
+    tray->runAction(MoveTo(0.2f, counter::kTrayPosition));
 }
 
 void Kitchen::BurgerCreate(float) {
-    Sprite* plate = Sprite::create("game_table_plate_2.png");
-    plate->setVisible(false);
-    plate->setPosition(kBasePlate);
-    addChild(plate, 5, kBasePlateTag);
-    for (int tag = kFirstLayerSlot; tag <= kLastLayerSlot; ++tag) {
-        Sprite* slot = Sprite::create("btn_exit.png");
-        slot->setAnchorPoint({0.5f, 0.0f});
-        slot->setVisible(false);
-        slot->setPosition(kLayerSlotX, kLayerSlotY0 + kLayerSlotStep * float(tag - kFirstLayerSlot));
-        addChild(slot, 5, tag);
-    }
+    counter::addBasePlate(this);
+    for (int tag = kFirstLayerSlot; tag <= kLastLayerSlot; ++tag) counter::addLayerSlot(this, tag);
 }
 
 void Kitchen::DringCreate(float) {
-    for (int tag = kFirstSideSlot; tag <= kLastSideSlot; ++tag) {
-        Sprite* slot = Sprite::create("btn_exit.png");
-        slot->setAnchorPoint({0.5f, 0.0f});
-        slot->setVisible(false);
-        slot->setPosition(kSideSlots[static_cast<std::size_t>(tag - kFirstSideSlot)]);
-        addChild(slot, 5, tag);
-    }
+    for (int tag = kFirstSideSlot; tag <= kLastSideSlot; ++tag) counter::addSideSlot(this, tag);
 }
 
-void Kitchen::ClearAway(Node* node, float seconds) {
-    node->runAction(Sequence(MoveTo(seconds, {kClearAwayX, node->getPositionY()}), RemoveSelf()));
-}
+void Kitchen::ClearAway(Node* node, float seconds) { counter::slideOut(node, seconds); }
 
 // --- serving ---
 

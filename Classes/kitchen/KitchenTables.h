@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/types.h"
+#include "kitchen/CounterObjects.h"
 
 namespace kitchen {
 
@@ -115,19 +116,14 @@ inline constexpr float kArrowAfterFillingY[4] = {585.0f, 630.0f, 675.0f, 720.0f}
 inline constexpr float kArrowWiggle = 20.0f;
 inline constexpr float kArrowWiggleSeconds = 0.5f;
 
-// --- the counter ---
-inline constexpr int kTrayTag = 1001;
-inline constexpr int kBasePlateTag = 50;
-inline constexpr int kFirstLayerSlot = 101, kLastLayerSlot = 114;
-inline constexpr int kFirstSideSlot = 201, kLastSideSlot = 206;
+// --- the counter: tags and places shared with the creator (kitchen/CounterObjects.h) ---
+using counter::kBasePlateTag;
+using counter::kFirstLayerSlot;
+using counter::kFirstSideSlot;
+using counter::kLastLayerSlot;
+using counter::kLastSideSlot;
+using counter::kTrayTag;
 inline constexpr int kNoLayer = 100, kNoSide = 200;  // topLayerTag / topSideTag before the first
-inline constexpr engine::Vec2 kTrayFrom = {-5000.0f, 304.463f};
-inline constexpr float kTrayX = 399.0f;
-inline constexpr engine::Vec2 kBasePlate = {192.0f, 307.0f};
-inline constexpr float kLayerSlotX = 200.0f, kLayerSlotY0 = 200.0f, kLayerSlotStep = 20.0f;
-inline constexpr std::array<engine::Vec2, 6> kSideSlots = {{
-    {419, 338}, {555, 338}, {694, 338}, {473, 265}, {610, 265}, {740, 265}}};
-inline constexpr float kClearAwayX = -5000.0f;
 inline constexpr float kTopBunLift = 15.0f;
 
 }  // namespace kitchen

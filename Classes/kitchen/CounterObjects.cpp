@@ -1,5 +1,5 @@
 // The counter objects: tray, base plate, layer and side slots.
-#include "creator/CounterObjects.h"
+#include "kitchen/CounterObjects.h"
 
 #include <array>
 #include <cassert>
