@@ -24,5 +24,9 @@ int DayFromMonthDate(int month, int date, int currentDay);
 // 22..27 -> 130, 29..31 -> 140. A rest date or a date outside 1..31 has none.
 std::optional<int> TargetForDate(int date);
 
+// A rest date: the seventh date of each full calendar row (7, 14, 21, 28). It has no target,
+// cannot be selected on the calendar and is stepped over by the advance.
+constexpr bool IsRestDate(int date) { return date >= 7 && date <= 28 && date % 7 == 0; }
+
 inline constexpr int kDatesPerMonth = 31;
 inline constexpr int kMonths = 12;

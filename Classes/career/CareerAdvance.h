@@ -4,9 +4,7 @@
 // calendar rules (app/CalendarRules.h) and the key names (app/StoredKeys.h).
 #pragma once
 
-// A rest date: the seventh date of each full calendar row (7, 14, 21, 28). It has no target,
-// cannot be selected on the calendar and is stepped over by the advance.
-constexpr bool IsRestDate(int date) { return date >= 7 && date <= 28 && date % 7 == 0; }
+#include "app/CalendarRules.h"
 
 struct CareerPosition {
     int month = 0;  // WhichMonth
