@@ -261,6 +261,7 @@ void Player::launch() {
     runtime_->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(
         options_.dataDir, (fs::path(options_.dataDir) / "Pictures").string(), false));
     runner_ = std::make_unique<desktop::ScriptRunner>(*runtime_);
+    if (options_.onRuntime) options_.onRuntime(*runtime_);
     if (!app_) app_ = std::make_unique<AppDelegate>();
     runtime_->launch(*app_);
 

@@ -59,6 +59,7 @@ struct Options {
     bool loseOneTimeAttack = true;       // the second time-attack game is lost on purpose
     int creatorRounds = 2;
     std::function<void(const std::string&)> progress;  // one line per day, if set
+    std::function<void(engine::Runtime&)> onRuntime;   // each new runtime, before the game launches on it
 };
 
 struct Report {

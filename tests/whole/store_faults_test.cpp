@@ -1,0 +1,361 @@
+// The settings store under the whole game: the game killed at random moments while it plays,
+// and a disk that fills up in the middle of a flush.
+//
+// Both games run the bot player in a forked child on a real SQLite file. The child reports every
+// commit through a pipe: a small SQLite VFS over the default one sees the rollback journal
+// deleted (the moment a transaction commits in journal_mode DELETE) and sends a fingerprint of
+// the store's content just before ("P", in flight) and after ("C", committed). A journal is
+// also deleted after a rollback; then the database file's change counter (bytes 24..27 of its
+// header, raised by every commit) is where it was when the journal was opened ("R").
+// After the child dies the parent reopens the file: it must hold exactly the last committed
+// state, or the one that was in flight when the kill landed, never anything else.
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "bot_player.h"
+#include "engine/engine.h"
+#include "engine/inspect.h"
+#include "whole_support.h"
+
+namespace {
+
+using namespace whole;
+
+// --- the commit reporter of the child ---
+namespace commits {
+
+struct Message {
+    char phase;  // 'P' commit in flight, 'C' committed, 'R' rolled back, 'X' the journal stayed
+    char pad[7];
+    std::uint64_t state;
+};
+
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs shim;
+int pipeFd = -1;
+bool ready = false;  // set once the game's runtime (and its store) exists
+long long counterAtBegin = -1;  // the database's change counter when the journal was opened
+
+// The change counter in the header of a database file; -1 when it has no header yet.
+long long changeCounter(const std::string& dbPath) {
+    const int fd = ::open(dbPath.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    unsigned char b[4];
+    const bool ok = ::pread(fd, b, 4, 24) == 4;
+    ::close(fd);
+    return ok ? (long long)b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3] : -1;
+}
+
+std::string databaseOf(const char* journal) {
+    const std::string j(journal);
+    return j.substr(0, j.size() - 8);
+}
+
+void send(char phase, std::uint64_t state) {
+    Message m{};
+    m.phase = phase;
+    m.state = state;
+    if (::write(pipeFd, &m, sizeof m) != sizeof m) ::_exit(3);
+}
+
+int deleteFile(sqlite3_vfs*, const char* name, int syncDir) {
+    const std::size_t n = std::strlen(name);
+    const bool journal = n > 8 && std::strcmp(name + n - 8, "-journal") == 0;
+    const bool report = journal && ready;
+    // Inside a flush the store's memory holds exactly what the transaction writes.
+    const std::uint64_t state = report ? fingerprint(engine::store().entries()) : 0;
+    if (report && changeCounter(databaseOf(name)) == counterAtBegin) {
+        const int rc = real->xDelete(real, name, syncDir);
+        send('R', state);
+        return rc;
+    }
+    if (report) send('P', state);
+    const int rc = real->xDelete(real, name, syncDir);
+    if (report) send(rc == SQLITE_OK ? 'C' : 'X', state);
+    return rc;
+}
+
+int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name) counterAtBegin = changeCounter(databaseOf(name));  // a transaction begins
+    return real->xOpen(real, name, file, flags, outFlags);
+}
+
+void install(int fd) {
+    real = sqlite3_vfs_find(nullptr);
+    shim = *real;
+    shim.zName = "grillvane-commit-reporter";
+    shim.xDelete = deleteFile;
+    shim.xOpen = openFile;
+    sqlite3_vfs_register(&shim, 1);
+    pipeFd = fd;
+}
+
+}  // namespace commits
+
+// What the parent has heard of the child's commits.
+struct Heard {
+    std::uint64_t committed = 0;
+    std::optional<std::uint64_t> inFlight;
+    int commits = 0, rollbacks = 0;
+    std::vector<std::pair<char, long long>> extra;  // other messages ('F' failed flushes, 'D' days)
+
+    void take(const commits::Message& m) {
+        if (m.phase == 'P') inFlight = m.state;
+        else if (m.phase == 'C') {
+            committed = m.state;
+            inFlight.reset();
+            ++commits;
+        } else if (m.phase == 'R') {
+            inFlight.reset();
+            ++rollbacks;
+        } else if (m.phase != 'X') {
+            extra.emplace_back(m.phase, static_cast<long long>(m.state));
+        }
+    }
+    long long value(char phase) const {
+        for (const auto& [p, v] : extra)
+            if (p == phase) return v;
+        return -1;
+    }
+};
+
+// Reads one message, waiting up to `ms`; false on time-out or end.
+bool readMessage(int fd, commits::Message& m, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return false;
+    return ::read(fd, &m, sizeof m) == sizeof m;
+}
+
+std::uint64_t storedState(const std::string& path) {
+    engine::SettingsStore s(path);
+    return fingerprint(s.entries());
+}
+
+// A game played by the bot in a forked child, reporting its commits on `fd`; never returns.
+[[noreturn]] void playInChild(int fd, const std::string& dataDir, std::uint64_t seed,
+                              const std::function<void(int, const std::string&)>& onDay = {}) {
+    commits::install(fd);
+    bot::Options o;
+    o.dataDir = dataDir;
+    o.seed = seed;
+    o.resume = true;
+    o.careerDays = 1000;
+    o.loseEvery = 5;
+    o.calendarEvery = 3;
+    o.replayEvery = 0;
+    o.pauseEvery = 0;
+    o.relaunchEvery = 0;
+    o.timeAttackWins = 0;
+    o.creatorRounds = 0;
+    o.onRuntime = [](engine::Runtime&) { commits::ready = true; };
+    int day = 0;
+    if (onDay) o.progress = [&](const std::string& line) {
+        if (line.rfind("won", 0) == 0 || line.rfind("lost", 0) == 0) onDay(++day, line);
+    };
+    bot::Player player(o);
+    const bot::Report r = player.run();
+    int failedFlushes = 0;
+    for (const auto& f : r.failures) failedFlushes += f.find("store: flush of") != std::string::npos;
+    commits::send('F', std::uint64_t(failedFlushes));
+    commits::send('D', std::uint64_t(r.daysPlayed));
+    ::_exit(0);
+}
+
+TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
+    TempDir dir("killed");
+    const std::string data = dir.str("data");
+    const std::string file = data + "/settings.sqlite";
+    fs::create_directories(data);
+    std::mt19937 random(20260611);
+    std::uint64_t last = storedState(file);  // an empty store to begin with
+    int inFlightAtKill = 0, landedOnInFlight = 0, totalCommits = 0;
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            playInChild(fds[1], data, std::uint64_t(round) + 1);
+        }
+        ::close(fds[1]);
+        Heard heard;
+        heard.committed = last;
+        // Even rounds: killed a random while after the game has started writing. Odd rounds:
+        // killed as a commit is on its way (after the n-th "P", a few microseconds later).
+        const bool atCommit = round % 2 == 1;
+        const int nth = std::uniform_int_distribution<int>(1, 40)(random);
+        const auto pause = std::chrono::microseconds(
+            atCommit ? std::uniform_int_distribution<int>(0, 400)(random) : std::uniform_int_distribution<int>(5000, 150000)(random));
+        commits::Message m{};
+        int seenP = 0;
+        bool started = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline && readMessage(fds[0], m, 10000)) {
+            heard.take(m);
+            if (m.phase == 'P') ++seenP;
+            if (!started && m.phase == 'C') started = true;
+            if ((atCommit && m.phase == 'P' && seenP >= nth) || (!atCommit && started)) break;
+        }
+        std::this_thread::sleep_for(pause);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the game ended on its own before it was killed (status " << status << ")";
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        while (::read(fds[0], &m, sizeof m) == sizeof m) heard.take(m);
+        ::close(fds[0]);
+        totalCommits += heard.commits;
+
+        const std::uint64_t now = storedState(file);
+        const bool inFlight = heard.inFlight.has_value();
+        inFlightAtKill += inFlight;
+        EXPECT_TRUE(now == heard.committed || (inFlight && now == *heard.inFlight))
+            << "the reopened store holds neither the last committed state nor the one in flight";
+        if (inFlight && now == *heard.inFlight) ++landedOnInFlight;
+        EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.corrupt").empty()) << "a killed game left a store taken for corrupt";
+        last = now;
+    }
+    EXPECT_GT(totalCommits, 3 * kRounds) << "the killed games were playing and writing";
+    std::printf("[ info ] %d rounds, %d commits, killed %d times with a commit in flight (%d of them had landed)\n", kRounds,
+                totalCommits, inFlightAtKill, landedOnInFlight);
+
+    // The real launch over what the kills left: the runner binary reads the same store, and the
+    // game plays on from it.
+    {
+        Game g({"--headless", "--script", "-", "--seed", "3", "--data-dir", data});
+        const json st = g.ask("store");
+        ASSERT_TRUE(st.is_object());
+        std::map<std::string, engine::StoreValue> entries;
+        for (const auto& [k, v] : st["store"].items()) {
+            if (v.is_boolean()) entries[k] = v.get<bool>();
+            else if (v.is_number_integer()) entries[k] = v.get<int>();
+            else entries[k] = v.get<float>();
+        }
+        EXPECT_EQ(fingerprint(entries), last) << "the game's launch sees the store the kills left";
+        const int month = st["store"].value("WhichMonth", 0), date = st["store"].value("WhichDate", 0);
+        EXPECT_TRUE(st["store"].value("DateFill_" + std::to_string(month) + "_" + std::to_string(date), false))
+            << "the stored position is a reached date";
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 0);
+    }
+    bot::Options o;
+    o.dataDir = data;
+    o.resume = true;
+    o.careerDays = 2;
+    o.loseEvery = 0;
+    o.timeAttackWins = 0;
+    o.creatorRounds = 0;
+    bot::Player player(o);
+    const bot::Report r = player.run();
+    EXPECT_TRUE(r.failures.empty()) << r.failures.front();
+    EXPECT_EQ(r.daysWon, 2);
+}
+
+// The disk fills up while the game plays (the file size limit of the process stands in for it,
+// set a page below the store's size so that a flush fails part way through its writes). The
+// game goes on without a word to the player; nothing flushed before is lost; when space comes
+// back the next flush writes everything the game kept in memory.
+struct FullDisk {
+    const char* name;
+    bool spaceComesBack;  // else the game dies while the disk is still full
+};
+
+class StoreFullDisk : public ::testing::TestWithParam<FullDisk> {};
+
+TEST_P(StoreFullDisk, LosesNothingFlushedBefore) {
+    const FullDisk& c = GetParam();
+    TempDir dir("full");
+    const std::string data = dir.str("data");
+    const std::string file = data + "/settings.sqlite";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const bool comesBack = c.spaceComesBack;
+        playInChild(fds[1], data, 77, [comesBack](int day, const std::string&) {
+            if (day == 3) {
+                // On the results of the third day: the disk is full from now on.
+                struct stat st {};
+                ::stat((fs::path(engine::store().path())).c_str(), &st);
+                rlimit lim{};
+                ::getrlimit(RLIMIT_FSIZE, &lim);
+                lim.rlim_cur = st.st_size > 3 * 4096 ? rlim_t(st.st_size - 4096) : rlim_t(st.st_size);
+                ::setrlimit(RLIMIT_FSIZE, &lim);
+                commits::send('L', std::uint64_t(lim.rlim_cur));
+            }
+            if (day == 10) commits::send('F', std::uint64_t(engine::store().dirtyCount()));
+            if (day == 11) {
+                if (!comesBack) ::raise(SIGKILL);
+                rlimit lim{};
+                ::getrlimit(RLIMIT_FSIZE, &lim);
+                lim.rlim_cur = lim.rlim_max;
+                ::setrlimit(RLIMIT_FSIZE, &lim);
+            }
+            // The walk ends after thirteen days.
+            if (day == 13) commits::send('E', 0);
+        });
+    }
+    ::close(fds[1]);
+    Heard heard;
+    heard.committed = 0;
+    commits::Message m{};
+    std::optional<std::uint64_t> beforeFull;
+    bool ended = false;
+    while (readMessage(fds[0], m, 60000)) {
+        if (m.phase == 'L') beforeFull = heard.committed;
+        if (m.phase == 'E' && !ended) {
+            ended = true;
+            ::kill(child, SIGKILL);  // the thirteenth day's results: enough
+        }
+        heard.take(m);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the game crashed or stopped: status " << status;
+    ASSERT_TRUE(beforeFull) << "the disk never filled";
+    EXPECT_GT(heard.value('F'), 0) << "every flush on the full disk went through; the limit did not bite";
+    EXPECT_GT(heard.rollbacks, 0) << "no flush failed part way";
+    EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.corrupt").empty());
+
+    engine::SettingsStore s(file);
+    const std::uint64_t now = fingerprint(s.entries());
+    EXPECT_TRUE(now == heard.committed || (heard.inFlight && now == *heard.inFlight))
+        << "the store holds neither its last commit nor the one in flight";
+    if (c.spaceComesBack) {
+        EXPECT_NE(heard.committed, *beforeFull) << "nothing was written once space came back";
+        // Days 3..10 were played on a full disk; their records reached the file afterwards.
+        EXPECT_GT(s.getIntegerForKey("WhichDay"), 10);
+        int records = 0;
+        for (int d = 1; d <= 31; ++d) records += s.contains("TotalGetMoney_1_" + std::to_string(d));
+        EXPECT_GE(records, 10);
+    } else {
+        // The game died while the disk was full: what was flushed before it filled is all there.
+        engine::SettingsStore again(file);
+        EXPECT_GE(again.getIntegerForKey("WhichDay"), 3);
+        int records = 0;
+        for (int d = 1; d <= 31; ++d) records += again.contains("TotalGetMoney_1_" + std::to_string(d));
+        EXPECT_GE(records, 2) << "the days played before the disk filled keep their records";
+    }
+    EXPECT_GT(heard.commits, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreFullDisk,
+                         ::testing::Values(FullDisk{"SpaceComesBack", true}, FullDisk{"CrashWhileFull", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
