@@ -5,6 +5,7 @@
 // after 1.0 s logs "t": 1.0, and during the n-th frame frames() reads n.
 #include "engine/runtime.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
@@ -24,12 +25,13 @@
 namespace engine {
 
 namespace {
-Runtime* g_current = nullptr;
+// Read from other threads too (a host report asks whether a runtime exists before posting).
+std::atomic<Runtime*> g_current{nullptr};
 }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     assert(!g_current && "only one Runtime may exist at a time; destroy the old one first");
-    g_current = this;
+    g_current.store(this, std::memory_order_release);
     impl_ = std::make_unique<Impl>(options_.seed);
     Impl& r = *impl_;
     r.events.setClock(&time_);
@@ -65,20 +67,21 @@ Runtime::~Runtime() {
     r.platform.reset();
     r.files.reset();
     impl_.reset();
-    g_current = nullptr;
+    g_current.store(nullptr, std::memory_order_release);
 }
 
 Runtime& Runtime::current() {
-    if (!g_current) {
+    Runtime* r = g_current.load(std::memory_order_acquire);
+    if (!r) {
         // A programmer mistake, found at once in every build type.
         std::fprintf(stderr, "engine: no Runtime exists; create one (engine::Runtime rt{options}) before "
                              "using nodes, director() or any other engine accessor\n");
         std::abort();
     }
-    return *g_current;
+    return *r;
 }
 
-bool Runtime::exists() { return g_current != nullptr; }
+bool Runtime::exists() { return g_current.load(std::memory_order_acquire) != nullptr; }
 
 // --- deferred release ---
 
