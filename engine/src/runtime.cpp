@@ -5,8 +5,8 @@
 // after 1.0 s logs "t": 1.0, and during the n-th frame frames() reads n.
 #include "engine/runtime.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
