@@ -1,0 +1,197 @@
+// The game in a real window under Xvfb, played with real mouse clicks (xdotool): from the
+// splash through the main menu, mode selection and the calendar into the kitchen, where one
+// order is served. The script side of the runner only reads the scene and lets time pass; every
+// touch comes from the X server. Screenshots of the whole screen (ImageMagick's import) must show
+// a picture, not a blank or black screen.
+#include <cstdio>
+#include <string>
+
+#include "kitchen/Catalogue.h"
+#include "order_bot.h"
+#include "scene_view.h"
+#include "whole_support.h"
+
+namespace {
+
+using namespace whole;
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const fs::path p = fs::path(dir.empty() ? "." : dir) / name;
+        if (::access(p.c_str(), X_OK) == 0) return p.string();
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return {};
+}
+
+// A command's standard output (the command runs with DISPLAY set), and its exit status.
+std::pair<int, std::string> capture(const std::string& display, const std::string& command) {
+    const std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    std::FILE* p = ::popen(full.c_str(), "r");
+    if (!p) return {-1, {}};
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// An X server of our own on a free display number, stopped at the end.
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& program) {
+        for (int n = 90 + ::getpid() % 100; n < 400; ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            display_ = ":" + std::to_string(n);
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                const int devnull = ::open("/dev/null", O_WRONLY);
+                ::dup2(devnull, 1);
+                ::dup2(devnull, 2);
+                ::execl(program.c_str(), program.c_str(), display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int i = 0; i < 100; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
+                int status = 0;
+                if (::waitpid(pid_, &status, WNOHANG) == pid_) break;  // that number was taken after all
+                ::usleep(50000);
+            }
+            stop();
+        }
+        display_.clear();
+    }
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xvfb_ = findProgram("Xvfb");
+        xdotool_ = findProgram("xdotool");
+        import_ = findProgram("import");
+        if (xvfb_.empty() || xdotool_.empty() || import_.empty())
+            GTEST_SKIP() << "the window test needs Xvfb, xdotool and ImageMagick's import (./run installs xvfb, xdotool "
+                            "and imagemagick); missing:"
+                         << (xvfb_.empty() ? " Xvfb" : "") << (xdotool_.empty() ? " xdotool" : "")
+                         << (import_.empty() ? " import" : "");
+    }
+    std::string xvfb_, xdotool_, import_;
+};
+
+TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    TempDir dir("window");
+    Game g({"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"},
+           {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
+
+    // The window, and where it stands on the screen.
+    const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
+    ASSERT_EQ(found, 0) << "no window called Grillvane appeared";
+    const std::string window = ids.substr(0, ids.find('\n'));
+    ASSERT_FALSE(window.empty());
+
+    auto scene = [&] {
+        const json s = g.ask("scene", 30);
+        return s.is_object() ? s["scene"] : json();
+    };
+    auto layer = [&](const json& s) { return bot::layerType(s); };
+    // A real click at a design point: window y runs down from the top.
+    auto click = [&](engine::Vec2 design) {
+        const int wx = int(design.x + 0.5f), wy = int(768 - design.y + 0.5f);
+        const auto r = capture(x.display(), xdotool_ + " mousemove --window " + window + " " + std::to_string(wx) + " " +
+                                                std::to_string(wy) + " click 1");
+        ASSERT_EQ(r.first, 0) << "xdotool could not click";
+        g.send("wait 0.05");  // the click reaches the game while it runs frames
+    };
+    // Waits (in real time) for the layer, up to `seconds`.
+    auto waitFor = [&](const std::string& type, double seconds) {
+        for (double t = 0; t < seconds; t += 0.2) {
+            if (layer(scene()) == type) return true;
+            g.send("wait 0.2");
+        }
+        return false;
+    };
+    // Clicks the control showing `file` once it has `idle` actions running.
+    auto clickWhenIdle = [&](const std::string& file, int idle) {
+        for (int i = 0; i < 50; ++i) {
+            const json s = scene();
+            const json* n = bot::findTexture(s, file);
+            if (n && bot::intValue(*n, "actions") == idle && bot::onScreen(*n)) {
+                click(bot::centreOf(*n));
+                return true;
+            }
+            g.send("wait 0.2");
+        }
+        return false;
+    };
+    auto shot = [&](const std::string& name) {
+        const std::string png = dir.str(name);
+        EXPECT_EQ(capture(x.display(), import_ + " -window root " + png).first, 0);
+        const PictureStats st = pictureStats(png);
+        EXPECT_TRUE(st.loaded) << name;
+        EXPECT_EQ(st.width, 1024);
+        EXPECT_EQ(st.height, 768);
+        EXPECT_GT(st.colours, 64u) << name << ": the screen is nearly blank";
+        EXPECT_LT(st.darkShare, 0.5) << name << ": the screen is mostly black";
+    };
+
+    ASSERT_TRUE(waitFor("MainScene", 10)) << "the splash did not give way to the main menu";
+    ASSERT_TRUE(clickWhenIdle("btn_play.png", 1));
+    shot("main-menu.png");
+    ASSERT_TRUE(waitFor("LavelScreen", 5)) << "the click on play did not open mode selection";
+    ASSERT_TRUE(clickWhenIdle("btn_career_mode.png", 1));
+    ASSERT_TRUE(waitFor("CalendarScene", 5)) << "the click on career did not open the calendar";
+    g.send("wait 0.6");  // the fade takes no touches
+    ASSERT_TRUE(clickWhenIdle("career_btn_mobile_next.png", 1));
+    ASSERT_TRUE(waitFor("CareerModeScene", 5)) << "the click on play did not open the kitchen";
+    g.send("wait 0.8");
+
+    // The first order, read off the card and clicked in.
+    json s = scene();
+    const json* kitchen = bot::layerOf(s);
+    ASSERT_NE(kitchen, nullptr);
+    const gametest::OrderCard card = gametest::ReadOrderCard(*kitchen);
+    ASSERT_FALSE(card.empty()) << "no order on the card";
+    ASSERT_TRUE(gametest::CardAcceptsTaps(*kitchen, card));
+    for (int index : card.taps()) {
+        const auto at = gametest::ButtonCentre(*kitchen, index);
+        ASSERT_TRUE(at) << "no button " << index;
+        click(*at);
+        g.send("wait 0.1");
+    }
+    shot("kitchen.png");
+    g.send("wait 1.0");
+    s = scene();
+    kitchen = bot::layerOf(s);
+    ASSERT_NE(kitchen, nullptr);
+    const auto score = gametest::ScoreShown(*kitchen);
+    ASSERT_TRUE(score);
+    EXPECT_GE(*score, 4) << "the order was not served";
+
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0);
+}
+
+}  // namespace
