@@ -1,0 +1,302 @@
+// A seeded fuzz of the whole game: random touches (taps on what the screen shows, taps at random
+// points, drags, touches that never end or end without beginning, two taps in one frame) and
+// random frame lengths (none, tiny, normal, long) fed to every scene, reached through the real
+// launch or built directly, with taps landing during fades, pauses and serves. After every frame
+// the shared game state must stay within its ranges, and nothing may crash (under the sanitizer
+// build nothing may be reported either).
+//
+// GRILLVANE_FUZZ_SEED=n picks another seed, GRILLVANE_FUZZ_STEPS=n another number of frames per
+// scene (default 2500); a failure prints the seed, the frame and the touches that led to it.
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <sstream>
+
+#include "app/Globals.h"
+#include "career/CalendarScene.h"
+#include "career/GameOverScene.h"
+#include "creator/BurgerCreatorModeScene.h"
+#include "game_fixture.h"
+#include "kitchen/CareerModeScene.h"
+#include "kitchen/TimerModeScene.h"
+#include "menus/LavelScreen.h"
+#include "menus/MainScene.h"
+#include "order_bot.h"
+
+namespace {
+
+std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    return std::strtoull(v, nullptr, 10);
+}
+
+// Where the scene begins.
+enum class Entry { Launch, Calendar, CareerKitchen, TimeAttack, Creator, Results, PausedKitchen };
+
+struct FuzzCase {
+    const char* name;
+    Entry entry;
+    std::uint64_t seed;
+};
+
+class Fuzz : public gametest::GameTest, public ::testing::WithParamInterface<FuzzCase> {
+protected:
+    std::mt19937_64 random_;
+    std::deque<std::string> recent_;  // the last touches and frames, for the failure message
+    long frame_ = 0;
+
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+    double chance() { return std::uniform_real_distribution<double>(0, 1)(random_); }
+    void note(std::string s) {
+        recent_.push_back(std::to_string(frame_) + ": " + std::move(s));
+        if (recent_.size() > 40) recent_.pop_front();
+    }
+    std::string history() const {
+        std::ostringstream out;
+        for (const auto& r : recent_) out << "\n    " << r;
+        return out.str();
+    }
+
+    // The centres of what can be touched on the screen now: visible sprites, buttons and
+    // labels whose centre is on the screen.
+    std::vector<engine::Vec2> targets() const {
+        std::vector<engine::Vec2> out;
+        std::function<void(engine::Node*)> visit = [&](engine::Node* n) {
+            if (!n->isVisible()) return;
+            if (dynamic_cast<engine::Sprite*>(n) || dynamic_cast<engine::MenuItem*>(n)) {
+                const engine::Vec2 c = engine::worldBox(n).centre();
+                if (c.x >= 0 && c.x <= 1024 && c.y >= 0 && c.y <= 768) out.push_back(c);
+            }
+            for (engine::Node* c : n->getChildren()) visit(c);
+        };
+        if (engine::Scene* s = runningScene()) visit(s);
+        return out;
+    }
+
+    engine::Vec2 randomPoint() { return {float(uniform(-40, 1064)), float(uniform(-40, 808))}; }
+    engine::Vec2 somewhere() {
+        const auto t = targets();
+        if (t.empty() || chance() < 0.2) return randomPoint();
+        engine::Vec2 p = t[std::size_t(uniform(0, int(t.size()) - 1))];
+        p.x += float(uniform(-6, 6));
+        p.y += float(uniform(-6, 6));
+        return p;
+    }
+
+    double randomFrame() {
+        const double r = chance();
+        if (r < 0.70) return gametest::kFrame;
+        if (r < 0.78) return 0.0;
+        if (r < 0.84) return 0.001;
+        if (r < 0.92) return 0.25;
+        if (r < 0.97) return 1.0;
+        return 3.0;
+    }
+    void advance() {
+        const double dt = randomFrame();
+        if (dt != gametest::kFrame) note("frame of " + std::to_string(dt) + " s");
+        rt_->step(dt);
+        ++frame_;
+        checkState();
+    }
+    void touch(engine::TouchPhase phase, engine::Vec2 p, const char* what) {
+        note(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " on " + layerName());
+        rt_->injectTouch(phase, p);
+    }
+    std::string layerName() const {
+        engine::Scene* s = runningScene();
+        if (!s || s->getChildren().empty()) return "nothing";
+        return s->getChildren().front()->typeName();
+    }
+
+    // In a kitchen, now and then the right ingredient, so that orders are served and taps land
+    // during serves.
+    bool tapTheOrder() {
+        const nlohmann::json s = engine::dumpNode(runningScene());
+        const nlohmann::json* k = gametest::KitchenLayer(s);
+        if (!k) return false;
+        const gametest::OrderCard card = gametest::ReadOrderCard(*k);
+        if (!gametest::CardAcceptsTaps(*k, card)) return false;
+        for (int index : card.taps()) {
+            const auto at = gametest::ButtonCentre(*k, index);
+            if (!at) return false;
+            touch(engine::TouchPhase::Began, *at, "order tap");
+            advance();
+            touch(engine::TouchPhase::Ended, *at, "order tap end");
+            advance();
+        }
+        return true;
+    }
+
+    void randomInput() {
+        const double r = chance();
+        if (r < 0.40) {  // a tap on something shown
+            const engine::Vec2 p = somewhere();
+            touch(engine::TouchPhase::Began, p, "tap");
+            if (chance() < 0.7) advance();
+            touch(engine::TouchPhase::Ended, p, "tap end");
+        } else if (r < 0.50) {  // a drag
+            engine::Vec2 p = somewhere();
+            touch(engine::TouchPhase::Began, p, "drag");
+            for (int i = uniform(1, 8); i > 0; --i) {
+                advance();
+                p.x += float(uniform(-80, 80));
+                p.y += float(uniform(-80, 80));
+                touch(engine::TouchPhase::Moved, p, "drag move");
+            }
+            if (chance() < 0.9) touch(engine::TouchPhase::Ended, p, "drag end");
+        } else if (r < 0.55) {  // phases out of order
+            const int k = uniform(0, 2);
+            touch(k == 0 ? engine::TouchPhase::Moved : k == 1 ? engine::TouchPhase::Ended : engine::TouchPhase::Began,
+                  somewhere(), "stray phase");
+        } else if (r < 0.60) {  // two taps in one frame
+            const engine::Vec2 a = somewhere(), b = somewhere();
+            touch(engine::TouchPhase::Began, a, "double tap");
+            touch(engine::TouchPhase::Ended, a, "double tap end");
+            touch(engine::TouchPhase::Began, b, "double tap 2");
+            touch(engine::TouchPhase::Ended, b, "double tap 2 end");
+        } else if (r < 0.70) {
+            tapTheOrder();
+        }
+        advance();
+    }
+
+    // The shared state stays within its ranges; the pause flag means a pause overlay is up.
+    void checkState() {
+        const std::string where = "frame " + std::to_string(frame_) + " on " + layerName() + ", seed " +
+                                  std::to_string(seed_) + "; the last touches:" ;
+        auto fail = [&](const std::string& what) {
+            ADD_FAILURE() << what << " at " << where << history();
+            failed_ = true;
+        };
+        if (!runningScene()) fail("no scene runs");
+        if (WhichMonth < 1 || WhichMonth > 12) fail("WhichMonth " + std::to_string(WhichMonth));
+        if (WhichDate < 1 || WhichDate > 31) fail("WhichDate " + std::to_string(WhichDate));
+        if (WhichDay < 1 || WhichDay > 372) fail("WhichDay " + std::to_string(WhichDay));
+        if (WhichGames < 0 || WhichGames > 3) fail("WhichGames " + std::to_string(WhichGames));
+        if (TimerModeCount < 0) fail("TimerModeCount " + std::to_string(TimerModeCount));
+        if (TotalTaskMoney < 100) fail("TotalTaskMoney " + std::to_string(TotalTaskMoney));
+        const int* tallies[] = {&SCORE, &TotalMoney, &TotalCoin, &TotalGetMoney, &TotalMixburgerDrink,
+                                &TotalBurger, &TotalDrink, &TotalPopkon, &TotalIceCream};
+        for (const int* t : tallies)
+            if (*t < 0) fail("a tally is negative");
+        if (TotalBurger > TotalMixburgerDrink || TotalDrink + TotalPopkon + TotalIceCream > TotalMixburgerDrink)
+            fail("more burgers or sides than orders");
+        for (int side : {WhichShow, Which})
+            if (side != 0 && (side < 13 || side > 18)) fail("an ordered side " + std::to_string(side));
+        // The order pools are shuffled in place: always the same fillings, only their order changes.
+        auto sorted = [](const int* a) {
+            std::vector<int> v(a + 1, a + 11);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        static const std::vector<int> kFillings{2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        if (sorted(arrFill) != kFillings || sorted(arr) != kFillings) fail("an order pool lost a filling");
+        if (arrFill[0] != 0 || arr[0] != 0) fail("an order pool's unused entry changed");
+        if (IsPauseScene && !hasPauseOverlay()) fail("IsPauseScene is set with no pause overlay on the screen");
+        const engine::SettingsStore& s = rt_->store();
+        const int m = s.getIntegerForKey("WhichMonth"), d = s.getIntegerForKey("WhichDate"), day = s.getIntegerForKey("WhichDay");
+        if (m < 1 || m > 12 || d < 1 || d > 31 || day < 1 || day > 372) fail("the stored career position left its range");
+    }
+    bool hasPauseOverlay() const {
+        std::function<bool(engine::Node*)> find = [&](engine::Node* n) {
+            if (std::string_view(n->typeName()) == "PauseScene") return true;
+            for (engine::Node* c : n->getChildren())
+                if (find(c)) return true;
+            return false;
+        };
+        return runningScene() && find(runningScene());
+    }
+
+    // Where the case begins: the real launch, or a scene built directly after it.
+    void enter(Entry e) {
+        launch();
+        frames(2);
+        switch (e) {
+        case Entry::Launch: return;
+        case Entry::Calendar:
+            // A career some way into the year, on a reached date of another month.
+            WhichMonth = uniform(1, 12);
+            WhichDate = uniform(1, 31);
+            if (WhichDate % 7 == 0) --WhichDate;
+            WhichDay = 31 * (WhichMonth - 1) + WhichDate;
+            for (int k = uniform(5, 60); k > 0; --k)
+                rt_->store().setBoolForKey("DateFill_" + std::to_string(uniform(1, 12)) + "_" + std::to_string(uniform(1, 31)), true);
+            WhichGames = 1;
+            runScene(CalendarScene::createScene());
+            return;
+        case Entry::CareerKitchen:
+        case Entry::PausedKitchen:
+            WhichDay = uniform(1, 372);
+            WhichMonth = WhichDay <= 31 ? 1 : std::min(12, (WhichDay - 1) / 31 + 1);
+            WhichDate = WhichDay - 31 * (WhichMonth - 1);
+            if (WhichDate % 7 == 0) {
+                --WhichDate;
+                --WhichDay;
+            }
+            runScene(CareerModeScene::createScene());
+            if (e == Entry::PausedKitchen) {
+                step(1.0);
+                const nlohmann::json s = engine::dumpNode(runningScene());
+                const nlohmann::json* k = gametest::KitchenLayer(s);
+                ASSERT_NE(k, nullptr);
+                for (const auto& n : k->at("children"))
+                    if (n.value("texture", "") == "game_btn_pause.png") tap(gametest::BoxCentre(n));
+                ASSERT_TRUE(IsPauseScene) << "the pause button did not open the overlay";
+            }
+            return;
+        case Entry::TimeAttack:
+            TimerModeCount = uniform(0, 30);
+            TotalTaskMoney = 100 + 10 * uniform(0, 12);
+            runScene(TimerModeScene::createScene());
+            return;
+        case Entry::Creator: runScene(BurgerCreatorModeScene::createScene()); return;
+        case Entry::Results:
+            WhichGames = uniform(1, 3);
+            TotalTaskMoney = 100 + 10 * uniform(0, 4);
+            SCORE = TotalGetMoney = uniform(0, 300);
+            TotalMixburgerDrink = uniform(20, 40);
+            TotalBurger = uniform(0, TotalMixburgerDrink);
+            runScene(GameOverScene::createScene());
+            return;
+        }
+    }
+
+    std::uint64_t seed_ = 0;
+    bool failed_ = false;
+};
+
+TEST_P(Fuzz, RandomTouchesKeepTheGameWhole) {
+    const FuzzCase& c = GetParam();
+    seed_ = envNumber("GRILLVANE_FUZZ_SEED", 1) * 1000003 + c.seed;
+    random_.seed(seed_);
+    enter(c.entry);
+    if (HasFatalFailure()) return;
+    checkState();
+    const long steps = long(envNumber("GRILLVANE_FUZZ_STEPS", 2500));
+    std::set<std::string> visited;
+    for (long i = 0; i < steps && !failed_; ++i) {
+        randomInput();
+        visited.insert(layerName());
+        // Keep the event log from growing over a long run.
+        if (i % 200 == 0) rt_->events().clear();
+    }
+    std::string seen;
+    for (const auto& v : visited) seen += " " + v;
+    RecordProperty("scenes", seen);
+    std::printf("[ info ] seed %llu, %ld frames, scenes:%s\n", (unsigned long long)seed_, frame_, seen.c_str());
+    EXPECT_FALSE(visited.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, Fuzz,
+                         ::testing::Values(FuzzCase{"FromTheLaunch", Entry::Launch, 11},
+                                           FuzzCase{"Calendar", Entry::Calendar, 23},
+                                           FuzzCase{"CareerKitchen", Entry::CareerKitchen, 37},
+                                           FuzzCase{"PausedKitchen", Entry::PausedKitchen, 41},
+                                           FuzzCase{"TimeAttack", Entry::TimeAttack, 53},
+                                           FuzzCase{"Creator", Entry::Creator, 67},
+                                           FuzzCase{"Results", Entry::Results, 79}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
