@@ -97,20 +97,26 @@ bool CalendarScene::init() {
     SetTargetForDate(WhichMonth, WhichDate);
     engine::store().flush();
 
-    // Wall, month layers with their pages, the wall's front and the record panel.
-    engine::Sprite* background = createSprite(this, "career_bg.png", {512, 384}, -1, 0);
+    // Wall, month layers with their pages, the wall's front and the record panel. The four large
+    // pictures are decoded side by side first, so that the fade into the calendar does not wait.
+    static constexpr const char* kWall = "career_bg.png";
+    static constexpr const char* kPage = "career_calendar.png";
+    static constexpr const char* kWallFront = "career_bg2.png";
+    static constexpr const char* kRecordPanel = "career_mobile_bill.png";
+    engine::textures().preload({kWall, kPage, kWallFront, kRecordPanel});
+    engine::Sprite* background = createSprite(this, kWall, {512, 384}, -1, 0);
     for (int m = 1; m <= kMonths; ++m) {
         monthLayers[m] = engine::Layer::create();
         monthLayers[m]->setPosition(kAway, 0);
         addChild(monthLayers[m], 0);
-        monthPages[m] = createSprite(monthLayers[m], "career_calendar.png", {kAway, 0}, -1, 0);
+        monthPages[m] = createSprite(monthLayers[m], kPage, {kAway, 0}, -1, 0);
     }
     if (isShownMonthValid()) {
         monthLayers[WhichMonth]->setPosition(0, 0);
         monthPages[WhichMonth]->setPosition(kPageShown);
     }
-    engine::Sprite* front = createSprite(this, "career_bg2.png", {512, 384}, -1, 0);
-    recordPanel = createSprite(this, "career_mobile_bill.png", {875.142f, 447.501f}, -1, 0);
+    engine::Sprite* front = createSprite(this, kWallFront, {512, 384}, -1, 0);
+    recordPanel = createSprite(this, kRecordPanel, {875.142f, 447.501f}, -1, 0);
 
     // The twelve grids, all alike.
     const int dates = datesInMonth();

@@ -4,6 +4,10 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "engine/log.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
@@ -30,7 +34,44 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
         engine::log("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    return fromSurface(file, path, IMG_Load(path.c_str()));
+}
+
+void TextureCache::preload(const std::vector<std::string>& files) {
+    struct Job {
+        std::string file, path;
+        SDL_Surface* surface = nullptr;
+    };
+    std::vector<Job> jobs;
+    for (const std::string& file : files) {
+        if (file.empty() || textures_.count(file) || missing_.count(file)) continue;
+        bool queued = false;
+        for (const Job& j : jobs) queued = queued || j.file == file;
+        if (!queued) jobs.push_back({file, engine::files().fullPathForFilename(file)});
+    }
+    // Decoding is the slow part and touches nothing shared; the textures are made here, on the
+    // engine thread, as the renderer wants.
+    std::vector<std::thread> workers;
+    const std::size_t lanes = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            if (!jobs[i].path.empty()) jobs[i].surface = IMG_Load(jobs[i].path.c_str());
+    };
+    for (std::size_t i = 1; i < std::min(lanes, jobs.size()); ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers) t.join();
+    for (Job& j : jobs) {
+        if (j.path.empty()) {
+            addImage(j.file);  // reports the missing file once
+            continue;
+        }
+        fromSurface(j.file, j.path, j.surface);
+    }
+}
+
+std::shared_ptr<Texture> TextureCache::fromSurface(const std::string& file, const std::string& path, void* decoded) {
+    auto* surface = static_cast<SDL_Surface*>(decoded);
     if (!surface) {
         missing_.insert(file);
         engine::log("texture: cannot load \"%s\": %s", path.c_str(), IMG_GetError());

@@ -197,3 +197,45 @@ TEST(FileUtils, ResolvesNamesAliasesAndRefusesEscapes) {
 }
 
 }  // namespace
+
+// Preloading decodes a scene's pictures side by side; afterwards the sprites find them in the
+// cache, and a missing file is still reported once, as a sprite would report it.
+TEST_F(TextureTest, PreloadFillsTheCacheAndReportsAMissingPictureOnce) {
+    solid("a.png", 64, 32, kRed);
+    solid("b.png", 16, 16, kBlue);
+    rt_->events().clear();
+    rt_->textures().preload({"a.png", "b.png", "a.png", "gone.png", ""});
+    EXPECT_EQ(rt_->textures().size(), 2u);
+    EXPECT_EQ(logLinesMentioning("gone.png"), 1u);
+    const auto a = rt_->textures().addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->size(), (Size{64, 32}));
+    EXPECT_EQ(Sprite::create("a.png")->getTexture(), a) << "the sprite shares the preloaded picture";
+    EXPECT_EQ(Sprite::create("gone.png")->getContentSize(), (Size{0, 0}));
+    EXPECT_EQ(logLinesMentioning("gone.png"), 1u);
+}
+
+// A picture with no see-through pixel is drawn without blending at full opacity, and blended
+// again when it fades: what shows must be the same either way.
+TEST_F(TextureTest, OpaquePicturesAreFoundAndStillFadeOverWhatIsBelow) {
+    solid("opaque.png", 8, 8, kRed);
+    enginetest::writePng(resource("holed.png"), 8, 8, [](int x, int) {
+        return x == 0 ? enginetest::Rgba{255, 0, 0, 0} : kRed;
+    });
+    EXPECT_TRUE(rt_->textures().addImage("opaque.png")->isOpaque());
+    EXPECT_FALSE(rt_->textures().addImage("holed.png")->isOpaque());
+
+    solid("blue.png", 200, 200, kBlue);
+    Sprite* under = Sprite::create("blue.png");
+    under->setPosition(100, 100);
+    scene_->addChild(under);
+    Sprite* over = Sprite::create("opaque.png");
+    over->setScale(10);
+    over->setPosition(100, 100);
+    scene_->addChild(over);
+    EXPECT_TRUE(shot().at(100, 668).near(kRed));
+    over->setOpacity(128);
+    const auto mixed = shot().at(100, 668);
+    EXPECT_GT(mixed.r, 100);
+    EXPECT_GT(mixed.b, 100) << "a half-faded opaque picture still lets the blue below through";
+}

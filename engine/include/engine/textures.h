@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include <unordered_set>
 
 #include "engine/types.h"
@@ -24,11 +25,15 @@ public:
     Texture(std::string file, int w, int h, void* native) : file_(std::move(file)), w_(w), h_(h), native_(native) {}
     // Backend use: whatever must outlive the native handle (the renderer that made it).
     void setOwner(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
+    // Every pixel fully opaque (a background): drawn at full opacity it needs no blending.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool o) { opaque_ = o; }
 private:
     std::string file_;
     int w_, h_;
     void* native_;
     std::shared_ptr<void> owner_;  // released after native_ is destroyed
+    bool opaque_ = false;
 };
 
 class FontCache;  // fonts and rendered TrueType text (engine/src/fonts.h)
@@ -40,11 +45,16 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
     std::shared_ptr<Texture> addImage(const std::string& file);  // null (and one log line) when missing
+    // Loads the pictures a scene is about to show, decoding them in parallel; what addImage then
+    // finds in the cache costs nothing. Missing files are reported as addImage reports them.
+    void preload(const std::vector<std::string>& files);
     void removeAllTextures();                        // drops the cache's references (and cached text)
     void removeUnusedTextures();                     // drops textures no node holds (and unused text)
     std::size_t size() const { return textures_.size(); }
     FontCache& fonts() { return *fonts_; }           // the label module's caches, per runtime
 private:
+    // Takes a decoded picture (the backend's surface, or null when decoding failed) into the cache.
+    std::shared_ptr<Texture> fromSurface(const std::string& file, const std::string& path, void* decoded);
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_set<std::string> missing_;        // files already reported missing
     std::unique_ptr<FontCache> fonts_;

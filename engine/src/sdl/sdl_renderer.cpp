@@ -140,6 +140,8 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
         if (p[3].y > p[0].y) flip ^= SDL_FLIP_VERTICAL;    // on screen the top has the smaller y
         SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(tex, alpha);
+        // An opaque picture at full opacity is a plain copy: no per-pixel blending.
+        SDL_SetTextureBlendMode(tex, texture.isOpaque() && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(r, tex, &src, &dst);
         else
@@ -162,12 +164,14 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
         if (e1.x * e2.y - e1.y * e2.x > 0) flip ^= SDL_FLIP_VERTICAL;  // the up edge points down: mirrored
         SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(tex, alpha);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // turned: the corners outside are see-through
         SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
 
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     const SDL_Color colour{tint.r, tint.g, tint.b, alpha};
     SDL_Vertex v[5];
     for (int i = 0; i < 4; ++i) v[i] = {p[i], colour, {quad.uv[i].x, quad.uv[i].y}};
@@ -211,10 +215,24 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
     }
     // ARGB8888 is what every frame and target is: the software renderer then blends with its
     // fast same-format loops instead of converting each pixel (about 5x slower).
+    bool opaque = !SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && surface->format->palette == nullptr;
     SDL_Surface* converted = nullptr;
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         if (converted) surface = converted;
+    }
+    if (!opaque && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
+        // A picture saved with an alpha channel may still be opaque all over.
+        opaque = true;
+        for (int y = 0; y < surface->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                if ((row[x] >> 24) != 0xFF) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(surface);
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer->sdl(), surface);
     const int w = surface->w, h = surface->h;
@@ -226,6 +244,7 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
     texture->setOwner(renderer->device());
+    texture->setOpaque(opaque);
     return texture;
 }
 
