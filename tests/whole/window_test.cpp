@@ -103,8 +103,13 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     Xvfb x(xvfb_);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
     TempDir dir("window");
+    // Under the sanitizer build the X11 side of SDL leaves libdbus's and the GL driver's
+    // allocations behind at exit, outside the game; the game's own code runs with leak checks in
+    // every headless test, so here only the leak check is off (every other check stays on).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     Game g({"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"},
-           {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}});
+           {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
 
     // The window, and where it stands on the screen.
     const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
@@ -191,7 +196,7 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     EXPECT_GE(*score, 4) << "the order was not served";
 
     g.send("quit");
-    EXPECT_EQ(g.wait(), 0);
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
 }
 
 }  // namespace
