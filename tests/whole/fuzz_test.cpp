@@ -198,7 +198,22 @@ protected:
         const engine::SettingsStore& s = rt_->store();
         const int m = s.getIntegerForKey("WhichMonth"), d = s.getIntegerForKey("WhichDate"), day = s.getIntegerForKey("WhichDay");
         if (m < 1 || m > 12 || d < 1 || d > 31 || day < 1 || day > 372) fail("the stored career position left its range");
+        if (frame_ % 10 == 0) {
+            // A reached date stays reached, and the stored position is one of them.
+            char key[40];
+            std::snprintf(key, sizeof key, "DateFill_%d_%d", m, d);
+            if (!s.getBoolForKey(key)) fail(std::string("the stored position is not a reached date: ") + key);
+            for (int month = 1; month <= 12; ++month)
+                for (int date = 1; date <= 31; ++date) {
+                    std::snprintf(key, sizeof key, "DateFill_%d_%d", month, date);
+                    const bool now = s.getBoolForKey(key);
+                    bool& before = reached_[month][date];
+                    if (before && !now) fail(std::string("a reached date was lost: ") + key);
+                    before = now;
+                }
+        }
     }
+    bool reached_[13][32] = {};
     bool hasPauseOverlay() const {
         std::function<bool(engine::Node*)> find = [&](engine::Node* n) {
             if (std::string_view(n->typeName()) == "PauseScene") return true;
