@@ -19,9 +19,9 @@ def main():
     ap.add_argument("--bitrate", default="96")
     a = ap.parse_args()
 
-    spec = importlib.util.spec_from_file_location("recipes", a.recipes)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    found = importlib.util.spec_from_file_location("recipes", a.recipes)
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     fn = mod.SOUNDS.get(a.name)
     if fn is None:
         sys.stderr.write("make_sound: %s has no recipe named %r (have: %s)\n"
