@@ -1,81 +1,61 @@
-// The whole game played by the bot player (tools/bot), in a child process of its own so that
-// its peak memory is its own: the career until December 31 is won (a day in seven lost on
-// purpose, calendar visits, replays, pauses and relaunches on the way), five time-attack games
-// won, three creator rounds. Counters:
+// The whole game played by the bot player (grillvane-bot --full, a process of its own so that
+// its memory is its own): the career until December 31 is won (a day in seven lost on purpose,
+// calendar visits, replays, pauses and relaunches on the way), five time-attack games won,
+// three creator rounds. Counters:
 //   game_s_per_wall_s   simulated game seconds per wall second (target: 500 or more)
 //   game_s, days        what was played
-//   peak_MiB            ru_maxrss of the child (target: under 150 MB)
+//   peak_MiB            the bot's peak resident memory (target: under 150 MB)
 //   failures            invariants the bot found broken (0)
 // WholeGame/StoreOnTmpfs keeps the store on /dev/shm (the game's own cost); WholeGame/StoreOnDisk
 // in the temp folder, where every flush waits for the disk.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
-
-#include "bot_player.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Figures {
-    double gameSeconds = 0, wallSeconds = 0;
-    int days = 0, failures = 0, orders = 0;
-};
 
 void wholeGame(benchmark::State& state, bool onTmpfs) {
     const fs::path base = onTmpfs && fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     for (auto _ : state) {
         const fs::path dir = base / ("grillvane-whole-bench-" + std::to_string(::getpid()));
         fs::remove_all(dir);
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            state.SkipWithError("no pipe");
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '") + GRILLVANE_BOT_BIN +
+                                    "' --full --quiet --data-dir '" + dir.string() + "'";
+        std::FILE* p = ::popen(command.c_str(), "r");
+        if (!p) {
+            state.SkipWithError("cannot start grillvane-bot");
             return;
         }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(fds[0]);
-            bot::Options o;
-            o.dataDir = dir.string();
-            o.fullYear = true;
-            o.timeAttackWins = 5;
-            o.creatorRounds = 3;
-            Figures f;
-            {
-                bot::Player player(o);
-                const bot::Report r = player.run();
-                f = {r.gameSeconds, r.wallSeconds, r.daysPlayed, int(r.failures.size()), r.ordersServed};
-                for (const auto& line : r.failures) std::fprintf(stderr, "whole game: %s\n", line.c_str());
-            }
-            const bool ok = ::write(fds[1], &f, sizeof f) == sizeof f;
-            ::_exit(ok ? 0 : 1);
+        double gameSeconds = 0, wallSeconds = 0, ratio = 0, peak = 0, maxrss = 0;
+        int days = 0, won = 0, lost = 0, failures = 0;
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) {
+            std::sscanf(line, "career: %d days played (%d won, %d lost)", &days, &won, &lost);
+            std::sscanf(line, "%lf game seconds in %lf wall seconds: %lfx real time; peak memory %lf MiB (ru_maxrss %lf MiB)",
+                        &gameSeconds, &wallSeconds, &ratio, &peak, &maxrss);
+            failures += std::strncmp(line, "FAILED", 6) == 0;
         }
-        ::close(fds[1]);
-        Figures f;
-        const bool got = ::read(fds[0], &f, sizeof f) == sizeof f;
-        ::close(fds[0]);
-        int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
+        const int status = ::pclose(p);
         std::error_code ec;
         fs::remove_all(dir, ec);
-        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (wallSeconds <= 0) {
             state.SkipWithError("the bot's run did not finish");
             return;
         }
-        state.SetIterationTime(f.wallSeconds);
-        state.counters["game_s_per_wall_s"] = f.gameSeconds / f.wallSeconds;
-        state.counters["game_s"] = f.gameSeconds;
-        state.counters["days"] = f.days;
-        state.counters["orders"] = f.orders;
-        state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
-        state.counters["failures"] = f.failures;
+        state.SetIterationTime(wallSeconds);
+        state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+        state.counters["game_s"] = gameSeconds;
+        state.counters["days"] = days;
+        state.counters["peak_MiB"] = peak;
+        state.counters["failures"] = failures + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
     }
 }
 

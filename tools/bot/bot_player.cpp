@@ -843,6 +843,14 @@ Report Player::run() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     report_.maxRssKiB = usage.ru_maxrss;
+    report_.peakResidentKiB = usage.ru_maxrss;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kib = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) report_.peakResidentKiB = kib;
+        std::fclose(status);
+    }
     return report_;
 }
 

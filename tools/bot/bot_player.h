@@ -73,6 +73,8 @@ struct Report {
     double gameSeconds = 0;              // virtual time played, over every runtime
     double wallSeconds = 0;
     long maxRssKiB = 0;                  // getrusage ru_maxrss at the end
+    long peakResidentKiB = 0;            // this program's own high-water mark (VmHWM), which
+                                         // unlike ru_maxrss leaves out what a parent process held
     std::vector<std::string> failures;   // broken invariants, "where: what"
 };
 

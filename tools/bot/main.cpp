@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
                 r.calendarVisits, r.replays, r.pauses, r.relaunches);
     std::printf("time attack: %d games, %d won; creator: %d burgers, %d sides, %d redos, %d photos, %d bells; %d orders served\n",
                 r.timeAttackGames, r.timeAttackWins, r.creatorBurgers, r.creatorSides, r.redos, r.photos, r.bells, r.ordersServed);
-    std::printf("%.0f game seconds in %.2f wall seconds: %.0fx real time; peak memory %.1f MiB\n", r.gameSeconds,
-                r.wallSeconds, r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0, r.maxRssKiB / 1024.0);
+    std::printf("%.0f game seconds in %.2f wall seconds: %.0fx real time; peak memory %.1f MiB (ru_maxrss %.1f MiB)\n",
+                r.gameSeconds, r.wallSeconds, r.wallSeconds > 0 ? r.gameSeconds / r.wallSeconds : 0.0,
+                r.peakResidentKiB / 1024.0, r.maxRssKiB / 1024.0);
     for (const auto& f : r.failures) std::printf("FAILED %s\n", f.c_str());
     return r.failures.empty() ? 0 : 1;
 }
