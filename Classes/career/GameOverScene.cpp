@@ -59,11 +59,15 @@ bool GameOverScene::init() {
     NativeInterface::AddAdMobInterstitial();
     NativeInterface::AddAdBanner(false);
 
-    engine::Sprite* background = createSprite(this, "default_bg.png", {512, 384}, -1, 0);
-
     const bool success = isSuccess();
+    // The two large pictures, decoded side by side so that the fade in does not wait for them.
+    static constexpr const char* kBackground = "default_bg.png";
+    const char* banner = success ? "bg_good_job.png" : "bg_try_again.png";
+    engine::textures().preload({kBackground, banner});
+
+    engine::Sprite* background = createSprite(this, kBackground, {512, 384}, -1, 0);
     engine::audio().playEffect(success ? "success.mp3" : "fail.mp3");
-    createSprite(this, success ? "bg_good_job.png" : "bg_try_again.png", {531.334f, 427.318f}, 0, 0);
+    createSprite(this, banner, {531.334f, 427.318f}, 0, 0);
 
     menu = engine::Menu::create();
     menu->setPosition(0, 0);

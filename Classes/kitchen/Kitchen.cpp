@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/Shared.h"
@@ -14,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "engine/textures.h"
 #include "menus/PauseScene.h"
 
 using namespace engine;
@@ -53,7 +55,14 @@ bool Kitchen::init() {
     NativeInterface::RemoveAdBannerIfExist();
     SetUpRun();
 
-    background = createSprite(this, "game_bg.png", {512, 384}, 0, 0);
+    // The wall and the counter's buttons, decoded side by side, so that the fade into the
+    // kitchen does not wait for them one by one.
+    static constexpr const char* kWall = "game_bg.png";
+    std::vector<std::string> pictures{kWall};
+    for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
+    textures().preload(pictures);
+
+    background = createSprite(this, kWall, {512, 384}, 0, 0);
     BuildButtons();
     lowerPanel = createSprite(this, "game_thumb_btn_2.png", {645.954f, 50.953f}, -1, 0);
     upperPanel = createSprite(this, "game_thumb_btn_3.png", {645.954f, 152.453f}, -1, 0);
