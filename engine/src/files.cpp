@@ -45,9 +45,10 @@ std::string trim(const std::string& s) {
 FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
     : resources_(withSlash(std::move(resourceDir))), writable_(withSlash(std::move(writableDir))) {
     if (!writable_.empty()) {
+        // A folder that cannot be made is reported by what then fails to write there (the
+        // settings store says it runs in memory), so the player reads one line, not two.
         std::error_code ec;
         fs::create_directories(writable_, ec);
-        if (ec) engine::log("files: cannot create the writable directory %s: %s", writable_.c_str(), ec.message().c_str());
     }
     if (resources_.empty()) return;
     const std::string aliasFile = resources_ + "font-aliases.txt";

@@ -217,13 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                    writeFile(r / "plain", "a file where the data folder should be");
                    return (r / "plain").string();
                },
-               Outcome::InMemory, 1, 1},
+               Outcome::InMemory, 1, 0},
         Damage{"DataFolderUnderAFile",
                [](const fs::path& r, const std::string&) {
                    writeFile(r / "plain", "a file where a folder should be");
                    return (r / "plain" / "grillvane").string();
                },
-               Outcome::InMemory, 1, 1}),
+               Outcome::InMemory, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
