@@ -26,7 +26,8 @@ struct PlatformEvent {
 class Platform {
 public:
     // Window or headless by options.window. Headless needs no display: it draws with the
-    // software renderer into an offscreen picture of windowWidth x windowHeight.
+    // software renderer into an offscreen picture of windowWidth x windowHeight. A window that
+    // cannot be opened throws std::runtime_error saying why.
     static std::unique_ptr<Platform> create(const RuntimeOptions& options);
     virtual ~Platform() = default;
 

@@ -36,7 +36,13 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     Impl& r = *impl_;
     r.events.setClock(&time_);
     r.files = std::make_unique<FileUtils>(options_.resourceDir, options_.writableDir);
-    r.platform = Platform::create(options_);
+    try {
+        r.platform = Platform::create(options_);
+    } catch (...) {
+        // No window could be opened: there is no runtime, and nothing may find a half-built one.
+        g_current.store(nullptr, std::memory_order_release);
+        throw;
+    }
     assert(r.platform && "Platform::create returned nothing");
     r.host = std::make_unique<HostBridge>();
     r.scheduler = std::make_unique<Scheduler>();

@@ -23,7 +23,8 @@ namespace {
 // A running game: its stdin, stdout and stderr as pipes.
 class Game {
 public:
-    explicit Game(std::vector<std::string> args) {
+    // `unset` names environment variables the game must not see (a desktop with no display).
+    explicit Game(std::vector<std::string> args, std::vector<std::string> unset = {}) {
         int in[2], out[2], err[2];
         if (pipe(in) || pipe(out) || pipe(err)) std::abort();
         pid_ = fork();
@@ -32,6 +33,7 @@ public:
             dup2(out[1], 1);
             dup2(err[1], 2);
             for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+            for (const auto& name : unset) unsetenv(name.c_str());
             std::vector<char*> argv{const_cast<char*>(GRILLVANE_BIN)};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -268,4 +270,13 @@ TEST_F(Runner, SecondLaunchKeepsTheStoredCareer) {
         EXPECT_FALSE(e["kind"] == "store" && e["op"] == "set") << "a second launch writes nothing: " << e.dump();
     g.send("quit");
     EXPECT_EQ(g.wait(), 0);
+}
+
+TEST_F(Runner, AWindowWithNoDisplaySaysSoAndStops) {
+    // A window is asked for (no --headless), but there is no display at all: SDL would quietly
+    // fall back to drawing offscreen, and the game would run where nobody can see it.
+    Game g({"--data-dir", dir_.string()}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    g.closeInput();
+    EXPECT_EQ(g.wait(), 1);
+    EXPECT_NE(g.stderrText().find("grillvane: cannot start: no display"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 
@@ -244,8 +245,16 @@ std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
     std::string error;
     std::shared_ptr<sdl::Device> device;
     if (options.window) {
+        // A player who asked for a window and gets none must hear so at once, not face a game
+        // that runs where nobody can see it.
         device = sdl::openWindow(options, error);
-        if (!device) engine::log("platform: no window (%s); drawing offscreen instead", error.c_str());
+        if (!device) throw std::runtime_error("no window could be opened (" + error + ")");
+        // With no display SDL quietly falls back to its offscreen driver; only a run that asked
+        // for that driver may have its "window" there.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && std::string_view(driver) == "offscreen" && !(wanted && std::string_view(wanted) == "offscreen"))
+            throw std::runtime_error("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set to a running one?)");
     }
     const bool window = device != nullptr;
     if (!device) device = sdl::openOffscreen(options, error);
