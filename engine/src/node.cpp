@@ -189,24 +189,12 @@ Vec2 Node::convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().
 Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
 
 namespace {
-Rect boxOf(const Affine& t, Size s) {
-    const Vec2 p[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}),
-                       t.apply({0, s.height})};
-    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-    for (const Vec2& q : p) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
-    }
-    return {{minX, minY}, {maxX - minX, maxY - minY}};
-}
 bool overlaps(const Rect& a, const Rect& b) {
     return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
 }
 }  // namespace
 
-Rect Node::getBoundingBox() const { return boxOf(nodeToParentTransform(), contentSize_); }
+Rect Node::getBoundingBox() const { return nodeToParentTransform().boundsOf(contentSize_); }
 
 // --- actions ---
 
@@ -291,7 +279,7 @@ void Node::visit(Renderer& renderer, const Affine& parentToWorld, float parentOp
     std::size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(renderer, toWorld, opacity);
     // Only this node's own drawing is culled: its children may reach far outside its box.
-    if (overlaps(boxOf(toWorld, contentSize_), renderer.viewport()))
+    if (overlaps(toWorld.boundsOf(contentSize_), renderer.viewport()))
         draw(renderer, toWorld, opacity);
     for (; i < kids.size(); ++i) kids[i]->visit(renderer, toWorld, opacity);
 }

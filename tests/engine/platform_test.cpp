@@ -49,6 +49,9 @@ private:
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Window runs here open their "window" on SDL's offscreen driver, also when the binary
+        // is started by hand rather than by CTest (which sets the same).
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::temp_directory_path() / ("platform-test-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);

@@ -53,6 +53,18 @@ struct Affine {
         return {a * p.a + b * p.c, a * p.b + b * p.d, c * p.a + d * p.c,
                 c * p.b + d * p.d, tx * p.a + ty * p.c + p.tx, tx * p.b + ty * p.d + p.ty};
     }
+    // The smallest upright rectangle holding the rectangle (0, 0)-(size) once mapped.
+    constexpr Rect boundsOf(Size s) const {
+        const Vec2 p[4] = {apply({0, 0}), apply({s.width, 0}), apply({s.width, s.height}), apply({0, s.height})};
+        float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+        for (const Vec2& q : p) {
+            minX = q.x < minX ? q.x : minX;
+            maxX = q.x > maxX ? q.x : maxX;
+            minY = q.y < minY ? q.y : minY;
+            maxY = q.y > maxY ? q.y : maxY;
+        }
+        return {{minX, minY}, {maxX - minX, maxY - minY}};
+    }
     Affine inverted() const {
         const float det = a * d - b * c;
         if (det == 0.0f) return {};  // a node scaled to zero maps nothing back; identity is the safe answer
