@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "bench_support.h"
 #include "app/StoredKeys.h"
 #include "career/CalendarScene.h"
 #include "engine/engine.h"
@@ -25,15 +26,7 @@ struct CalendarBench {
     CalendarScene* cal = nullptr;
 
     CalendarBench() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::RuntimeOptions o;
-        o.resourceDir = GRILLVANE_RESOURCES_DIR;
-        o.audio = false;
-        o.echoLogToStderr = false;
-        rt = std::make_unique<engine::Runtime>(o);
-        rt->events().setCapacity(256);  // the pass logs the date under the touch every frame
-        ResetGlobalsForTests();
+        rt = bench::HeadlessGame();
         isIphone = true;
         I5Width = 44.0f;
         for (int m = 1; m <= 4; ++m)

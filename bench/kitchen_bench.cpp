@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/Globals.h"
+#include "bench_support.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
 #include "kitchen/CareerModeScene.h"
@@ -23,15 +24,7 @@ struct KitchenBench {
     CareerModeScene* k = nullptr;
 
     KitchenBench() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::RuntimeOptions o;
-        o.resourceDir = GRILLVANE_RESOURCES_DIR;
-        o.audio = false;
-        o.echoLogToStderr = false;
-        rt = std::make_unique<engine::Runtime>(o);
-        rt->events().setCapacity(256);
-        ResetGlobalsForTests();
+        rt = bench::HeadlessGame();
         isIphone = true;
         I5Width = 44.0f;
         WhichGames = 1;
