@@ -1,9 +1,5 @@
 // The desktop runner driven as another program would drive it: through its command line and
 // a pipe, reading each answer before sending the next command.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,94 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../support/runner_process.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-// A running game: its stdin, stdout and stderr as pipes.
-class Game {
-public:
-    // `unset` names environment variables the game must not see (a desktop with no display).
-    explicit Game(std::vector<std::string> args, std::vector<std::string> unset = {}) {
-        int in[2], out[2], err[2];
-        if (pipe(in) || pipe(out) || pipe(err)) std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-            for (const auto& name : unset) unsetenv(name.c_str());
-            std::vector<char*> argv{const_cast<char*>(GRILLVANE_BIN)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(GRILLVANE_BIN, argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        to_ = in[1];
-        from_ = out[0];
-        err_ = err[0];
-        fcntl(err_, F_SETFL, O_NONBLOCK);
-    }
-    ~Game() {
-        if (to_ >= 0) close(to_);
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(from_);
-        close(err_);
-    }
-    void send(const std::string& line) {
-        const std::string l = line + "\n";
-        ASSERT_EQ(write(to_, l.data(), l.size()), ssize_t(l.size()));
-    }
-    // One line of stdout, waiting up to `seconds`; "" on time-out or end.
-    std::string readLine(int seconds = 60) {
-        std::string line;
-        while (true) {
-            auto nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                line = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return line;
-            }
-            pollfd p{from_, POLLIN, 0};
-            if (poll(&p, 1, seconds * 1000) <= 0) return "";
-            char buf[65536];
-            const ssize_t n = read(from_, buf, sizeof buf);
-            if (n <= 0) return "";
-            buffer_.append(buf, std::size_t(n));
-        }
-    }
-    void closeInput() {
-        close(to_);
-        to_ = -1;
-    }
-    int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::string stderrText() {
-        std::string s;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(err_, buf, sizeof buf)) > 0) s.append(buf, std::size_t(n));
-        return s;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int to_ = -1, from_ = -1, err_ = -1;
-    bool waited_ = false;
-    std::string buffer_;
-};
+using Game = testsupport::RunnerProcess;
 
 class Runner : public ::testing::Test {
 protected:
@@ -275,7 +191,7 @@ TEST_F(Runner, SecondLaunchKeepsTheStoredCareer) {
 TEST_F(Runner, AWindowWithNoDisplaySaysSoAndStops) {
     // A window is asked for (no --headless), but there is no display at all: SDL would quietly
     // fall back to drawing offscreen, and the game would run where nobody can see it.
-    Game g({"--data-dir", dir_.string()}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    Game g({"--data-dir", dir_.string()}, {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     g.closeInput();
     EXPECT_EQ(g.wait(), 1);
     EXPECT_NE(g.stderrText().find("grillvane: cannot start: no display"), std::string::npos);
