@@ -12,42 +12,16 @@
 #include <thread>
 #include <vector>
 
-// game_tests has no SDL include path; SDL's own headers find one another from here.
-#include <SDL2/SDL_image.h>
-
 #include "creator_fixture.h"
+#include "engine/picture_helpers.h"
 
 namespace creatortest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A decoded PNG, RGB, rows from the top as in the file.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::array<int, 3>> pixels;
-    bool ok() const { return width > 0 && height > 0; }
-    const std::array<int, 3>& at(int x, int yFromTop) const {
-        return pixels.at(std::size_t(yFromTop) * std::size_t(width) + std::size_t(x));
-    }
-};
-
-Picture loadPng(const std::string& path) {
-    Picture p;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.width = s->w;
-    p.height = s->h;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) p.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2]});
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using enginetest::loadPng;
+using enginetest::Picture;
 
 class CreatorPhoto : public CreatorTest {
 protected:
@@ -104,13 +78,8 @@ protected:
         for (int y = int(box.minY()); y < int(box.maxY()); ++y)
             for (int x = int(box.minX()); x < int(box.maxX()); ++x) {
                 const int row = a.height - 1 - y;
-                const auto &pa = a.at(x, row), &pb = b.at(x, row);
-                for (int c = 0; c < 3; ++c) {
-                    if (std::abs(pa[c] - pb[c]) > 2) {
-                        ++n;
-                        break;
-                    }
-                }
+                const enginetest::Rgba pa = a.at(x, row), pb = b.at(x, row);
+                if (std::abs(pa.r - pb.r) > 2 || std::abs(pa.g - pb.g) > 2 || std::abs(pa.b - pb.b) > 2) ++n;
             }
         return n;
     }
