@@ -29,7 +29,6 @@
 #include "career/GameOverScene.h"
 #include "creator/BurgerCreatorModeScene.h"
 #include "desktop_host_activity.h"
-#include "desktop_services.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
 #include "kitchen/CareerModeScene.h"
@@ -76,8 +75,7 @@ struct Game {
         o.seed = 99;
         o.echoLogToStderr = false;
         rt = std::make_unique<engine::Runtime>(o);
-        desktop::InstallDesktopServices();
-        rt->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(dir.string(), (dir / "Pictures").string(), false));
+        desktop::ConnectDesktopHost(*rt, (dir / "Pictures").string(), false);
         rt->launch(app);
     }
     ~Game() {
@@ -302,8 +300,7 @@ void launchToFirstFrame(benchmark::State& state, bool freshInstall) {
             o.writableDir = dir.string();
             o.echoLogToStderr = false;
             engine::Runtime rt(o);
-            desktop::InstallDesktopServices();
-            rt.host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(dir.string(), (dir / "Pictures").string(), false));
+            desktop::ConnectDesktopHost(rt, (dir / "Pictures").string(), false);
             AppDelegate app;
             rt.launch(app);
             rt.step(kFrame);

@@ -16,7 +16,10 @@
 
 #include "bridge/NativeInterface.h"
 #include "bridge/NativeMethods.h"
+#include "desktop_services.h"
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 extern char** environ;
 
@@ -208,6 +211,12 @@ bool DesktopHostActivity::launchOpener(const std::string& target) {
         }
     }).detach();
     return true;
+}
+
+void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir, bool mayOpen) {
+    InstallDesktopServices();
+    runtime.host().setEndpoint(
+        std::make_shared<DesktopHostActivity>(runtime.files().getWritablePath(), picturesDir, mayOpen));
 }
 
 }  // namespace desktop

@@ -17,6 +17,10 @@
 
 #include "engine/host.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace desktop {
 
 class DesktopHostActivity : public engine::HostEndpoint {
@@ -48,5 +52,10 @@ private:
     std::string opener_ = "xdg-open";
     std::function<std::time_t()> now_;
 };
+
+// Gives `runtime` the desktop's host: the services plug-ins that record what they are told and a
+// DesktopHostActivity on the runtime's writable directory. Every desktop run of the game (the
+// runner, the bot, the screenshot tour, benchmarks) starts this way before it launches.
+void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir, bool mayOpen);
 
 }  // namespace desktop

@@ -11,7 +11,6 @@
 
 #include "app/AppDelegate.h"
 #include "desktop_host_activity.h"
-#include "desktop_services.h"
 #include "desktop_options.h"
 #include "engine/events.h"
 #include "engine/files.h"
@@ -57,9 +56,7 @@ int main(int argc, char** argv) {
         std::cerr << "grillvane: cannot start: " << e.what() << "\n";
         return 1;
     }
-    desktop::InstallDesktopServices();
-    runtime->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(
-        runtime->files().getWritablePath(), "", /*mayOpen=*/!options->headless));
+    desktop::ConnectDesktopHost(*runtime, "", /*mayOpen=*/!options->headless);
 
     // Nobody reads the event log of a played window; a script reads it with `events`. Either
     // way a long run must not grow it without end.

@@ -17,7 +17,6 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "desktop_host_activity.h"
-#include "desktop_services.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
 #include "kitchen/Catalogue.h"
@@ -257,9 +256,7 @@ void Player::launch() {
     ro.seed = options_.seed + std::uint64_t(report_.relaunches) * 7919;
     ro.echoLogToStderr = false;
     runtime_ = std::make_unique<engine::Runtime>(ro);
-    desktop::InstallDesktopServices();
-    runtime_->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(
-        options_.dataDir, (fs::path(options_.dataDir) / "Pictures").string(), false));
+    desktop::ConnectDesktopHost(*runtime_, (fs::path(options_.dataDir) / "Pictures").string(), false);
     runner_ = std::make_unique<desktop::ScriptRunner>(*runtime_);
     if (options_.onRuntime) options_.onRuntime(*runtime_);
     if (!app_) app_ = std::make_unique<AppDelegate>();

@@ -18,7 +18,6 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "desktop_host_activity.h"
-#include "desktop_services.h"
 #include "engine/engine.h"
 #include "kitchen/Catalogue.h"
 #include "order_bot.h"
@@ -44,8 +43,7 @@ public:
         ro.seed = 20240611;
         ro.echoLogToStderr = false;
         rt_ = std::make_unique<engine::Runtime>(ro);
-        desktop::InstallDesktopServices();
-        rt_->host().setEndpoint(std::make_shared<desktop::DesktopHostActivity>(data.string(), (data / "Pictures").string(), false));
+        desktop::ConnectDesktopHost(*rt_, (data / "Pictures").string(), false);
         runner_ = std::make_unique<desktop::ScriptRunner>(*rt_);
         rt_->launch(app_);
     }
