@@ -10,11 +10,6 @@
 
 namespace {
 
-void writeBoolAndFlush(std::string_view key, bool value) {
-    engine::store().setBoolForKey(key, value);
-    engine::store().flush();
-}
-
 void writeIntAndFlush(std::string_view key, int value) {
     engine::store().setIntegerForKey(key, value);
     engine::store().flush();
@@ -22,18 +17,22 @@ void writeIntAndFlush(std::string_view key, int value) {
 
 }  // namespace
 
+// All first-run values are one commit: a first launch killed part way leaves either a fresh
+// store or a whole first-run career, never the first-run marker without a position.
 void WriteFirstRunValues() {
-    writeBoolAndFlush(kIasAppLoadeFirstTime, true);
-    writeIntAndFlush(kWhichMonth, 1);
-    writeIntAndFlush(kWhichDate, 1);
-    writeIntAndFlush(kWhichDay, 1);
-    writeIntAndFlush(kTimerModeCount, 0);
-    writeBoolAndFlush(DayKey(kDateFill, 1, 1), true);
-    writeBoolAndFlush(DayKey(kTapDateData, 1, 1), true);
+    engine::SettingsStore& store = engine::store();
+    store.setBoolForKey(kIasAppLoadeFirstTime, true);
+    store.setIntegerForKey(kWhichMonth, 1);
+    store.setIntegerForKey(kWhichDate, 1);
+    store.setIntegerForKey(kWhichDay, 1);
+    store.setIntegerForKey(kTimerModeCount, 0);
+    store.setBoolForKey(DayKey(kDateFill, 1, 1), true);
+    store.setBoolForKey(DayKey(kTapDateData, 1, 1), true);
     for (const char* tally : {kTotalMixburgerDrink, kTotalMoney, kTotalBurger, kTotalPopkon, kTotalDrink,
                               kTotalIceCream, kTotalGetMoney, kTotalCoin})
-        writeIntAndFlush(DayKey(tally, 1, 1), 0);
-    writeIntAndFlush(DayKey(kTotalTaskMoney, 1, 1), 100);
+        store.setIntegerForKey(DayKey(tally, 1, 1), 0);
+    store.setIntegerForKey(DayKey(kTotalTaskMoney, 1, 1), 100);
+    store.flush();
 }
 
 void LoadCareerPosition() {

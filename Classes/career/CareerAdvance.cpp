@@ -31,6 +31,8 @@ CareerAdvance NextWorkingDate(CareerPosition played) {
     return a;
 }
 
+// The new position and the marks that reach it are one commit: a game killed at any moment
+// reopens on either the old career or the new one, never a position on an unreached date.
 void StoreCareerAdvance(const CareerAdvance& a) {
     engine::SettingsStore& store = engine::store();
     const CareerPosition& p = a.next;
@@ -38,7 +40,6 @@ void StoreCareerAdvance(const CareerAdvance& a) {
     case CareerStep::NextMonth:
         store.setIntegerForKey(kWhichDay, p.day);
         store.setIntegerForKey(kWhichMonth, p.month);
-        store.flush();
         [[fallthrough]];
     case CareerStep::YearEnd:
         store.setIntegerForKey(kWhichDate, p.date);
@@ -49,16 +50,13 @@ void StoreCareerAdvance(const CareerAdvance& a) {
     case CareerStep::OverRestDate:
         store.setIntegerForKey(kWhichDay, p.day);
         store.setIntegerForKey(kWhichDate, p.date);
-        store.flush();
         break;
     case CareerStep::NextDate:
         store.setIntegerForKey(kWhichDate, p.date);
         store.setIntegerForKey(kWhichDay, p.day);
-        store.flush();
         break;
     }
     store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
-    store.flush();
     engine::log("X:%d", p.date - 1);
     store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
     store.flush();

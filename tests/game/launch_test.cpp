@@ -47,14 +47,12 @@ const std::vector<std::pair<std::string, std::string>> kFirstRunWrites = {
     {"TotalTaskMoney_1_1", "100"},
 };
 
-TEST_F(LaunchTest, FreshInstallWritesTheFirstRunKeysInOrderFlushingAfterEachThenLoadsThem) {
+TEST_F(LaunchTest, FreshInstallWritesTheFirstRunKeysInOrderInOneCommitThenLoadsThem) {
     ASSERT_TRUE(launch());
 
     std::vector<std::string> expected;
-    for (const auto& [key, value] : kFirstRunWrites) {
-        expected.push_back("set " + key + "=" + value);
-        expected.push_back("flush");
-    }
+    for (const auto& [key, value] : kFirstRunWrites) expected.push_back("set " + key + "=" + value);
+    expected.push_back("flush");
     EXPECT_EQ(storeOps(), expected);
 
     EXPECT_EQ(WhichMonth, 1);
