@@ -70,6 +70,11 @@ const Snapshot kInitial = takeSnapshot();
 
 }  // namespace
 
+void RestoreFillingPools() {
+    copyValue(arrFill, kInitial.arrFill);
+    copyValue(arr, kInitial.arr);
+}
+
 void ResetGlobalsForTests() {
 #define GRILLVANE_RESTORE(name) copyValue(::name, kInitial.name);
     GRILLVANE_EACH_GLOBAL(GRILLVANE_RESTORE)

@@ -37,6 +37,10 @@ extern int Which;                   // the same for the current time-attack orde
 extern bool WhichButtonTapShow[25]; // by button number: the current career order still expects it
 extern bool WhichButtonTap[25];     // the same for the time-attack kitchen
 
+// Puts arrFill and arr back in their starting order. Each kitchen does it when it is built, so
+// the orders of a day depend on that day and the random draws, not on what was played before.
+void RestoreFillingPools();
+
 // Puts every variable above back to the value it has when the library is loaded. Tests call it
 // before each case so that no state leaks from one to the next; the game itself never does.
 void ResetGlobalsForTests();

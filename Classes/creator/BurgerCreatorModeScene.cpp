@@ -145,16 +145,9 @@ bool BurgerCreatorModeScene::onTouchBegan(const engine::Touch& touch) {
     touchPoint = convertToNodeSpace(touch.getLocation());
     if (IsPauseScene) return true;
 
-    // Ingredients only while the tray stands in its place: not while it slides out after a
-    // serve, nor until the new one is laid.
-    const engine::Node* tray = getChildByTag(trayTag);
-    if (tray && tray->getPositionX() == counter::kTrayPosition.x) {
-        for (int tag = 1; tag <= catalogue::kTopBun; ++tag)
-            if (isHit(ingredientButtons[static_cast<std::size_t>(tag)])) onBurgerButton(tag);
-        for (int tag = catalogue::kFirstSide; tag <= catalogue::kLastSide; ++tag)
-            if (topSideTag < counter::kLastSideSlot && isHit(ingredientButtons[static_cast<std::size_t>(tag)]))
-                onSideButton(tag);
-    }
+    for (int tag = 1; tag <= catalogue::kCount; ++tag)
+        if (ingredientButtons[static_cast<std::size_t>(tag)]->getBoundingBox().containsPoint(touchPoint) && TapButton(tag))
+            break;
 
     if (isHit(redoButton)) onRedo();
     if (bellButton->getTag() == kBellReady && isHit(bellButton)) onBell();
@@ -168,6 +161,26 @@ bool BurgerCreatorModeScene::onTouchBegan(const engine::Touch& touch) {
         saveButton->runAction(ButtonPulse());
         playEffect("btn.mp3");
         takePhoto(Capture::Gallery);
+    }
+    return true;
+}
+
+// Ingredients only while the tray stands in its place with its slots: not while it slides out
+// after a serve, nor until the new tray and the new slots are laid.
+bool BurgerCreatorModeScene::counterReady() const {
+    const engine::Node* tray = getChildByTag(trayTag);
+    return tray && tray->getPositionX() == counter::kTrayPosition.x && getChildByTag(counter::kFirstLayerSlot) &&
+           getChildByTag(counter::kFirstSideSlot);
+}
+
+bool BurgerCreatorModeScene::TapButton(int tag) {
+    if (tag < 1 || tag > catalogue::kCount || IsPauseScene || isPaused() || !counterReady()) return false;
+    if (ingredientButtons[static_cast<std::size_t>(tag)]->getNumberOfRunningActions() != 0) return false;
+    if (catalogue::isSide(tag)) {
+        if (topSideTag >= counter::kLastSideSlot) return false;
+        onSideButton(tag);
+    } else {
+        onBurgerButton(tag);
     }
     return true;
 }

@@ -30,6 +30,11 @@ public:
     void BtnServiceAnimation(float);                 // the bell back to ready (tag 16)
 
     bool onTouchBegan(const engine::Touch& touch);   // the dispatch; always claims
+    // A tap on ingredient button `tag` (1..18), from a touch or any other input: every rule
+    // that decides whether a tap counts is applied here, then the tap itself. False when the
+    // button did not take the tap (paused, the counter not ready after a serve, pulsing, or the
+    // side row full).
+    bool TapButton(int tag);
     void onTouchMoved(const engine::Touch& touch);   //
     void onTouchEnded(const engine::Touch& touch);   //
 
@@ -56,6 +61,7 @@ private:
     BurgerCreatorModeScene() = default;
 
     bool isHit(engine::Node* control) const;         // touchPoint inside it and no action running on it
+    bool counterReady() const;                       // tray in place, its layer and side slots laid
     void onBurgerButton(int tag);                    // tags 1..12
     void onSideButton(int tag);                      // tags 13..18
     void onRedo();

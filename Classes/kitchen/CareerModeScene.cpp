@@ -49,18 +49,19 @@ void CareerModeScene::AddPatienceBar() {
     patienceBar->setPosition(kPatienceBar.x + shift(), kPatienceBar.y);
     addChild(patienceBar, 10);
     patienceBar->setScale(1.0f);
-    patienceBar->runAction(ProgressTo(kPatienceSeconds, 0));
 }
 
 void CareerModeScene::SchedulePatienceCheck() {
     schedule("Progressbar", [this](float dt) { Progressbar(dt); }, 0.47f);
 }
 
-void CareerModeScene::RestartPatience() {
+void CareerModeScene::RestartPatience(bool running) {
     patienceBar->stopAllActions();
     patienceBar->setPercentage(100);
-    patienceBar->runAction(ProgressTo(kPatienceSeconds, 0));
+    if (running) patienceBar->runAction(ProgressTo(kPatienceSeconds, 0));
 }
+
+Node* CareerModeScene::patienceNode() { return patienceBar; }
 
 float CareerModeScene::patienceLeft() const { return patienceBar->getPercentage(); }
 
@@ -79,21 +80,20 @@ void CareerModeScene::BeforePause() {
 }
 
 // The customer has waited the whole 15 s: the order is dropped without pay and a new one drawn.
+// No tap counts from the time-out until the next order is shown; that order starts on an empty
+// plate. An order already complete is served, however long it waited.
 void CareerModeScene::Progressbar(float) {
-    if (patienceBar->getPercentage() != 0) return;
-    RestartPatience();
+    if (!orderOpen || patienceBar->getPercentage() != 0) return;
+    orderOpen = false;
+    orderActive = false;
+    RestartPatience(false);
     fillingsPlaced = 0;
     itemsLeft = 0;
     topLayerTag = kNoLayer;
     topSideTag = kNoSide;
     bottomBunPlaced = false;
     burgerClosed = false;
-    if (orderKind != kSideOnly) {
-        WhichButtonTapShow[catalogue::kBottomBun] = true;
-        WhichButtonTapShow[catalogue::kTopBun] = true;
-        for (int k = 1; k <= 3; ++k) WhichButtonTapShow[arrFill[k]] = true;
-    }
-    if (WhichShow >= 0 && WhichShow < 25) WhichButtonTapShow[WhichShow] = true;
+    if (Node* plate = getChildByTag(kBasePlateTag)) ClearAway(plate, 0.1f);
     for (int tag = kFirstLayerSlot; tag <= kLastLayerSlot; ++tag)
         if (Node* slot = getChildByTag(tag)) ClearAway(slot, 0.1f);
     for (int tag = kFirstSideSlot; tag <= kLastSideSlot; ++tag)

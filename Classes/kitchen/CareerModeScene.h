@@ -31,6 +31,7 @@ protected:
     int drawShuffleSpan(int kind) override;
     int drawSide() override;
     float patienceLeft() const override;
-    void RestartPatience() override;
+    void RestartPatience(bool running) override;
+    engine::Node* patienceNode() override;
     void BeforePause() override;
 };

@@ -53,6 +53,7 @@ bool Kitchen::init() {
     if (!Layer::init()) return false;
     NativeInterface::IsInPlayArea(true);
     NativeInterface::RemoveAdBannerIfExist();
+    RestoreFillingPools();
     SetUpRun();
 
     // The wall and the counter's buttons, decoded side by side, so that the fade into the
@@ -100,6 +101,13 @@ bool Kitchen::init() {
         background->setScale(1.2f, 1.0f);
     }
     return true;
+}
+
+void Kitchen::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    if (shown_) return;
+    shown_ = true;
+    if (orderOpen) RestartPatience(true);
 }
 
 void Kitchen::ResetRun(int whichGames) {
@@ -154,9 +162,16 @@ void Kitchen::BuildOrderCard() {
 int Kitchen::PoolEntry(int k) const { return k >= 0 && k < kPoolSize ? order_.pool[k] : 0; }
 
 void Kitchen::RendomNoGenerate(float) {
+    if (dayOver) return;
     orderKind = drawOrderKind();
     fillingCount = static_cast<int>(randomU32() % 3) + 1;
     for (Sprite* icon : orderIcons) icon->setVisible(false);
+    // Every order starts on an empty plate, whatever the last one left behind.
+    ClearPlate();
+    orderOpen = true;
+    // The customer starts waiting when the order shows on the card, and not before the kitchen
+    // has faded in.
+    RestartPatience(shown_);
 
     if (orderKind == kSideOnly) {
         orderActive = true;  // no guide arrow: taps count at once
@@ -169,6 +184,7 @@ void Kitchen::RendomNoGenerate(float) {
         return;
     }
 
+    orderActive = false;  // taps count once the guide arrow shows
     Later("ArrowIndicatorCall", 0.1f, &Kitchen::ArrowIndicatorCall);
     itemsLeft = fillingCount + (orderKind == kBurgerOnly ? 2 : 3);
     const int span = drawShuffleSpan(orderKind);
@@ -220,11 +236,17 @@ void Kitchen::Wiggle(Node* arrow) {
 }
 
 void Kitchen::ArrowIndicatorCall(float) {
+    // Neither a new order nor a reset brings the arrow back once the order is complete, timed
+    // out or past 00:00; and there is never a second arrow.
+    if (!orderOpen || orderKind == kSideOnly) return;
     orderActive = true;
-    Sprite* arrow = Sprite::create("game_arrow.png");
+    Node* arrow = guideArrow();
+    if (!arrow) {
+        arrow = Sprite::create("game_arrow.png");
+        addChild(arrow, 5, kArrowTag);
+    }
     arrow->setPosition(kArrowX + shift(), kArrowStartY);
     arrow->setScale(1.0f);
-    addChild(arrow, 5, kArrowTag);
     arrow->stopAllActions();
     Wiggle(arrow);
 }
@@ -245,21 +267,23 @@ void Kitchen::StoreTouch(const Touch& touch) { touchPoint = convertToNodeSpace(t
 bool Kitchen::TouchBegan(const Touch& touch) {
     StoreTouch(touch);
     if (IsPauseScene) return true;
-    if (orderActive) {
-        for (int i = 1; i <= catalogue::kCount; ++i) {
-            if (!IsHit(i)) continue;
-            Tap(i);
+    for (int i = 1; i <= catalogue::kCount; ++i)
+        if (ingredientButtons[static_cast<std::size_t>(i)]->getBoundingBox().containsPoint(touchPoint) && TapButton(i))
             break;
-        }
-    }
     if (pauseButton->getBoundingBox().containsPoint(touchPoint) && pauseButton->getNumberOfRunningActions() == 0)
-        TapPause();
+        RequestPause();
     return true;
 }
 
-bool Kitchen::IsHit(int index) const {
+bool Kitchen::TapButton(int index) {
+    if (index < 1 || index > catalogue::kCount || !Accepts(index)) return false;
+    Tap(index);
+    return true;
+}
+
+bool Kitchen::Accepts(int index) const {
+    if (IsPauseScene || isPaused() || !orderActive) return false;
     const Sprite* button = ingredientButtons[static_cast<std::size_t>(index)];
-    if (!button->getBoundingBox().containsPoint(touchPoint)) return false;
     if (button->getNumberOfRunningActions() != 0 || button->getOpacity() != 255) return false;
     if (index == catalogue::kTopBun) return topLayerTag <= 113 && !burgerClosed;
     if (catalogue::isSide(index)) return topSideTag <= 205;
@@ -334,7 +358,7 @@ void Kitchen::TapTopBun() {
         Place(slot, catalogue::at(catalogue::kTopBun).placed);
         slot->setPositionY(slot->getPositionY() + kTopBunLift);
     }
-    if (burgerClosed && itemsLeft == 0) Later("TaskComplit", 0.3f, &Kitchen::TaskComplit);
+    if (burgerClosed && itemsLeft == 0) BeginServe();
 }
 
 void Kitchen::TapSide(int index) {
@@ -345,7 +369,7 @@ void Kitchen::TapSide(int index) {
     --itemsLeft;
     order_.flags[index] = false;
     if (Node* slot = getChildByTag(topSideTag)) Place(slot, catalogue::at(index).placed);
-    if (itemsLeft == 0) Later("TaskComplit", 0.3f, &Kitchen::TaskComplit);
+    if (itemsLeft == 0) BeginServe();
 }
 
 void Kitchen::WrongTap() {
@@ -353,13 +377,35 @@ void Kitchen::WrongTap() {
     Later("ResetAll", 0.1f, &Kitchen::ResetAll);
 }
 
-void Kitchen::TapPause() {
+// The order is built as its card shows: no tap counts until the next order is shown, and the
+// serve follows.
+void Kitchen::BeginServe() {
+    orderActive = false;
+    orderOpen = false;
+    Later("TaskComplit", 0.3f, &Kitchen::TaskComplit);
+}
+
+bool Kitchen::RequestPause() {
+    if (dayOver || IsPauseScene) return false;
     BeforePause();
-    OpenPauseOverlay(this, pauseButton);
+    std::vector<Node*> alongside;
+    if (Node* patience = patienceNode()) alongside.push_back(patience);
+    OpenPauseOverlay(this, pauseButton, std::move(alongside));
+    return true;
+}
+
+void Kitchen::ClearPlate() {
+    fillingsPlaced = 0;
+    topLayerTag = kNoLayer;
+    topSideTag = kNoSide;
+    bottomBunPlaced = false;
+    burgerClosed = false;
 }
 
 void Kitchen::ResetAll(float) {
-    fillingsPlaced = 0;
+    // A buzzer heard just before the serve, the time-out or 00:00 resets nothing: that order is
+    // no longer open, and its plate is already on its way.
+    if (!orderOpen) return;
     if (orderKind == kSideOnly) {
         orderActive = true;
         itemsLeft = 1;
@@ -377,10 +423,7 @@ void Kitchen::ResetAll(float) {
             Later("ArrowIndicatorCall", 0.1f, &Kitchen::ArrowIndicatorCall);
         }
     }
-    topLayerTag = kNoLayer;
-    topSideTag = kNoSide;
-    bottomBunPlaced = false;
-    burgerClosed = false;
+    ClearPlate();
     ArmOrder();
     for (int tag = kFirstLayerSlot; tag <= kLastLayerSlot; ++tag)
         if (Node* slot = getChildByTag(tag)) slot->setVisible(false);
@@ -412,6 +455,7 @@ void Kitchen::ClearAway(Node* node, float seconds) { counter::slideOut(node, sec
 
 void Kitchen::TaskComplit(float) {
     orderActive = false;
+    if (dayOver) return;  // nothing is paid once the clock shows 00:00
 
     const Credit credit = CreditFor(orderKind, patienceLeft());
     SCORE += credit.score;
@@ -430,7 +474,7 @@ void Kitchen::TaskComplit(float) {
 
     Play("plate_out.mp3");
     fillingsPlaced = 0;
-    RestartPatience();
+    RestartPatience(false);  // full, and still until the next order shows
     Later("ScoreSound", 0.4f, &Kitchen::ScoreSound);
 
     auto popUp = [this](Node* node, Vec2 at) {
@@ -500,7 +544,11 @@ void Kitchen::update(float) {
     if (d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 0) {
         for (Sprite* digit : clockDigitSprites) digit->stopAllActions();
         unschedule("Clock");
+        // The day is over: no tap, serve, reset or new order counts from here on.
         orderActive = false;
+        orderOpen = false;
+        dayOver = true;
+        if (Node* patience = patienceNode()) patience->stopAllActions();
         Play("timer_out.mp3");
         scheduleOnce("GameoverCall", [this](float dt) { GameoverCall(dt); }, rules_.gameoverDelay);
     }

@@ -32,6 +32,9 @@ public:
     bool burgerClosed = false;                                 // the top bun is on
     bool bottomBunPlaced = false;                              // fillings and the top bun may follow
     bool orderActive = false;                                  // ingredient taps are accepted
+    bool orderOpen = false;       // the order on the card can still be built: shown, and not yet
+                                  // complete, timed out or cut off by 00:00
+    bool dayOver = false;                                      // the clock has reached 00:00
     int topLayerTag = 0;                                       // topmost shown layer slot; 100 none
     int trayTag = 0;                                           // the serving tray, 1001
     int topSideTag = 0;                                        // last shown side slot; 200 none
@@ -60,6 +63,15 @@ public:
     virtual void GameoverCall(float dt) = 0;    // the clock has run out: store, then results
 
     bool init() override;                       // builds the whole kitchen
+    void onEnterTransitionDidFinish() override; // the fade-in is over: the first customer starts waiting
+
+    // A tap on ingredient button `index` (1..18), from a touch or any other input: every rule
+    // that decides whether a tap counts is applied here, then the tap itself. False when the
+    // button did not take the tap (paused, no order open, dimmed, pulsing, or the plate is full).
+    bool TapButton(int index);
+    // Opens the pause overlay; false (nothing happens) once the clock has reached 00:00, since
+    // the day then ends whatever is tapped. Every way of pausing the kitchen goes through here.
+    bool RequestPause();
 
     // Where the guide arrow is, if there is one (tag 301).
     engine::Node* guideArrow() const { return getChildByTag(kitchen::kArrowTag); }
@@ -92,7 +104,8 @@ protected:
     virtual int drawShuffleSpan(int kind) = 0;      // pool entries 1..n to shuffle
     virtual int drawSide() = 0;                     // 13..18
     virtual float patienceLeft() const = 0;         // percent, read when an order is served
-    virtual void RestartPatience() {}               // a full bar for the next order
+    virtual void RestartPatience(bool running) { (void)running; }  // a full bar; running: it starts emptying
+    virtual engine::Node* patienceNode() { return nullptr; }       // paused and resumed with the layer
     virtual void BeforePause() {}                   // the career's date and log lines
 
     // Shared parts of the modes' set-up and end of run.
@@ -115,14 +128,15 @@ private:
 
     bool TouchBegan(const engine::Touch& touch);
     void StoreTouch(const engine::Touch& touch);
-    bool IsHit(int index) const;                    // box, no running action, full opacity, gate
+    bool Accepts(int index) const;                  // the gates of TapButton
     void Tap(int index);
     void TapBottomBun();
     void TapFilling(int index);
     void TapTopBun();
     void TapSide(int index);
     void WrongTap();
-    void TapPause();
+    void BeginServe();                              // the order is complete: taps stop, the serve follows
+    void ClearPlate();                              // the attempt's counters back to an empty plate
 
     void ArmOrder();                                // the expected-item flags of the drawn order
     void ShowBurgerIcons(float columnX);
@@ -132,4 +146,5 @@ private:
     OrderState order_;
     Rules rules_;
     engine::TouchListener* listener_ = nullptr;
+    bool shown_ = false;                            // the fade-in is over
 };

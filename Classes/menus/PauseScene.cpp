@@ -97,16 +97,22 @@ void PauseScene::RemoveClass(float) {
     runAction(engine::ScaleTo(0.2f, 0.0f));
     NativeInterface::RemoveAdBannerIfExist();
     if (engine::Node* gameLayer = getParent()) gameLayer->resume();
+    for (engine::Node* node : pausedAlongside_) node->resume();
+    pausedAlongside_.clear();
     scheduleOnce("Deleteclass", [this](float dt) { Deleteclass(dt); }, 0.2f);
 }
 
 void PauseScene::Deleteclass(float) { removeFromParentAndCleanup(true); }
 
-void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton) {
+void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside) {
     assert(gameLayer && "OpenPauseOverlay: pass the game layer that the overlay covers");
     engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
     if (pauseButton) pauseButton->runAction(ButtonPulse());
     gameLayer->pause();
+    for (engine::Node* node : alongside) node->pause();
     IsPauseScene = true;
-    if (PauseScene* overlay = PauseScene::create()) gameLayer->addChild(overlay, 1000);
+    if (PauseScene* overlay = PauseScene::create()) {
+        overlay->pausedAlongside_ = std::move(alongside);
+        gameLayer->addChild(overlay, 1000);
+    }
 }

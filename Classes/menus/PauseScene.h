@@ -4,6 +4,8 @@
 // overlay itself, which stays running while the game layer below is paused.
 #pragma once
 
+#include <vector>
+
 #include "engine/node.h"
 
 namespace engine {
@@ -34,10 +36,15 @@ private:
     engine::MenuItemImage* retryButton = nullptr;
     engine::MenuItemImage* resumeButton = nullptr;
     engine::MenuItemImage* homeButton = nullptr;
+    std::vector<engine::Node*> pausedAlongside_;  // children of the game layer paused with it
+
+    friend void OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>);
 };
 
 // The opener protocol shared by the career kitchen, the time-attack kitchen and the creator,
 // called from their touch handler when the pause button is hit: plays "btn.mp3", pulses the
 // pause button, pauses `gameLayer` (its schedules, actions and touch listener; children keep
 // running), sets IsPauseScene, and adds a new PauseScene to `gameLayer` at z 1000.
-void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton);
+// `alongside` are children of the game layer whose actions must stop too (the patience bar);
+// they are paused now and resumed with the layer.
+void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside = {});

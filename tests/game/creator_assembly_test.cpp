@@ -242,20 +242,28 @@ TEST_F(CreatorAssembly, IngredientsWaitForTheNewTrayAfterAServe) {
     EXPECT_TRUE(effects().empty());
     EXPECT_EQ(creator->topLayerTag, 100);
 
-    // The new tray without slots yet: the bun sounds and counts, but shows nothing and leaves no
-    // history for redo to take back.
+    // The new tray without its slots yet: a bun tapped there would sound and never show, and the
+    // next patty would float over an empty plate, so ingredients and sides still wait.
     ASSERT_TRUE(stepUntil([&] { return child(1001) != nullptr; }));
     EXPECT_EQ(child(1001)->getPositionX(), 399.0f);
     ASSERT_EQ(child(101), nullptr);
     clearEvents();
-    place({1});
-    EXPECT_EQ(effects(), std::vector<std::string>{"burger.mp3"});
-    EXPECT_EQ(creator->topLayerTag, 101);
-    EXPECT_TRUE(creator->bottomBunPlaced);
-    EXPECT_EQ(creator->historyCount, 0);
+    press(button(1));
+    press(button(18));
+    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(creator->topLayerTag, 100);
+    EXPECT_EQ(creator->topSideTag, 200);
+    EXPECT_FALSE(creator->bottomBunPlaced);
 
+    // Once the slots are laid, the bun and then a patty stand where they belong.
     ASSERT_TRUE(stepUntil([&] { return child(114) != nullptr && child(206) != nullptr; }, 0.2));
-    EXPECT_FALSE(shown(101));
+    clearEvents();
+    place({1, 5});
+    EXPECT_EQ(effects(), (std::vector<std::string>{"burger.mp3", "patties.mp3"}));
+    EXPECT_TRUE(shown(101));
+    EXPECT_TRUE(shown(102));
+    EXPECT_EQ(child(102)->getPositionY(), 220.0f);
+    EXPECT_EQ(creator->historyCount, 2);
 }
 
 TEST_F(CreatorAssembly, PauseFreezesTheCounter) {
