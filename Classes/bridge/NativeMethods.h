@@ -11,3 +11,7 @@ JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeImageDownloa
 // com.jni.NativeJNI.NativeJNI.getScaleRatio(float): the vertical scale for the running scene.
 JNIEXPORT void JNICALL Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(JNIEnv*, jobject, jfloat ratio);
 }
+
+// On the engine thread, once the game has launched: applies the scale ratio the host reported
+// while no game was running (nothing when there is none).
+void ApplyEarlyScaleReport();

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 #include "engine/events.h"
 #include "engine/runtime.h"
 #include "platform.h"
@@ -23,6 +27,15 @@ std::string vformat(const char* format, va_list args) {
     out.resize(std::size_t(n));
     return out;
 }
+
+// The platform's log output: logcat on Android (where stderr goes nowhere), stderr elsewhere.
+void writeLine(const std::string& text) {
+#ifdef __ANDROID__
+    __android_log_write(ANDROID_LOG_INFO, "grillvane", text.c_str());
+#else
+    std::fprintf(stderr, "%s\n", text.c_str());
+#endif
+}
 }  // namespace
 
 void log(const char* format, ...) {
@@ -32,11 +45,11 @@ void log(const char* format, ...) {
     const std::string text = vformat(format, args);
     va_end(args);
     if (!Runtime::exists()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        writeLine(text);
         return;
     }
     Runtime& rt = Runtime::current();
-    if (rt.options().echoLogToStderr) std::fprintf(stderr, "%s\n", text.c_str());
+    if (rt.options().echoLogToStderr) writeLine(text);
     rt.events().record({{"kind", "log"}, {"text", text}});
 }
 
@@ -50,6 +63,15 @@ void messageBox(const char* title, const char* text) {
     Runtime::current().events().record({{"kind", "message"}, {"title", t}, {"text", x}});
     log("message box: %s: %s", t.c_str(), x.c_str());
     platform().showMessageBox(t, x);
+}
+
+void logFromHost(const char* format, ...) {
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    if (!Runtime::postFromHost([text] { log("%s", text.c_str()); })) writeLine(text);
 }
 
 }  // namespace engine

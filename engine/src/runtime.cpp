@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -25,8 +26,13 @@
 namespace engine {
 
 namespace {
-// Read from other threads too (a host report asks whether a runtime exists before posting).
+// The engine thread's runtime (see current()).
 std::atomic<Runtime*> g_current{nullptr};
+// The runtime host threads may reach: set once the constructor is done, cleared before the
+// destructor touches anything, both under g_wholeMutex, which postFromHost holds while it
+// queues. So a task is never queued on a runtime that is half built or half gone.
+std::mutex g_wholeMutex;
+Runtime* g_whole = nullptr;
 }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
@@ -53,9 +59,15 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.audio = std::make_unique<AudioEngine>(options_.audio);
     r.store = std::make_unique<SettingsStore>(
         options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
+    std::lock_guard lock(g_wholeMutex);
+    g_whole = this;
 }
 
 Runtime::~Runtime() {
+    {
+        std::lock_guard lock(g_wholeMutex);
+        if (g_whole == this) g_whole = nullptr;
+    }
     Impl& r = *impl_;
     r.tearingDown = true;
     // Scenes and nodes first: they unregister from the scheduler, the action manager and the
@@ -88,6 +100,13 @@ Runtime& Runtime::current() {
 }
 
 bool Runtime::exists() { return g_current.load(std::memory_order_acquire) != nullptr; }
+
+bool Runtime::postFromHost(std::function<void()> task) {
+    std::lock_guard lock(g_wholeMutex);
+    if (!g_whole) return false;
+    g_whole->post(std::move(task));
+    return true;
+}
 
 // --- deferred release ---
 

@@ -346,15 +346,79 @@ TEST_F(BridgeTest, TheImageReportShowsItsMessageOnTheEngineThread) {
     }
 }
 
-TEST_F(BridgeTest, NativeMethodsWithoutARuntimeDoNothing) {
+TEST_F(BridgeTest, WithoutARuntimeAPictureReportIsDroppedAndAScaleRatioWaitsForTheGamesStart) {
     rt_.reset();
-    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.5f);
+    testing::internal::CaptureStderr();
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.7f);
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.5f);  // the latest one counts
     Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, JNI_TRUE);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("nativeImageDownloaded : flag : 1; no game is running, the report is dropped"),
+              std::string::npos) << said;
     EXPECT_EQ(scaleRatio, 1.0f);
-    createRuntime();  // a later runtime does not get the stale reports
+
+    createRuntime();
     frames(1);
+    EXPECT_EQ(scaleRatio, 1.0f) << "kept until the game has started";
+    ASSERT_TRUE(launch());
+    engine::Scene* splash = runningScene();
+    ASSERT_NE(splash, nullptr);
+    ApplyEarlyScaleReport();
+    EXPECT_EQ(scaleRatio, 0.5f);
+    step(0.55);
+    EXPECT_EQ(runningScene(), splash);
+    EXPECT_NEAR(splash->getScaleY(), 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(engine::store().getFloatForKey("ScaleRatio"), 0.5f);
+    EXPECT_TRUE(messages().empty()) << "the dropped picture report reached the new game";
+
+    clearEvents();
+    ApplyEarlyScaleReport();  // taken once
+    frames(1);
+    EXPECT_TRUE(eventsOfKind("store").empty());
+}
+
+TEST_F(BridgeTest, AScaleRatioThatIsNotAPositiveFiniteNumberIsIgnoredWithALogLine) {
+    ASSERT_TRUE(launch());
+    const float inf = std::numeric_limits<float>::infinity();
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -0.0f, -0.9f,
+                         -std::numeric_limits<float>::denorm_min()};
+    for (const float ratio : bad) {
+        SCOPED_TRACE(ratio);
+        clearEvents();
+        std::thread host([ratio] { Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, ratio); });
+        host.join();
+        frames(2);
+        engine::Scene* scene = runningScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scaleRatio, 1.0f);
+        EXPECT_EQ(scene->getScaleY(), 1.0f);
+        EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+        EXPECT_FALSE(engine::store().contains("ScaleRatio"));
+        const auto lines = logLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("is not a positive finite scale; ignored") != std::string::npos;
+        }));
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("View Scale") != std::string::npos; }));
+    }
+    // Nor is a bad ratio kept for a later start.
+    rt_.reset();
+    testing::internal::CaptureStderr();
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ignored"), std::string::npos);
+    createRuntime();
+    ASSERT_TRUE(launch());
+    ApplyEarlyScaleReport();
+    frames(2);
     EXPECT_EQ(scaleRatio, 1.0f);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(engine::store().contains("ScaleRatio"));
+
+    // A small positive ratio is a real one.
+    engine::Scene* splash = runningScene();
+    Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.25f);
+    step(0.55);
+    ASSERT_EQ(runningScene(), splash);
+    EXPECT_NEAR(splash->getScaleY(), 0.25f, 1e-5);
 }
 
 // --- the desktop host activity ---

@@ -52,8 +52,15 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // The engine thread's runtime, from the moment its construction begins to the end of its
+    // destruction (its own subsystems use it while they are built and torn down). Other
+    // threads use postFromHost instead: exists() then current() would race the teardown.
     static Runtime& current();                       // asserts that one exists
     static bool exists();
+    // Any thread: hands `task` to the runtime that is whole at this moment (built, and not yet
+    // being torn down) to run at its next step; false when there is none. A task that was
+    // handed over but not yet run when the runtime goes is dropped with it.
+    static bool postFromHost(std::function<void()> task);
 
     // Launches the application (context attributes, then applicationDidFinishLaunching).
     bool launch(Application& app);
