@@ -134,29 +134,37 @@ void MainScene::onEnter() {
 
 bool MainScene::onTouchBegan(const engine::Touch& touch) {
     const engine::Vec2 p = convertToNodeSpace(touch.getLocation());
-    auto hit = [&p](const engine::Sprite* button) { return button->getBoundingBox().containsPoint(p); };
+    // In a portrait or square window the small buttons overlap. A tap goes to the first button
+    // it hits, the one drawn on top first (more games and sound lie over rate), and to no other,
+    // even when that button is still busy with its entrance or a press.
+    engine::Sprite* const touchOrder[] = {moreButton, soundButton, rateButton, playButton};
+    engine::Sprite* hit = nullptr;
+    for (engine::Sprite* button : touchOrder) {
+        if (button->getBoundingBox().containsPoint(p)) {
+            hit = button;
+            break;
+        }
+    }
+    if (!hit) return true;
     // Sound, rate and more games run only their idle rocking once their entrance is over; a
     // second action is the entrance or a press still running.
-    auto idle = [](const engine::Sprite* button) { return button->getNumberOfRunningActions() == 1; };
+    const bool idle = hit->getNumberOfRunningActions() == 1;
 
-    if (hit(playButton) && playButton->getOpacity() == 255) {
+    if (hit == playButton && playButton->getOpacity() == 255) {
         NativeInterface::RemoveAdBannerIfExist();
         playButton->setOpacity(254);  // play works once per main menu
         engine::audio().playEffect("btn_play.mp3", false, 1.0f, 0.0f, 1.0f);
         playButton->runAction(MenuPress(fy));
         scheduleOnce("RedirectLevel", [this](float dt) { RedirectLevel(dt); }, 1.0f);
-    }
-    if (hit(moreButton) && idle(moreButton)) {
+    } else if (hit == moreButton && idle) {
         engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
         NativeInterface::OpenURL(MoreGamesUrl().c_str());
         moreButton->runAction(MenuPress(fy));
-    }
-    if (hit(rateButton) && idle(rateButton)) {
+    } else if (hit == rateButton && idle) {
         engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
         NativeInterface::OpenURL(kRateUrl);
         rateButton->runAction(MenuPress(fy));
-    }
-    if (hit(soundButton) && idle(soundButton)) {
+    } else if (hit == soundButton && idle) {
         engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
         soundButton->runAction(MenuPress(fy));
         SwitchSound();

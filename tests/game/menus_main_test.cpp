@@ -238,6 +238,42 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuEntranceTest,
                                            EntranceCase{"MoreGames", "btn_more.png", 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In a portrait window the small buttons overlap; a tap where two overlap acts on the one
+// drawn on top, and on no other.
+TEST_F(MainMenuTest, ATapWhereTwoButtonsOverlapActsOnTheTopOneOnly) {
+    width = 768;
+    height = 1024;
+    createRuntime();
+    ASSERT_NE(openMainMenu(), nullptr);
+    step(1.9);  // every entrance is over
+    struct Overlap {
+        const char* top;
+        const char* under;
+        std::vector<std::string> hostCalls, volumes;  // what the top button does
+    };
+    const Overlap overlaps[] = {
+        {"btn_music_on.png", "btn_rate.png", {}, {"music=0", "effects=0"}},
+        {"btn_more.png", "btn_rate.png", {"market://search?q=pub:velmora"}, {}},
+    };
+    for (const Overlap& o : overlaps) {
+        SCOPED_TRACE(o.top);
+        step(0.3);  // the last press is over
+        const engine::Rect a = engine::worldBox(sprite(o.top)), b = engine::worldBox(sprite(o.under));
+        const float left = std::max(a.minX(), b.minX()), right = std::min(a.maxX(), b.maxX());
+        const float bottom = std::max(a.minY(), b.minY()), top = std::min(a.maxY(), b.maxY());
+        ASSERT_LT(left, right) << "the two buttons no longer overlap in a portrait window";
+        ASSERT_LT(bottom, top);
+        clearEvents();
+        tap({(left + right) / 2, (bottom + top) / 2});
+        EXPECT_EQ(effectCount("btn.mp3"), 1);
+        std::vector<std::string> urls;
+        for (const json& e : hostCalls())
+            if (e["method"] == "OpenURL") urls.push_back(e["args"][0].get<std::string>());
+        EXPECT_EQ(urls, o.hostCalls);
+        EXPECT_EQ(volumes(), o.volumes);
+    }
+}
+
 TEST(MoreGamesLink, IsThePublishersSearchPageWithPlusForSpaces) {
     EXPECT_EQ(MoreGamesUrl(), "market://search?q=pub:velmora");
     EXPECT_EQ(MoreGamesUrl("Velmora Games Ltd"), "market://search?q=pub:Velmora+Games+Ltd");
