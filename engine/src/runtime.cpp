@@ -17,6 +17,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/host.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/store.h"
 #include "engine/textures.h"
@@ -59,6 +60,11 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.audio = std::make_unique<AudioEngine>(options_.audio);
     r.store = std::make_unique<SettingsStore>(
         options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
+    // The player hears once that this run saves nothing (the store has logged the details).
+    if (!r.store->problem().empty())
+        messageBox("Progress cannot be saved",
+                   ("Your progress cannot be saved this time: " + r.store->problem() +
+                    ". You can play on; nothing will be kept after you quit.").c_str());
     std::lock_guard lock(g_wholeMutex);
     g_whole = this;
 }

@@ -11,16 +11,27 @@
 // safe; the rollback journal needs no shared-memory file and keeps the store a single file
 // between runs.)
 //
-// A file that cannot be opened, fails `PRAGMA integrity_check`, or whose table cannot be read
-// is closed and renamed aside to "<name>.corrupt-<unix time>[-n]" (with its -journal/-wal/-shm
-// companions renamed alongside, so the moved copy stays readable by sqlite3), and the store
-// starts empty with a fresh file. A file locked by another process is left untouched and the
-// store runs in memory. When no file can be made at all the store runs in memory only.
+// Only a file SQLite itself finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB, or a failed
+// `PRAGMA integrity_check`) is closed and renamed aside to "<name>.corrupt-<unix time>[-n]"
+// (with its -journal/-wal/-shm companions renamed alongside, so the moved copy stays readable by
+// sqlite3), and the store starts empty with a fresh file. Any other failure (no permission, a
+// lock held by another process, an I/O error, a folder in the file's place) leaves every file
+// exactly as it is and the store runs in memory; a file that can be read but not written gives
+// its values to the game, which then runs in memory too. problem() tells why nothing is saved.
+//
+// The store never follows a symbolic link at the file's own name or its companions' (a link
+// there could make a flush write wherever it points): such a store is refused like an
+// unreadable one. Folders above it may be links; the file is opened by its real folder with
+// SQLITE_OPEN_NOFOLLOW, which also makes SQLite refuse a journal that is a link.
 #include "engine/store.h"
 
 #include <sqlite3.h>
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -50,14 +61,34 @@ struct KeyHash {
 
 using ValueMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
-enum class OpenResult { Ok, Busy, Unusable };
+enum class OpenResult {
+    Ok,
+    Damaged,      // SQLite finds the file damaged or not a database: it is moved aside
+    Unavailable,  // anything else: the files stay as they are, the store runs in memory
+    ReadOnly,     // read, but cannot be written: the values are kept, the store runs in memory
+};
 
 bool pathExists(const std::string& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+bool isSymlink(const std::string& p) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// The path SQLite is given: the real folder (links above the file resolved) and the file's own
+// name, so that SQLITE_OPEN_NOFOLLOW refuses only a link at the file itself.
+std::string throughRealFolder(const std::string& path) {
+    const fs::path p(path);
+    const std::string folder = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real)) return path;
+    return (fs::path(real) / p.filename()).string();
+}
 
 // Renames the file and its companions to "<path>.corrupt-<time>[-n]"; returns the new name
 // of the main file, or "" when it could not be moved.
@@ -105,11 +136,15 @@ struct SettingsStore::Impl {
 
     static OpenResult classify(int rc) {
         const int primary = rc & 0xff;
-        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Unusable;
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? OpenResult::Damaged : OpenResult::Unavailable;
     }
 
     OpenResult fail(int rc) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        // SQLite's "unable to open database file" says less than the system's own reason.
+        if (const int e = db ? sqlite3_system_errno(db) : 0; e != 0 && classify(rc) != OpenResult::Damaged)
+            error += std::string(": ") + std::strerror(e);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) error += " (locked by another process)";
         const OpenResult r = classify(rc);
         close();
         values.clear();
@@ -117,8 +152,15 @@ struct SettingsStore::Impl {
     }
 
     OpenResult open(const std::string& path) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        for (const std::string& name : {path, path + kCompanions[0], path + kCompanions[1], path + kCompanions[2]})
+            if (isSymlink(name)) {
+                error = fs::path(name).filename().string() + " is a symbolic link, which the store never follows";
+                return OpenResult::Unavailable;
+            }
+        int rc = sqlite3_open_v2(throughRealFolder(path).c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
+        sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 250);  // a flush waits this long for another writer, then fails
         if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fail(rc);
@@ -138,13 +180,20 @@ struct SettingsStore::Impl {
             std::replace(report.begin(), report.end(), '\n', ' ');
             if (report.size() > 160) report = report.substr(0, 160) + " ...";
             error = "integrity check: " + (report.empty() ? std::string("no answer") : report);
-            return OpenResult::Unusable;
+            return OpenResult::Damaged;
         }
+        const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
 
         rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
                           nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
-        if ((rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &st, nullptr)) != SQLITE_OK) return fail(rc);
+        if ((rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &st, nullptr)) != SQLITE_OK) {
+            // A sound database whose table has another shape is not a store of this game.
+            if ((rc & 0xff) != SQLITE_ERROR) return fail(rc);
+            fail(rc);
+            error = "not a settings store: " + error;
+            return OpenResult::Damaged;
+        }
         int skipped = 0;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -161,6 +210,11 @@ struct SettingsStore::Impl {
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return fail(rc);
         if (skipped) engine::log("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
+        if (readOnly) {
+            close();
+            error = "the file can be read but not written";
+            return OpenResult::ReadOnly;
+        }
 
         rc = sqlite3_prepare_v3(db,
                                 "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
@@ -233,9 +287,16 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
 
     const OpenResult first = impl_->open(path_);
     if (first == OpenResult::Ok) return;
-    if (first == OpenResult::Busy) {
-        engine::log("store: %s is locked by another process (%s); running in memory only, the file is left as it is",
-                     path_.c_str(), impl_->error.c_str());
+    if (first == OpenResult::ReadOnly) {
+        problem_ = path_ + " " + impl_->error;
+        engine::log("store: %s: %s; its values are read, running in memory only, nothing will be saved", path_.c_str(),
+                    impl_->error.c_str());
+        return;
+    }
+    if (first == OpenResult::Unavailable) {
+        problem_ = path_ + " cannot be opened (" + impl_->error + ")";
+        engine::log("store: cannot open %s (%s); running in memory only, the file is left as it is", path_.c_str(),
+                    impl_->error.c_str());
         return;
     }
     const std::string why = impl_->error;
@@ -244,14 +305,16 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
     if (existed) {
         const std::string aside = moveAside(path_);
         if (aside.empty()) {
-            engine::log("store: %s is unusable (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
+            problem_ = path_ + " is damaged and cannot be moved aside";
+            engine::log("store: %s is damaged (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
             return;
         }
-        engine::log("store: %s is unusable (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
+        engine::log("store: %s is damaged (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
         if (impl_->open(path_) == OpenResult::Ok) return;
     }
+    problem_ = path_ + " cannot be created (" + impl_->error + ")";
     engine::log("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
-                 impl_->error.c_str());
+                impl_->error.c_str());
 }
 
 SettingsStore::~SettingsStore() {

@@ -171,8 +171,10 @@ TEST(SettingsStore, ACleanShutdownKeepsUnflushedWrites) {
     EXPECT_EQ(SettingsStore(path).getIntegerForKey("Late"), 9);
 }
 
-// Files that are not a usable store: each is moved aside untouched and the store starts empty.
-TEST(SettingsStore, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
+// Files SQLite finds damaged or not a database: each is moved aside untouched and the store
+// starts empty. A folder in the file's place is not damage: it is left alone and the store runs
+// in memory, saying why.
+TEST(SettingsStore, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
     TempDir dir("corrupt");
     const std::string good = dir.file("good.sqlite");
     {
@@ -208,17 +210,20 @@ TEST(SettingsStore, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
         }
         {
             SettingsStore s(path);
-            EXPECT_TRUE(s.isPersistent());
+            EXPECT_EQ(s.isPersistent(), !c.asDirectory);
+            EXPECT_EQ(s.problem().empty(), !c.asDirectory) << s.problem();
             EXPECT_TRUE(s.entries().empty());
             s.setIntegerForKey("Fresh", 1);
-            EXPECT_TRUE(s.flush());
+            EXPECT_EQ(s.flush(), !c.asDirectory);
         }
         const auto aside = dir.matching(fs::path(path).filename().string() + ".corrupt-");
+        if (c.asDirectory) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(readAll(path + "/inside.txt"), "kept");
+            continue;
+        }
         ASSERT_EQ(aside.size(), 1u);
-        if (c.asDirectory)
-            EXPECT_EQ(readAll((aside[0] / "inside.txt").string()), "kept");
-        else
-            EXPECT_EQ(readAll(aside[0].string()), c.bytes) << "moved, not changed";
+        EXPECT_EQ(readAll(aside[0].string()), c.bytes) << "moved, not changed";
         EXPECT_EQ(SettingsStore(path).getIntegerForKey("Fresh"), 1) << "the fresh file works";
     }
 

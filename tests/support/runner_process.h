@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,9 +22,10 @@ namespace testsupport {
 class RunnerProcess {
 public:
     // `env` is set for the game; names in `unset` are taken out of its environment (a desktop
-    // with no display, say).
+    // with no display, say). `inChild` runs in the forked child just before the game starts
+    // (to drop privileges, say).
     explicit RunnerProcess(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                           std::vector<std::string> unset = {}) {
+                           std::vector<std::string> unset = {}, std::function<void()> inChild = {}) {
         int in[2], out[2], err[2];
         if (pipe(in) || pipe(out) || pipe(err)) std::abort();
         pid_ = fork();
@@ -34,6 +36,7 @@ public:
             for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
             for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
             for (const auto& k : unset) unsetenv(k.c_str());
+            if (inChild) inChild();
             std::vector<char*> argv{const_cast<char*>(GRILLVANE_BIN)};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);

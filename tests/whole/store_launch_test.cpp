@@ -1,9 +1,15 @@
 // The real launch (build/bin/grillvane --headless --script -) over damaged or unusable data:
 // whatever the data folder holds, the game starts, walks from the splash to mode selection and
-// quits cleanly; a damaged store is moved aside untouched and the game starts as a fresh
-// install, a folder that cannot hold a store gives a game that runs in memory; either way with
-// one log line from the store about it (and, for a folder that cannot be made, one from the
-// file layer). The next launch shows whether the fresh store was kept.
+// quits cleanly, with one log line from the store about it. Only a store SQLite finds damaged is
+// moved aside (untouched) and the game starts as a fresh install. A store the game cannot open
+// for any other reason (no permission, locked, a folder, a symbolic link) is left exactly as it
+// is: the game runs in memory and tells the player once that nothing is saved this time. The
+// next launch shows what was kept.
+#include <grp.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "engine/store.h"
@@ -12,21 +18,6 @@
 namespace {
 
 using namespace whole;
-
-enum class Outcome {
-    Fresh,     // a first run on a new store file, which the next launch finds again
-    InMemory,  // a first run that nothing keeps: the next launch is a first run again
-    Kept,      // the stored career survives
-};
-
-struct Damage {
-    const char* name;
-    // Prepares the folder under `root`; returns the --data-dir to give the game.
-    std::function<std::string(const fs::path& root, const std::string& goodStore)> prepare;
-    Outcome outcome;
-    int storeLines;    // log lines of the store at the first launch
-    int folderLines;   // log lines of the file layer about the data folder
-};
 
 // A store as a player leaves it after a year: the position on December 20 and a day record for
 // every date, about a hundred kilobytes over many pages.
@@ -59,22 +50,67 @@ std::string playedStoreBytes(const fs::path& dir) {
     return readFile(path);
 }
 
-class StoreLaunch : public ::testing::TestWithParam<Damage> {};
+// What one launch finds in the store.
+enum class Sees {
+    FirstRun,  // nothing: the first-run values are written
+    Career,    // the played store (December 20, day 361)
+    Earlier,   // the first-run store an earlier launch made: nothing is written
+};
+
+// What a launch says: log lines of the store, and message boxes (the "progress cannot be saved").
+struct Says {
+    int storeLines;
+    int messages;
+};
+
+enum class Fate {
+    MovedAside,  // the damaged store is moved aside, byte for byte
+    Untouched,   // every entry of the data folder is as it was (compared after the first launch)
+    Any,
+};
+
+struct Damage {
+    const char* name;
+    // Prepares the folder under `root`; returns the --data-dir to give the game, which runs as
+    // `player`.
+    std::function<std::string(const fs::path& root, const std::string& goodStore, uid_t player)> prepare;
+    Sees first;
+    Says firstSays;
+    Sees second;
+    Says secondSays;
+    Fate fate;
+    bool asAnotherUser = false;  // the game runs as an unprivileged user ("nobody" when the tests run as root)
+    bool lockedAtFirst = false;  // another process holds the store locked during the first launch
+};
+
+// Everything in a folder: the type, the permission bits and the bytes (or link target) of each entry.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::file_status st = it->symlink_status();
+        std::string what = std::to_string(int(st.type())) + " " + std::to_string(int(st.permissions())) + " ";
+        if (fs::is_symlink(st)) what += fs::read_symlink(it->path(), ec).string();
+        else if (fs::is_regular_file(st)) what += readFile(it->path());
+        out[fs::relative(it->path(), dir).string()] = what;
+    }
+    return out;
+}
 
 // One launch: splash, main menu, play, mode selection, quit. Returns the events and the store.
 struct Launch {
     int exitCode = -1;
     std::string reachedLayer;
     std::vector<std::string> problems;  // "store:" and "files:" log lines
-    int storeLines = 0, folderLines = 0;
+    int storeLines = 0, folderLines = 0, messages = 0;
     bool firstRun = false;              // the first-run values were written
     int storeWrites = 0;
     json store;
 };
 
-Launch launchOnce(const std::string& dataDir) {
+Launch launchOnce(const std::string& dataDir, std::function<void()> asPlayer = {}) {
     Launch l;
-    Game g({"--headless", "--script", "-", "--seed", "11", "--data-dir", dataDir});
+    Game g({"--headless", "--script", "-", "--seed", "11", "--data-dir", dataDir}, {}, {}, std::move(asPlayer));
     g.send("wait 2.5");
     const json menu = g.ask("scene");
     const json* play = nullptr;
@@ -97,6 +133,10 @@ Launch launchOnce(const std::string& dataDir) {
             if (kind == "log" && (text.rfind("store:", 0) == 0 || text.rfind("files:", 0) == 0)) l.problems.push_back(text);
             l.storeLines += kind == "log" && text.rfind("store:", 0) == 0;
             l.folderLines += kind == "log" && text.rfind("files:", 0) == 0;
+            if (kind == "message") {
+                ++l.messages;
+                l.problems.push_back("message: " + e.value("title", "") + ": " + text);
+            }
             if (kind == "store" && e.value("op", "") == "set") {
                 ++l.storeWrites;
                 if (e.value("key", "") == "IasAppLoadeFirstTime") l.firstRun = true;
@@ -109,121 +149,212 @@ Launch launchOnce(const std::string& dataDir) {
     return l;
 }
 
+void expectLaunch(const Launch& l, Sees sees, Says says, const char* which) {
+    SCOPED_TRACE(which);
+    EXPECT_EQ(l.exitCode, 0) << "the game did not end cleanly";
+    EXPECT_EQ(l.reachedLayer, "LavelScreen") << "the walk from the splash to mode selection stopped";
+    std::string said;
+    for (const auto& p : l.problems) said += "\n  " + p;
+    EXPECT_EQ(l.storeLines, says.storeLines) << said;
+    EXPECT_EQ(l.messages, says.messages) << said;
+    EXPECT_EQ(l.folderLines, 0) << said;
+    switch (sees) {
+        case Sees::FirstRun:
+            EXPECT_EQ(l.store.value("WhichDay", 0), 1) << "not a first run";
+            EXPECT_TRUE(l.store.value("IasAppLoadeFirstTime", false));
+            EXPECT_TRUE(l.firstRun) << "the first-run values were not written";
+            EXPECT_GT(l.storeWrites, 10);
+            break;
+        case Sees::Career:
+            EXPECT_EQ(l.store.value("WhichDay", 0), 361) << "the stored career was lost";
+            EXPECT_EQ(l.store.value("TotalGetMoney_11_30", 0), 1130) << "the stored career was lost";
+            EXPECT_FALSE(l.firstRun);
+            break;
+        case Sees::Earlier:
+            EXPECT_EQ(l.store.value("WhichDay", 0), 1);
+            EXPECT_FALSE(l.firstRun) << "the launch found no store";
+            break;
+    }
+}
+
+class StoreLaunch : public ::testing::TestWithParam<Damage> {};
+
 TEST_P(StoreLaunch, TheGameStartsAndSaysSoOnce) {
     const Damage& c = GetParam();
     TempDir dir("launch");
     const std::string good = playedStoreBytes(dir.path());
     ASSERT_GT(good.size(), 32768u);
-    const std::string dataDir = c.prepare(dir.path(), good);
-    // What the folder held before, to check that nothing damaged was destroyed.
+
+    // An unprivileged player: the tests' own user, or "nobody" when the tests run as root (who
+    // may read any file).
+    uid_t player = ::getuid();
+    std::function<void()> asPlayer;
+    if (c.asAnotherUser && ::getuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "running as root and there is no user \"nobody\" to run the game as";
+        player = nobody->pw_uid;
+        const gid_t group = nobody->pw_gid;
+        asPlayer = [player, group] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(player) != 0) ::_exit(126);
+        };
+    }
+    const std::string dataDir = c.prepare(dir.path(), good, player);
     const fs::path storeFile = fs::path(dataDir) / "settings.sqlite";
     std::error_code ec;
     const bool hadFile = fs::is_regular_file(storeFile, ec);
-    const std::string before = hadFile ? readFile(storeFile) : std::string();
+    const std::string before = hadFile && c.fate == Fate::MovedAside ? readFile(storeFile) : std::string();
+    const auto folderBefore = snapshot(dir.path());
 
-    const Launch first = launchOnce(dataDir);
-    EXPECT_EQ(first.exitCode, 0) << "the game did not end cleanly";
-    EXPECT_EQ(first.reachedLayer, "LavelScreen") << "the walk from the splash to mode selection stopped";
-    std::string said;
-    for (const auto& p : first.problems) said += "\n  " + p;
-    EXPECT_EQ(first.storeLines, c.storeLines) << said;
-    EXPECT_EQ(first.folderLines, c.folderLines) << said;
-    if (c.outcome == Outcome::Kept) {
-        EXPECT_EQ(first.store.value("WhichDay", 0), 361) << "the stored career was lost";
-        EXPECT_EQ(first.store.value("TotalGetMoney_11_30", 0), 1130) << "the stored career was lost";
-        EXPECT_FALSE(first.firstRun);
-    } else {
-        EXPECT_EQ(first.store.value("WhichDay", 0), 1) << "not a first run";
-        EXPECT_TRUE(first.store.value("IasAppLoadeFirstTime", false));
-        EXPECT_TRUE(first.firstRun) << "the first-run values were not written";
-        EXPECT_GT(first.storeWrites, 10);
+    sqlite3* holder = nullptr;
+    if (c.lockedAtFirst) {
+        ASSERT_EQ(sqlite3_open(storeFile.c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(holder);
     }
-    if (hadFile && c.outcome == Outcome::Fresh && c.storeLines > 0) {
+    const Launch first = launchOnce(dataDir, asPlayer);
+    if (holder) {
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    }
+    expectLaunch(first, c.first, c.firstSays, "first launch");
+    if (c.fate == Fate::MovedAside) {
         const auto aside = entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << "the damaged store was not moved aside";
         EXPECT_EQ(readFile(aside[0]), before) << "the damaged store was changed";
     }
-
-    const Launch second = launchOnce(dataDir);
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.reachedLayer, "LavelScreen");
-    if (c.outcome == Outcome::InMemory) {
-        EXPECT_TRUE(second.firstRun) << "an in-memory run kept something";
-        EXPECT_EQ(second.storeLines, c.storeLines);
-    } else {
-        EXPECT_FALSE(second.firstRun) << "the second launch found no store";
-        EXPECT_TRUE(second.problems.empty()) << second.problems.front();
-        EXPECT_EQ(second.store.value("WhichDay", 0), c.outcome == Outcome::Kept ? 361 : 1);
+    if (c.fate == Fate::Untouched) {
+        EXPECT_TRUE(entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt").empty()) << "a store was moved aside";
+        const auto folderAfter = snapshot(dir.path());
+        for (const auto& [name, what] : folderBefore) {
+            const auto it = folderAfter.find(name);
+            EXPECT_TRUE(it != folderAfter.end() && it->second == what) << name << " was changed or removed";
+        }
+        for (const auto& [name, what] : folderAfter)
+            EXPECT_TRUE(folderBefore.count(name)) << name << " was made (" << what.substr(0, 40) << ")";
     }
+
+    const Launch second = launchOnce(dataDir, asPlayer);
+    expectLaunch(second, c.second, c.secondSays, "second launch");
 }
 
-std::string dataIn(const fs::path& root) {
+std::string dataIn(const fs::path& root, uid_t owner = ::getuid()) {
     fs::create_directories(root / "data");
+    if (::chown((root / "data").c_str(), owner, gid_t(-1)) != 0) ADD_FAILURE() << "cannot hand the data folder over";
     return (root / "data").string();
 }
+
+// The usual launches: a saving store is quiet, a store that cannot save says so every time.
+constexpr Says kQuiet{0, 0};
+constexpr Says kMovedAside{1, 0};
+constexpr Says kCannotSave{1, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, StoreLaunch,
     ::testing::Values(
-        Damage{"NothingYet", [](const fs::path& r, const std::string&) { return (r / "new" / "data").string(); },
-               Outcome::Fresh, 0, 0},
+        Damage{"NothingYet", [](const fs::path& r, const std::string&, uid_t) { return (r / "new" / "data").string(); },
+               Sees::FirstRun, kQuiet, Sees::Earlier, kQuiet, Fate::Any},
+        // Damaged: SQLite finds the file is not a database, or damaged.
         Damage{"Text",
-               [](const fs::path& r, const std::string&) {
+               [](const fs::path& r, const std::string&, uid_t) {
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", "this is not a database\n");
                    return d;
                },
-               Outcome::Fresh, 1, 0},
+               Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
         Damage{"Truncated",
-               [](const fs::path& r, const std::string& good) {
+               [](const fs::path& r, const std::string& good, uid_t) {
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", good.substr(0, good.size() / 3));
                    return d;
                },
-               Outcome::Fresh, 1, 0},
+               Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
         Damage{"GarbledPages",
-               [](const fs::path& r, const std::string& good) {
+               [](const fs::path& r, const std::string& good, uid_t) {
                    std::string bad = good;
                    for (std::size_t i = 4096; i < bad.size(); i += 61) bad[i] = char(bad[i] ^ 0xA5);
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", bad);
                    return d;
                },
-               Outcome::Fresh, 1, 0},
+               Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
         Damage{"Empty",
-               [](const fs::path& r, const std::string&) {
+               [](const fs::path& r, const std::string&, uid_t) {
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", "");
                    return d;
                },
-               Outcome::Fresh, 0, 0},
-        Damage{"StoreIsAFolder",
-               [](const fs::path& r, const std::string&) {
-                   const std::string d = dataIn(r);
-                   fs::create_directories(fs::path(d) / "settings.sqlite" / "inside");
-                   return d;
-               },
-               Outcome::Fresh, 1, 0},
+               Sees::FirstRun, kQuiet, Sees::Earlier, kQuiet, Fate::Any},
         Damage{"GarbageJournalBesideAGoodStore",
-               [](const fs::path& r, const std::string& good) {
+               [](const fs::path& r, const std::string& good, uid_t) {
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", good);
                    writeFile(fs::path(d) / "settings.sqlite-journal", std::string(3000, '\x5a'));
                    return d;
                },
-               Outcome::Kept, 0, 0},
+               Sees::Career, kQuiet, Sees::Career, kQuiet, Fate::Any},
+        // Not damaged, only out of reach this time: left exactly as it is.
+        Damage{"UnreadableToThePlayer",
+               [](const fs::path& r, const std::string& good, uid_t player) {
+                   const std::string d = dataIn(r, player);
+                   const fs::path f = fs::path(d) / "settings.sqlite";
+                   writeFile(f, good);
+                   if (::chown(f.c_str(), player, gid_t(-1)) != 0 || ::chmod(f.c_str(), 0) != 0) ADD_FAILURE() << "chmod";
+                   return d;
+               },
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched, /*asAnotherUser=*/true},
+        Damage{"ReadOnlyToThePlayer",
+               [](const fs::path& r, const std::string& good, uid_t player) {
+                   const std::string d = dataIn(r, player);
+                   const fs::path f = fs::path(d) / "settings.sqlite";
+                   writeFile(f, good);  // owned by the tests' user: another user, when that is root
+                   if (::chmod(f.c_str(), 0444) != 0) ADD_FAILURE() << "chmod";
+                   return d;
+               },
+               Sees::Career, kCannotSave, Sees::Career, kCannotSave, Fate::Untouched, /*asAnotherUser=*/true},
+        Damage{"LockedByAnotherProcess",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   return d;
+               },
+               Sees::FirstRun, kCannotSave, Sees::Career, kQuiet, Fate::Untouched, false, /*lockedAtFirst=*/true},
+        Damage{"StoreIsAFolder",
+               [](const fs::path& r, const std::string&, uid_t) {
+                   const std::string d = dataIn(r);
+                   fs::create_directories(fs::path(d) / "settings.sqlite" / "inside");
+                   return d;
+               },
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched},
+        // Symbolic links at the store's own names are never followed.
+        Damage{"StoreIsADanglingLink",
+               [](const fs::path& r, const std::string&, uid_t) {
+                   const std::string d = dataIn(r);
+                   fs::create_directories(r / "elsewhere");
+                   fs::create_symlink(r / "elsewhere" / "made-by-the-game.sqlite", fs::path(d) / "settings.sqlite");
+                   return d;
+               },
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched},
+        Damage{"JournalIsALink",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   writeFile(r / "victim.txt", "a file the game must not write\n");
+                   fs::create_symlink(r / "victim.txt", fs::path(d) / "settings.sqlite-journal");
+                   return d;
+               },
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched},
+        // A data folder that cannot be made.
         Damage{"DataFolderIsAFile",
-               [](const fs::path& r, const std::string&) {
+               [](const fs::path& r, const std::string&, uid_t) {
                    writeFile(r / "plain", "a file where the data folder should be");
                    return (r / "plain").string();
                },
-               Outcome::InMemory, 1, 0},
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched},
         Damage{"DataFolderUnderAFile",
-               [](const fs::path& r, const std::string&) {
+               [](const fs::path& r, const std::string&, uid_t) {
                    writeFile(r / "plain", "a file where a folder should be");
                    return (r / "plain" / "grillvane").string();
                },
-               Outcome::InMemory, 1, 0}),
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,11 @@
 //
 // Reads come from memory. flush() writes every changed key in one SQLite transaction to the
 // store file in the writable directory, so a crash or power cut leaves the last flushed state
-// whole. A file that cannot be opened or is corrupt is moved aside (never deleted) and the store
-// starts empty, as on a fresh install. A failed flush keeps the values in memory and dirty; the
-// next flush tries again. Every write and flush is recorded in the event log.
+// whole. A file SQLite finds damaged is moved aside (never deleted) and the store starts empty, as
+// on a fresh install; a file that cannot be opened for any other reason (permission, a lock, an
+// I/O error) is left as it is and the store runs in memory, with problem() saying why. A failed
+// flush keeps the values in memory and dirty; the next flush tries again. Every write and flush
+// is recorded in the event log.
 #pragma once
 
 #include <map>
@@ -35,11 +37,14 @@ public:
     std::map<std::string, StoreValue> entries() const;  // every key, sorted, for dumps
     const std::string& path() const { return path_; }
     bool isPersistent() const;                       // false: running in memory only
+    // Why a store given a file runs in memory ("" when it saves, or lives in memory by request).
+    const std::string& problem() const { return problem_; }
     std::size_t dirtyCount() const;                  // keys written since the last good flush
 
     struct Impl;
 private:
     std::string path_;
+    std::string problem_;
     std::unique_ptr<Impl> impl_;
 };
 
