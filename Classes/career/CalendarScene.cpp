@@ -6,6 +6,7 @@
 
 #include "app/CalendarRules.h"
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Progress.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
@@ -162,6 +163,7 @@ bool CalendarScene::init() {
     playButton->runAction(
         engine::RepeatForever(engine::Sequence(engine::ScaleTo(0.5f, 1.15f), engine::ScaleTo(0.5f, 1.0f))));
     setArrowsForMonth(WhichMonth);
+    keyboard::EscapePresses(this, menu, backButton);
 
     // Month name, the "Day" caption and the record of the entry date.
     monthName = engine::Label::createWithTTF("JANUARY", kFont, 60);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
@@ -84,6 +85,7 @@ bool GameOverScene::init() {
     nextOrRetryButton->setPosition(880.258f, 170.743f);
     nextOrRetryButton->setTag(kNextOrRetryTag);
     menu->addItem(nextOrRetryButton);
+    keyboard::EscapePresses(this, menu, homeButton);
 
     for (int i = 0; i < kValueCount; ++i)
         signIcons[i] = createSprite(this, kValueRows[i].icon, kValueRows[i].iconAt, i + 1, 0);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "career/CalendarScene.h"
@@ -86,6 +87,7 @@ bool LavelScreen::init() {
     menu = engine::Menu::createWithItems({careerButton, timeAttackButton, creatorButton, backButton});
     menu->setPosition(0, 0);
     addChild(menu, 1);
+    keyboard::EscapePresses(this, menu, backButton);
 
     for (engine::Node* b : {careerButton, timeAttackButton, creatorButton, backButton})
         StartButtonWobble(b);

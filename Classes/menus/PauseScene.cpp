@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "engine/actions.h"
@@ -52,6 +53,7 @@ bool PauseScene::init() {
     homeButton = button("btn_home.png", {682, 337.178f}, kHomeTag);
 
     for (engine::Node* b : {retryButton, resumeButton, homeButton}) StartButtonWobble(b);
+    keyboard::EscapePresses(this, menu, resumeButton);
 
     // Claims every touch without keeping it from the listeners below; those belong to the paused
     // game layer, which hears nothing while it is paused.

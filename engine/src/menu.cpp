@@ -77,6 +77,15 @@ Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
 
 void Menu::addItem(MenuItem* item) { addChild(item); }
 
+bool Menu::activateItem(MenuItem* item) {
+    if (!item || item->getParent() != this || !enabled_ || !item->isEnabled()) return false;
+    if (!isRunning() || isPaused() || !Runtime::current().touches().isEnabled()) return false;
+    for (const Node* n = item; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    item->activate();
+    return true;
+}
+
 MenuItem* Menu::itemAt(Vec2 worldPoint) const {
     const std::vector<Node*>& kids = NodeAccess::drawOrder(*this);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {  // the top-most item first

@@ -53,6 +53,7 @@ Node::~Node() {
     if (r.scheduler) r.scheduler->unscheduleAll(this);
     if (r.actions) r.actions->removeAllFromTarget(this);
     if (r.touches) r.touches->removeListenersFor(this);
+    if (r.keys) r.keys->removeListenersFor(this);
     if (inReleaseList_) {
         auto it = std::find(r.released.begin(), r.released.end(), this);
         if (it != r.released.end()) *it = nullptr;

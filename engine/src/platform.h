@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/keys.h"
 #include "engine/renderer.h"
 #include "engine/runtime.h"
 #include "engine/types.h"
@@ -16,11 +17,12 @@ namespace engine {
 class GLView;
 
 struct PlatformEvent {
-    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Quit, Background, Foreground, Resized };
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Quit, Background, Foreground, Resized, KeyPressed, FocusLost };
     Kind kind = Kind::Quit;
     Vec2 windowPixel;     // touches: window pixels, origin top-left
     int width = 0;        // Resized: the new frame size
     int height = 0;
+    Key key = Key::Unknown;  // KeyPressed (not its auto-repeats)
 };
 
 class Platform {
@@ -41,6 +43,8 @@ public:
     virtual double wallSeconds() const = 0;            // a monotonic clock
     virtual void sleepSeconds(double s) = 0;
     virtual void* nativeRenderer() const = 0;          // for textures and render targets
+    virtual void setFullscreen(bool on) = 0;           // the window; headless: nothing
+    virtual std::string keyLabel(Key key) const = 0;   // the layout's name of the key; "" if none
 };
 
 Platform& platform();  // the current runtime's platform

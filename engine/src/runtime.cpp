@@ -55,6 +55,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.scheduler = std::make_unique<Scheduler>();
     r.actions = std::make_unique<ActionManager>();
     r.touches = std::make_unique<TouchDispatcher>();
+    r.keys = std::make_unique<KeyDispatcher>();
     r.director = std::make_unique<Director>();
     r.textures = std::make_unique<TextureCache>();
     r.audio = std::make_unique<AudioEngine>(options_.audio);
@@ -84,6 +85,7 @@ Runtime::~Runtime() {
     r.audio.reset();
     r.textures.reset();
     r.director.reset();
+    r.keys.reset();
     r.touches.reset();
     r.actions.reset();
     r.scheduler.reset();
@@ -158,7 +160,13 @@ void Runtime::enterForeground() {
 
 // --- one frame ---
 
-void Runtime::injectTouch(TouchPhase phase, Vec2 designPoint) { impl_->input.emplace_back(phase, designPoint); }
+void Runtime::injectTouch(TouchPhase phase, Vec2 designPoint) {
+    impl_->input.push_back({Impl::Input::Kind::Touch, phase, designPoint, Key::Unknown});
+}
+
+void Runtime::injectKey(Key key) { impl_->input.push_back({Impl::Input::Kind::Key, {}, {}, key}); }
+
+void Runtime::injectFocusLost() { impl_->input.push_back({Impl::Input::Kind::FocusLost, {}, {}, Key::Unknown}); }
 
 void Runtime::post(std::function<void()> task) {
     if (!task) return;
@@ -181,9 +189,23 @@ void Runtime::step(double dt) {
     }
     for (auto& task : tasks) task();  // tasks they post run next frame
 
-    std::vector<std::pair<TouchPhase, Vec2>> input;
+    std::vector<Impl::Input> input;
     input.swap(r.input);
-    for (const auto& [phase, point] : input) r.touches->dispatch(phase, point);
+    for (const Impl::Input& in : input) {
+        switch (in.kind) {
+            case Impl::Input::Kind::Touch:
+                // A finger (or the mouse) takes over from the keyboard.
+                if (in.phase == TouchPhase::Began) r.keys->setKeyboardInUse(false);
+                r.touches->dispatch(in.phase, in.point);
+                break;
+            case Impl::Input::Kind::Key:
+                if (!r.keys->dispatchKey(in.key) && in.key == Key::F11 && options_.desktop) setFullscreen(!fullscreen_);
+                break;
+            case Impl::Input::Kind::FocusLost:
+                r.keys->dispatchFocusLost();
+                break;
+        }
+    }
 
     r.scheduler->update(dt);
     r.actions->update(dt);
@@ -236,6 +258,12 @@ bool Runtime::pumpEvents() {
             case PlatformEvent::Kind::Foreground:
                 enterForeground();
                 break;
+            case PlatformEvent::Kind::KeyPressed:
+                if (options_.desktop) injectKey(ev.key);
+                break;
+            case PlatformEvent::Kind::FocusLost:
+                if (options_.desktop) injectFocusLost();
+                break;
             case PlatformEvent::Kind::Resized: {
                 const Size s{float(ev.width), float(ev.height)};
                 if (d.view) d.view->setFrameSize(s);
@@ -271,10 +299,17 @@ void Runtime::paceFrame(double frameStartSeconds) {
 
 double Runtime::wallSeconds() const { return impl_->platform->wallSeconds(); }
 
+void Runtime::setFullscreen(bool on) {
+    fullscreen_ = on;
+    events().record({{"kind", "fullscreen"}, {"on", on}});
+    impl_->platform->setFullscreen(on);
+}
+
 // --- accessors ---
 
 Director& Runtime::director() { return *impl_->director; }
 TouchDispatcher& Runtime::touches() { return *impl_->touches; }
+KeyDispatcher& Runtime::keys() { return *impl_->keys; }
 TextureCache& Runtime::textures() {
     assert(impl_->textures && "the texture cache is not there yet (used while the runtime is being built?)");
     return *impl_->textures;
@@ -299,6 +334,7 @@ SettingsStore& store() { return Runtime::current().store(); }
 HostBridge& host() { return Runtime::current().host(); }
 TextureCache& textures() { return Runtime::current().textures(); }
 TouchDispatcher& touches() { return Runtime::current().touches(); }
+KeyDispatcher& keys() { return Runtime::current().keys(); }
 FileUtils& files() { return Runtime::current().files(); }
 EventLog& events() { return Runtime::current().events(); }
 Platform& platform() {

@@ -13,6 +13,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/host.h"
+#include "engine/keys.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
@@ -39,6 +40,7 @@ struct Runtime::Impl {
     std::unique_ptr<Scheduler> scheduler;
     std::unique_ptr<ActionManager> actions;
     std::unique_ptr<TouchDispatcher> touches;
+    std::unique_ptr<KeyDispatcher> keys;
     std::unique_ptr<Director> director;
     std::unique_ptr<TextureCache> textures;
     std::unique_ptr<AudioEngine> audio;
@@ -47,7 +49,14 @@ struct Runtime::Impl {
     std::vector<Node*> released;                     // deferred-release list
     std::mutex taskMutex;
     std::vector<std::function<void()>> tasks;        // posted from any thread
-    std::vector<std::pair<TouchPhase, Vec2>> input;  // injected touches for the next step
+    // Injected input for the next step, in arrival order.
+    struct Input {
+        enum class Kind { Touch, Key, FocusLost } kind = Kind::Touch;
+        TouchPhase phase = TouchPhase::Began;
+        Vec2 point;
+        Key key = Key::Unknown;
+    };
+    std::vector<Input> input;
     Application* app = nullptr;
     bool tearingDown = false;
 

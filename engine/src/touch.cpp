@@ -8,7 +8,7 @@
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/runtime.h"
-#include "node_access.h"
+#include "listener_order.h"
 
 namespace engine {
 
@@ -41,18 +41,6 @@ struct TouchDispatcher::Impl {
         std::erase_if(claimed, [](Entry* e) { return e->dead; });
         std::erase_if(entries, [](const auto& e) { return e->dead; });
         dirty = false;
-    }
-    // Listeners in drawing order: z < 0 children, the node, the other children.
-    void collect(const Node* n, std::vector<Entry*>& out) const {
-        const std::vector<Node*>& kids = NodeAccess::drawOrder(*n);
-        std::size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], out);
-        auto it = byNode.find(n);
-        if (it != byNode.end())
-            // Reversed here so that, after the whole list is reversed, a node's listeners keep
-            // their registration order.
-            out.insert(out.end(), it->second.rbegin(), it->second.rend());
-        for (; i < kids.size(); ++i) collect(kids[i], out);
     }
     static bool hears(const Entry* e) { return !e->dead && e->node->isRunning() && !e->node->isPaused(); }
 };
@@ -105,7 +93,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, Vec2 designPoint) {
         t.start = t.previous = t.location = designPoint;
         d.touchDown = true;
         std::vector<Impl::Entry*> order;
-        if (Scene* scene = Runtime::current().director().getRunningScene()) d.collect(scene, order);
+        if (Scene* scene = Runtime::current().director().getRunningScene()) collectInDrawOrder(scene, d.byNode, order);
         // The node drawn last hears first.
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             Impl::Entry* e = *it;

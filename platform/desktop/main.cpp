@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     ro.windowWidth = options->width;
     ro.windowHeight = options->height;
     ro.windowTitle = "Grillvane";
+    ro.desktop = true;
 
     std::unique_ptr<engine::Runtime> runtime;
     try {

@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/inspect.h"
+#include "engine/keys.h"
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
@@ -106,6 +107,16 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
                                          : engine::TouchPhase::Ended;
         runtime_.injectTouch(phase, *p);
         frame();
+    } else if (cmd == "key") {
+        if (!wantArgs(1, "key NAME")) return r;
+        const std::optional<engine::Key> key = engine::keyFromName(w[1]);
+        if (!key) {
+            r.error = "unknown key '" + std::string(w[1]) + "' (keys: Escape, Return, Space, Backspace, Tab, Left, "
+                      "Right, Up, Down, F1..F12, 0..9, A..Z)";
+            return r;
+        }
+        runtime_.injectKey(*key);
+        frame();
     } else if (cmd == "scene") {
         if (!wantArgs(0, "scene")) return r;
         const engine::Node* scene = runtime_.director().getRunningScene();
@@ -131,7 +142,7 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         r.quit = true;
     } else {
         r.error = "unknown command '" + std::string(cmd) +
-                  "' (commands: wait, tap, down, move, up, scene, store, events, shot, quit)";
+                  "' (commands: wait, tap, down, move, up, key, scene, store, events, shot, quit)";
     }
     return r;
 }

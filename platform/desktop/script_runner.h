@@ -5,6 +5,7 @@
 //   wait S        advance S seconds in 1/60 s frames (rounded to the nearest whole frame)
 //   tap X Y       touch began at (X, Y) in design coordinates, one frame, ended there, one frame
 //   down X Y | move X Y | up X Y    one touch phase, one frame
+//   key NAME      one key press (Escape, F11, Q, 1, ...: keys by their place on a US keyboard), one frame
 //   scene         {"scene": NODE} for the running scene
 //   store         {"store": {KEY: VALUE}}
 //   events        {"events": [...]} recorded since the last `events`

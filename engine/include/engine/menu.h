@@ -57,6 +57,10 @@ public:
     void addItem(MenuItem* item);                     // addChild(item)
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
+    // Presses one of its items as a tap that begins and ends on it would: the callback runs only
+    // while the menu hears touches (running, not paused, no fade), the menu and the item are
+    // enabled, and the item and everything above it are visible. Returns whether it ran.
+    bool activateItem(MenuItem* item);
     void onEnter() override;
     void onExit() override;
 protected:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/keys.h"
 #include "engine/types.h"
 #include "engine/touch.h"
 
@@ -23,6 +24,7 @@ class Director;
 class EventLog;
 class FileUtils;
 class HostBridge;
+class KeyDispatcher;
 class Node;
 class Random;
 class Renderer;
@@ -43,6 +45,9 @@ struct RuntimeOptions {
     int windowHeight = 768;
     std::string windowTitle = "game";
     bool echoLogToStderr = true;    // log lines also go to stderr
+    // A desktop computer's session: the platform's key presses and the window's keyboard focus
+    // reach the game (engine/keys.h), F11 toggles full screen. A phone never sets it.
+    bool desktop = false;
 };
 
 class Runtime {
@@ -75,6 +80,8 @@ public:
     std::uint64_t frames() const { return frames_; }
 
     void injectTouch(TouchPhase phase, Vec2 designPoint);  // delivered in the next step
+    void injectKey(Key key);                         // a key press, delivered in the next step
+    void injectFocusLost();                          // the window lost the keyboard focus, next step
     void post(std::function<void()> task);           // thread-safe; runs at the next step
 
     bool render();                                   // draw the running scene now (headless: into the offscreen picture)
@@ -90,9 +97,13 @@ public:
     bool pumpEvents();
     void paceFrame(double frameStartSeconds);        // sleep out the rest of one animation interval
     double wallSeconds() const;                      // the platform's monotonic clock
+    // Full screen for a window (recorded as a "fullscreen" event; headless runs only record it).
+    void setFullscreen(bool on);
+    bool isFullscreen() const { return fullscreen_; }
 
     Director& director();
     TouchDispatcher& touches();
+    KeyDispatcher& keys();
     TextureCache& textures();
     AudioEngine& audio();
     SettingsStore& store();
@@ -114,6 +125,7 @@ private:
     std::uint64_t frames_ = 0;
     bool drawEachStep_ = false;
     bool quit_ = false;
+    bool fullscreen_ = false;
 };
 
 // Accessors for game code: the current runtime's subsystems.
@@ -123,6 +135,7 @@ SettingsStore& store();
 HostBridge& host();
 TextureCache& textures();
 TouchDispatcher& touches();
+KeyDispatcher& keys();
 FileUtils& files();
 EventLog& events();
 

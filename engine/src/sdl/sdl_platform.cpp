@@ -22,6 +22,42 @@ namespace engine {
 namespace sdl {
 namespace {
 
+// Keys by their place on the keyboard (scancodes), so the rows stay rows on every layout.
+struct KeyCode {
+    Key key;
+    SDL_Scancode code;
+};
+constexpr KeyCode kKeyCodes[] = {
+    {Key::Escape, SDL_SCANCODE_ESCAPE}, {Key::Return, SDL_SCANCODE_RETURN}, {Key::Space, SDL_SCANCODE_SPACE},
+    {Key::Backspace, SDL_SCANCODE_BACKSPACE}, {Key::Tab, SDL_SCANCODE_TAB}, {Key::Left, SDL_SCANCODE_LEFT},
+    {Key::Right, SDL_SCANCODE_RIGHT}, {Key::Up, SDL_SCANCODE_UP}, {Key::Down, SDL_SCANCODE_DOWN},
+    {Key::F1, SDL_SCANCODE_F1}, {Key::F2, SDL_SCANCODE_F2}, {Key::F3, SDL_SCANCODE_F3}, {Key::F4, SDL_SCANCODE_F4},
+    {Key::F5, SDL_SCANCODE_F5}, {Key::F6, SDL_SCANCODE_F6}, {Key::F7, SDL_SCANCODE_F7}, {Key::F8, SDL_SCANCODE_F8},
+    {Key::F9, SDL_SCANCODE_F9}, {Key::F10, SDL_SCANCODE_F10}, {Key::F11, SDL_SCANCODE_F11}, {Key::F12, SDL_SCANCODE_F12},
+    {Key::Num0, SDL_SCANCODE_0}, {Key::Num1, SDL_SCANCODE_1}, {Key::Num2, SDL_SCANCODE_2}, {Key::Num3, SDL_SCANCODE_3},
+    {Key::Num4, SDL_SCANCODE_4}, {Key::Num5, SDL_SCANCODE_5}, {Key::Num6, SDL_SCANCODE_6}, {Key::Num7, SDL_SCANCODE_7},
+    {Key::Num8, SDL_SCANCODE_8}, {Key::Num9, SDL_SCANCODE_9},
+    {Key::A, SDL_SCANCODE_A}, {Key::B, SDL_SCANCODE_B}, {Key::C, SDL_SCANCODE_C}, {Key::D, SDL_SCANCODE_D},
+    {Key::E, SDL_SCANCODE_E}, {Key::F, SDL_SCANCODE_F}, {Key::G, SDL_SCANCODE_G}, {Key::H, SDL_SCANCODE_H},
+    {Key::I, SDL_SCANCODE_I}, {Key::J, SDL_SCANCODE_J}, {Key::K, SDL_SCANCODE_K}, {Key::L, SDL_SCANCODE_L},
+    {Key::M, SDL_SCANCODE_M}, {Key::N, SDL_SCANCODE_N}, {Key::O, SDL_SCANCODE_O}, {Key::P, SDL_SCANCODE_P},
+    {Key::Q, SDL_SCANCODE_Q}, {Key::R, SDL_SCANCODE_R}, {Key::S, SDL_SCANCODE_S}, {Key::T, SDL_SCANCODE_T},
+    {Key::U, SDL_SCANCODE_U}, {Key::V, SDL_SCANCODE_V}, {Key::W, SDL_SCANCODE_W}, {Key::X, SDL_SCANCODE_X},
+    {Key::Y, SDL_SCANCODE_Y}, {Key::Z, SDL_SCANCODE_Z},
+};
+
+Key keyOf(SDL_Scancode code) {
+    for (const KeyCode& k : kKeyCodes)
+        if (k.code == code) return k.key;
+    return Key::Unknown;
+}
+
+SDL_Scancode scancodeOf(Key key) {
+    for (const KeyCode& k : kKeyCodes)
+        if (k.key == key) return k.code;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform(std::shared_ptr<Device> device, bool window)
@@ -103,6 +139,19 @@ public:
 
     void* nativeRenderer() const override { return device_->renderer; }
 
+    void setFullscreen(bool on) override {
+        if (window_ && device_->window) SDL_SetWindowFullscreen(device_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    std::string keyLabel(Key key) const override {
+        // Headless runs print the key's own name, the same on every machine.
+        if (!window_) return keyName(key);
+        const SDL_Scancode code = scancodeOf(key);
+        if (code == SDL_SCANCODE_UNKNOWN) return "";
+        const char* name = SDL_GetKeyName(SDL_GetKeyFromScancode(code));
+        return name ? name : "";
+    }
+
 private:
     void ensureFrameTarget() {
         const Size frame = frameSize();
@@ -124,8 +173,13 @@ private:
             case SDL_QUIT: out = {K::Quit, {}, 0, 0}; return true;
             case SDL_APP_WILLENTERBACKGROUND: return background(true, out);
             case SDL_APP_DIDENTERFOREGROUND: return background(false, out);
+            case SDL_KEYDOWN:
+                if (e.key.repeat) return false;  // a held key presses once
+                out = {K::KeyPressed, {}, 0, 0, keyOf(e.key.keysym.scancode)};
+                return out.key != Key::Unknown;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: out = {K::FocusLost, {}, 0, 0, Key::Unknown}; return true;
                     case SDL_WINDOWEVENT_MINIMIZED: return background(true, out);
                     case SDL_WINDOWEVENT_RESTORED: return background(false, out);
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {

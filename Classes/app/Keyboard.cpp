@@ -1,0 +1,103 @@
+// The desktop game's keys; see Keyboard.h.
+#include "app/Keyboard.h"
+
+#include <algorithm>
+
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/node.h"
+#include "engine/runtime.h"
+
+namespace keyboard {
+
+namespace {
+
+// The two keyboard rows, left to right, for the two rows of buttons, left to right.
+constexpr engine::Key kUpperRow[] = {engine::Key::Q, engine::Key::W, engine::Key::E, engine::Key::R, engine::Key::T,
+                                     engine::Key::Y, engine::Key::U, engine::Key::I, engine::Key::O};
+constexpr engine::Key kLowerRow[] = {engine::Key::A, engine::Key::S, engine::Key::D, engine::Key::F, engine::Key::G,
+                                     engine::Key::H, engine::Key::J, engine::Key::K, engine::Key::L};
+
+constexpr const char* kCapPicture = "key_cap.png";
+constexpr const char* kCapName = "key";           // the cap's name on its button
+constexpr const char* kFont = "MyriadPro-Regular.ttf";
+constexpr int kCapZ = 10;
+
+// The rows come from where the buttons stand: a button's column is the number of buttons of
+// its row to its left.
+engine::Key KeyByPosition(int index) {
+    const engine::Vec2 at = catalogue::at(index).button;
+    int column = 0;
+    for (int other = 1; other <= catalogue::kCount; ++other) {
+        const engine::Vec2 p = catalogue::at(other).button;
+        if (p.y == at.y && p.x < at.x) ++column;
+    }
+    const bool upper = std::any_of(catalogue::kIngredients.begin() + 1, catalogue::kIngredients.end(),
+                                   [&](const catalogue::Ingredient& i) { return i.button.y < at.y; });
+    return upper ? kUpperRow[column] : kLowerRow[column];
+}
+
+// A dark cap with the key's letter, at the button's top-left corner.
+void AddCap(engine::Sprite* button, engine::Key key, bool shown) {
+    engine::Sprite* cap = engine::Sprite::create(kCapPicture);
+    cap->setName(kCapName);
+    const engine::Size size = button->getContentSize();
+    cap->setPosition(size.width * 0.16f, size.height * 0.84f);
+    cap->setVisible(shown);
+    engine::Label* letter = engine::Label::createWithTTF(engine::keys().keyLabel(key), kFont, 20);
+    const engine::Size capSize = cap->getContentSize();
+    letter->setPosition(capSize.width / 2, capSize.height / 2 + 2);
+    cap->addChild(letter);
+    button->addChild(cap, kCapZ);
+}
+
+}  // namespace
+
+engine::Key IngredientKey(int index) {
+    if (index < 1 || index > catalogue::kCount) return engine::Key::Unknown;
+    return KeyByPosition(index);
+}
+
+int IngredientOfKey(engine::Key key) {
+    for (int index = 1; index <= catalogue::kCount; ++index)
+        if (IngredientKey(index) == key) return index;
+    return 0;
+}
+
+void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item) {
+    engine::KeyListener listener;
+    listener.onKeyPressed = [menu, item](engine::Key key) {
+        // A menu that cannot act lets the key go on, as a tap on it would reach the layer below.
+        return key == engine::Key::Escape && menu->activateItem(item);
+    };
+    engine::keys().addListener(std::move(listener), layer);
+}
+
+void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,
+                  PlayKeys keys) {
+    const bool shown = engine::keys().keyboardInUse();
+    for (int index = 1; index <= catalogue::kCount; ++index)
+        AddCap(buttons[static_cast<std::size_t>(index)], IngredientKey(index), shown);
+
+    engine::KeyListener listener;
+    listener.onKeyPressed = [keys](engine::Key key) {
+        if (key == engine::Key::Escape) {
+            keys.pause();
+            return true;
+        }
+        const int index = IngredientOfKey(key);
+        if (index == 0) return false;
+        keys.tap(index);
+        return true;
+    };
+    listener.onKeyboardInUse = [buttons](bool inUse) {
+        for (int index = 1; index <= catalogue::kCount; ++index)
+            if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)])) cap->setVisible(inUse);
+    };
+    listener.onFocusLost = [keys] { keys.pause(); };
+    engine::keys().addListener(std::move(listener), layer);
+}
+
+engine::Node* KeyLabelOf(const engine::Node* button) { return button ? button->getChildByName(kCapName) : nullptr; }
+
+}  // namespace keyboard

@@ -1,0 +1,47 @@
+// Keyboard — the desktop game's keys. Escape is the screen's way out: in a kitchen or the
+// creator it is the pause button (and on the pause overlay, resume); on the menus, the
+// calendar and the results screen it is their back or home button. Each of the eighteen
+// ingredient buttons has a key, the keyboard's Q..O row for the upper row of buttons and its
+// A..L row for the lower one, and shows it on the button while the keyboard is in use.
+//
+// A key does what a tap on its control does, through the same function and the same gates.
+// Only desktop sessions deliver keys (engine/keys.h); on a phone none of this ever runs.
+// Depends on the engine and the ingredient catalogue.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "engine/keys.h"
+#include "kitchen/Catalogue.h"
+
+namespace engine {
+class Menu;
+class MenuItem;
+class Node;
+class Sprite;
+}  // namespace engine
+
+namespace keyboard {
+
+engine::Key IngredientKey(int index);        // the key of catalogue index 1..18; Unknown otherwise
+int IngredientOfKey(engine::Key key);        // the catalogue index of a key; 0 for none
+
+// Escape presses `item` of `menu` as a tap on it would: nothing while the menu or the item is
+// disabled. The listener belongs to `layer`, so it hears only while the layer runs unpaused.
+void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item);
+
+// The kitchens and the creator. Escape, and the window losing the keyboard focus, call `pause`
+// (the pause button's own tap); an ingredient key calls `tap(index)` (that button's tap).
+// Each button gets its key label, shown while the keyboard is in use.
+struct PlayKeys {
+    std::function<void()> pause;
+    std::function<void(int index)> tap;
+};
+void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,
+                  PlayKeys keys);
+
+// The key label a button carries (null when it has none); for tests and the tour.
+engine::Node* KeyLabelOf(const engine::Node* button);
+
+}  // namespace keyboard

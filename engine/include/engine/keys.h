@@ -1,0 +1,73 @@
+// engine/keys.h — key presses and the window's keyboard focus, for desktop sessions.
+//
+// Keys are named by where they sit on the keyboard (the US layout's names: Key::Q is the key
+// right of Tab whatever the player's layout prints on it); keyLabel gives what the player's
+// layout does print. Only a runtime made with RuntimeOptions::desktop hears the platform's
+// keys and focus changes; elsewhere (a phone) nothing here is ever called, and a test may
+// still inject keys.
+//
+// A listener belongs to a node. A key press is heard in the order the scene draws the nodes
+// from the top down (the node drawn last hears first), by listeners of running, unpaused nodes,
+// until one answers true; nothing is heard while a scene fade runs. Listeners without a node
+// hear what the scene left unanswered, fades or not.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Node;
+
+enum class Key {
+    Unknown,
+    Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+};
+
+const char* keyName(Key key);                        // "Escape", "F11", "1", "Q"; "" for Unknown
+std::optional<Key> keyFromName(std::string_view name);  // the names above, any letter case
+
+struct KeyListener {
+    std::function<bool(Key)> onKeyPressed;           // true: handled, nobody below hears it
+    std::function<void(bool inUse)> onKeyboardInUse; // a key press started, a touch ended, keyboard use
+    std::function<void()> onFocusLost;               // the window lost the keyboard focus
+};
+
+class KeyDispatcher {
+public:
+    KeyDispatcher();
+    ~KeyDispatcher();
+
+    // Registers the listener for the node (null: a listener of the whole game); it lives until
+    // removed or the node is destroyed.
+    KeyListener* addListener(KeyListener listener, Node* node);
+    void removeListener(KeyListener* listener);      // harmless when already gone
+    void removeListenersFor(Node* node);             //
+
+    // One key press now: marks the keyboard in use, then offers the key as described above.
+    // Returns whether a listener handled it.
+    bool dispatchKey(Key key);
+    // Tells every listener of the running scene (paused ones too) and the node-less ones when
+    // the keyboard comes into use or goes out of it; a touch ends keyboard use.
+    void setKeyboardInUse(bool inUse);
+    bool keyboardInUse() const { return inUse_; }
+    // The window lost the keyboard focus: every listener of a running, unpaused node hears it,
+    // also during a fade (the scene fading in is told too), and the node-less ones.
+    void dispatchFocusLost();
+
+    // What the player's keyboard prints on the key (its layout's name), for labels.
+    std::string keyLabel(Key key) const;
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> impl_;
+    bool inUse_ = false;
+};
+
+}  // namespace engine

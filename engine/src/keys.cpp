@@ -1,0 +1,180 @@
+// Key presses and keyboard focus; see engine/keys.h.
+#include "engine/keys.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "engine/director.h"
+#include "engine/node.h"
+#include "engine/runtime.h"
+#include "listener_order.h"
+#include "platform.h"
+
+namespace engine {
+
+namespace {
+
+struct Named {
+    Key key;
+    const char* name;
+};
+constexpr std::array kNames{
+    Named{Key::Escape, "Escape"}, Named{Key::Return, "Return"}, Named{Key::Space, "Space"},
+    Named{Key::Backspace, "Backspace"}, Named{Key::Tab, "Tab"}, Named{Key::Left, "Left"},
+    Named{Key::Right, "Right"}, Named{Key::Up, "Up"}, Named{Key::Down, "Down"},
+    Named{Key::F1, "F1"}, Named{Key::F2, "F2"}, Named{Key::F3, "F3"}, Named{Key::F4, "F4"},
+    Named{Key::F5, "F5"}, Named{Key::F6, "F6"}, Named{Key::F7, "F7"}, Named{Key::F8, "F8"},
+    Named{Key::F9, "F9"}, Named{Key::F10, "F10"}, Named{Key::F11, "F11"}, Named{Key::F12, "F12"},
+    Named{Key::Num0, "0"}, Named{Key::Num1, "1"}, Named{Key::Num2, "2"}, Named{Key::Num3, "3"},
+    Named{Key::Num4, "4"}, Named{Key::Num5, "5"}, Named{Key::Num6, "6"}, Named{Key::Num7, "7"},
+    Named{Key::Num8, "8"}, Named{Key::Num9, "9"},
+    Named{Key::A, "A"}, Named{Key::B, "B"}, Named{Key::C, "C"}, Named{Key::D, "D"}, Named{Key::E, "E"},
+    Named{Key::F, "F"}, Named{Key::G, "G"}, Named{Key::H, "H"}, Named{Key::I, "I"}, Named{Key::J, "J"},
+    Named{Key::K, "K"}, Named{Key::L, "L"}, Named{Key::M, "M"}, Named{Key::N, "N"}, Named{Key::O, "O"},
+    Named{Key::P, "P"}, Named{Key::Q, "Q"}, Named{Key::R, "R"}, Named{Key::S, "S"}, Named{Key::T, "T"},
+    Named{Key::U, "U"}, Named{Key::V, "V"}, Named{Key::W, "W"}, Named{Key::X, "X"}, Named{Key::Y, "Y"},
+    Named{Key::Z, "Z"},
+};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+const char* keyName(Key key) {
+    for (const Named& n : kNames)
+        if (n.key == key) return n.name;
+    return "";
+}
+
+std::optional<Key> keyFromName(std::string_view name) {
+    for (const Named& n : kNames)
+        if (sameLetters(n.name, name)) return n.key;
+    return std::nullopt;
+}
+
+struct KeyDispatcher::Impl {
+    struct Entry {
+        KeyListener listener;
+        Node* node = nullptr;
+        bool dead = false;
+    };
+    std::vector<std::unique_ptr<Entry>> entries;                  // registration order
+    std::unordered_map<const Node*, std::vector<Entry*>> byNode;  // live entries with a node
+    int depth = 0;
+    bool dirty = false;
+
+    void kill(Entry* e) {
+        if (e->dead) return;
+        e->dead = true;
+        dirty = true;
+        auto it = byNode.find(e->node);
+        if (it != byNode.end()) {
+            std::erase(it->second, e);
+            if (it->second.empty()) byNode.erase(it);
+        }
+    }
+    void sweep() {
+        if (!dirty || depth > 0) return;
+        std::erase_if(entries, [](const auto& e) { return e->dead; });
+        dirty = false;
+    }
+    // The running scene's entries, top-most first, then the node-less ones in registration order.
+    std::vector<Entry*> hearingOrder(bool withScene) const {
+        std::vector<Entry*> order;
+        if (withScene)
+            if (Scene* scene = Runtime::current().director().getRunningScene()) collectInDrawOrder(scene, byNode, order);
+        std::reverse(order.begin(), order.end());
+        for (const auto& e : entries)
+            if (!e->node) order.push_back(e.get());
+        return order;
+    }
+    static bool awake(const Entry* e) {
+        return !e->dead && (!e->node || (e->node->isRunning() && !e->node->isPaused()));
+    }
+};
+
+KeyDispatcher::KeyDispatcher() : impl_(std::make_unique<Impl>()) {}
+KeyDispatcher::~KeyDispatcher() = default;
+
+KeyListener* KeyDispatcher::addListener(KeyListener listener, Node* node) {
+    auto e = std::make_unique<Impl::Entry>();
+    e->listener = std::move(listener);
+    e->node = node;
+    Impl::Entry* raw = e.get();
+    impl_->entries.push_back(std::move(e));
+    if (node) impl_->byNode[node].push_back(raw);
+    return &raw->listener;
+}
+
+void KeyDispatcher::removeListener(KeyListener* listener) {
+    if (!listener) return;
+    for (auto& e : impl_->entries)
+        if (&e->listener == listener) {
+            impl_->kill(e.get());
+            break;
+        }
+    impl_->sweep();
+}
+
+void KeyDispatcher::removeListenersFor(Node* node) {
+    auto it = impl_->byNode.find(node);
+    if (it == impl_->byNode.end()) return;
+    const std::vector<Impl::Entry*> list = it->second;
+    for (Impl::Entry* e : list) impl_->kill(e);
+    impl_->sweep();
+}
+
+bool KeyDispatcher::dispatchKey(Key key) {
+    setKeyboardInUse(true);
+    Impl& d = *impl_;
+    ++d.depth;
+    bool handled = false;
+    // During a fade only the node-less listeners hear, as no scene hears a touch then.
+    const bool sceneHears = !Runtime::current().director().isInTransition();
+    for (Impl::Entry* e : d.hearingOrder(sceneHears)) {
+        if (!Impl::awake(e) || !e->listener.onKeyPressed) continue;
+        if (e->listener.onKeyPressed(key)) {
+            handled = true;
+            break;
+        }
+    }
+    --d.depth;
+    d.sweep();
+    return handled;
+}
+
+void KeyDispatcher::setKeyboardInUse(bool inUse) {
+    if (inUse == inUse_) return;
+    inUse_ = inUse;
+    Impl& d = *impl_;
+    ++d.depth;
+    for (Impl::Entry* e : d.hearingOrder(true))
+        if (!e->dead && e->listener.onKeyboardInUse && (!e->node || e->node->isRunning())) e->listener.onKeyboardInUse(inUse);
+    --d.depth;
+    d.sweep();
+}
+
+void KeyDispatcher::dispatchFocusLost() {
+    Impl& d = *impl_;
+    ++d.depth;
+    // Every running node, not only the running scene's: during a fade the scene coming in
+    // runs already, and it is the one the player will come back to.
+    std::vector<Impl::Entry*> order;
+    for (const auto& e : d.entries) order.push_back(e.get());
+    for (Impl::Entry* e : order)
+        if (Impl::awake(e) && e->listener.onFocusLost) e->listener.onFocusLost();
+    --d.depth;
+    d.sweep();
+}
+
+std::string KeyDispatcher::keyLabel(Key key) const {
+    std::string label = platform().keyLabel(key);
+    return label.empty() ? keyName(key) : label;
+}
+
+}  // namespace engine
