@@ -82,7 +82,7 @@ void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalog
     engine::KeyListener listener;
     listener.onKeyPressed = [keys](engine::Key key) {
         if (key == engine::Key::Escape) {
-            keys.pause();
+            keys.pressPause();
             return true;
         }
         const int index = IngredientOfKey(key);
@@ -94,7 +94,7 @@ void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalog
         for (int index = 1; index <= catalogue::kCount; ++index)
             if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)])) cap->setVisible(inUse);
     };
-    listener.onFocusLost = [keys] { keys.pause(); };
+    listener.onFocusLost = [keys] { keys.requestPause(); };
     engine::keys().addListener(std::move(listener), layer);
 }
 

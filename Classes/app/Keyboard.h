@@ -31,11 +31,13 @@ int IngredientOfKey(engine::Key key);        // the catalogue index of a key; 0 
 // disabled. The listener belongs to `layer`, so it hears only while the layer runs unpaused.
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item);
 
-// The kitchens and the creator. Escape, and the window losing the keyboard focus, call `pause`
-// (the pause button's own tap); an ingredient key calls `tap(index)` (that button's tap).
-// Each button gets its key label, shown while the keyboard is in use.
+// The kitchens and the creator. Escape calls `pressPause` (the pause button's own tap), the
+// window losing the keyboard focus `requestPause` (pausing as the button would, whatever its
+// pulse), an ingredient key `tap(index)` (that button's tap). Each button gets its key label,
+// shown while the keyboard is in use.
 struct PlayKeys {
-    std::function<void()> pause;
+    std::function<void()> pressPause;
+    std::function<void()> requestPause;
     std::function<void(int index)> tap;
 };
 void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "kitchen/CounterObjects.h"
@@ -110,6 +111,8 @@ bool BurgerCreatorModeScene::init() {
     listener.onTouchMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
     listener.onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
     engine::touches().addListener(std::move(listener), this);
+    keyboard::BindPlayKeys(this, ingredientButtons,
+                           {[this] { PressPauseButton(); }, [this] { RequestPause(); }, [this](int i) { TapButton(i); }});
 
     if (isIphone) {
         setScaleX(0.85f);
@@ -156,7 +159,7 @@ bool BurgerCreatorModeScene::onTouchBegan(const engine::Touch& touch) {
         playEffect("btn.mp3");
         takePhoto(Capture::Share);
     }
-    if (isHit(pauseButton)) OpenPauseOverlay(this, pauseButton);
+    if (pauseButton->getBoundingBox().containsPoint(touchPoint)) PressPauseButton();
     if (isHit(saveButton)) {
         saveButton->runAction(ButtonPulse());
         playEffect("btn.mp3");
@@ -172,6 +175,14 @@ bool BurgerCreatorModeScene::counterReady() const {
     return tray && tray->getPositionX() == counter::kTrayPosition.x && getChildByTag(counter::kFirstLayerSlot) &&
            getChildByTag(counter::kFirstSideSlot);
 }
+
+bool BurgerCreatorModeScene::RequestPause() {
+    if (IsPauseScene || isPaused()) return false;
+    OpenPauseOverlay(this, pauseButton);
+    return true;
+}
+
+bool BurgerCreatorModeScene::PressPauseButton() { return pauseButton->getNumberOfRunningActions() == 0 && RequestPause(); }
 
 bool BurgerCreatorModeScene::TapButton(int tag) {
     if (tag < 1 || tag > catalogue::kCount || IsPauseScene || isPaused() || !counterReady()) return false;

@@ -35,6 +35,8 @@ public:
     // button did not take the tap (paused, the counter not ready after a serve, pulsing, or the
     // side row full).
     bool TapButton(int tag);
+    bool RequestPause();                             // opens the pause overlay unless it is open
+    bool PressPauseButton();                         // a tap on the pause button: not while it pulses
     void onTouchMoved(const engine::Touch& touch);   //
     void onTouchEnded(const engine::Touch& touch);   //
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "career/GameOverScene.h"
@@ -92,6 +93,9 @@ bool Kitchen::init() {
     listener.onTouchMoved = [this](const Touch& t) { StoreTouch(t); };
     listener.onTouchEnded = [this](const Touch& t) { StoreTouch(t); };
     listener_ = touches().addListener(std::move(listener), this);
+
+    keyboard::BindPlayKeys(this, ingredientButtons,
+                           {[this] { PressPauseButton(); }, [this] { RequestPause(); }, [this](int i) { TapButton(i); }});
 
     schedule("update", [this](float dt) { update(dt); }, 1.0f);
     SchedulePatienceCheck();
@@ -270,10 +274,11 @@ bool Kitchen::TouchBegan(const Touch& touch) {
     for (int i = 1; i <= catalogue::kCount; ++i)
         if (ingredientButtons[static_cast<std::size_t>(i)]->getBoundingBox().containsPoint(touchPoint) && TapButton(i))
             break;
-    if (pauseButton->getBoundingBox().containsPoint(touchPoint) && pauseButton->getNumberOfRunningActions() == 0)
-        RequestPause();
+    if (pauseButton->getBoundingBox().containsPoint(touchPoint)) PressPauseButton();
     return true;
 }
+
+bool Kitchen::PressPauseButton() { return pauseButton->getNumberOfRunningActions() == 0 && RequestPause(); }
 
 bool Kitchen::TapButton(int index) {
     if (index < 1 || index > catalogue::kCount || !Accepts(index)) return false;

@@ -72,6 +72,8 @@ public:
     // Opens the pause overlay; false (nothing happens) once the clock has reached 00:00, since
     // the day then ends whatever is tapped. Every way of pausing the kitchen goes through here.
     bool RequestPause();
+    // A tap on the pause button, from a touch or the Escape key: ignored while its pulse runs.
+    bool PressPauseButton();
 
     // Where the guide arrow is, if there is one (tag 301).
     engine::Node* guideArrow() const { return getChildByTag(kitchen::kArrowTag); }
