@@ -153,7 +153,10 @@ void KeyDispatcher::setKeyboardInUse(bool inUse) {
     inUse_ = inUse;
     Impl& d = *impl_;
     ++d.depth;
-    for (Impl::Entry* e : d.hearingOrder(true))
+    // Every running node, the scene fading in as well as the one on screen.
+    std::vector<Impl::Entry*> order;
+    for (const auto& e : d.entries) order.push_back(e.get());
+    for (Impl::Entry* e : order)
         if (!e->dead && e->listener.onKeyboardInUse && (!e->node || e->node->isRunning())) e->listener.onKeyboardInUse(inUse);
     --d.depth;
     d.sweep();

@@ -53,8 +53,9 @@ public:
     // One key press now: marks the keyboard in use, then offers the key as described above.
     // Returns whether a listener handled it.
     bool dispatchKey(Key key);
-    // Tells every listener of the running scene (paused ones too) and the node-less ones when
-    // the keyboard comes into use or goes out of it; a touch ends keyboard use.
+    // Tells every listener of a running node (paused ones too, and those of a scene fading in)
+    // and the node-less ones when the keyboard comes into use or goes out of it; a touch ends
+    // keyboard use.
     void setKeyboardInUse(bool inUse);
     bool keyboardInUse() const { return inUse_; }
     // The window lost the keyboard focus: every listener of a running, unpaused node hears it,
