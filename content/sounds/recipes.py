@@ -1,13 +1,19 @@
 """Recipes of every sound of the game: one function per file name (without .mp3).
 
 Each returns samples in -1..1 (synth.RATE). Effects are short and each has its own
-character: the buzzer is low and rough, the chimes bright, the clicks tiny.
+character: the buzzer is low and rough, the chimes bright, the clicks tiny. The builder
+brings every effect to EFFECT_LOUDNESS_DB over its loudest 0.4 s, peaks held under full
+scale, so none sounds much louder than another; MUSIC keeps its own level.
 """
 from functools import lru_cache
 import math
 
 from synth import (RATE, tone, noise, lowpass, highpass, mix, seq, gain, am, bell,
                    silence, length)
+
+
+EFFECT_LOUDNESS_DB = -17.0
+MUSIC = ("bg",)
 
 
 # ---- buttons ----------------------------------------------------------------

@@ -217,6 +217,49 @@ TEST_F(Content, MusicLoopJoinsWithoutAClick) {
     Mix_FreeChunk(c);
 }
 
+// Every effect has headroom and sounds about as loud as the others: no sample reaches full
+// scale, the peak stays 1 dB below it, and the loudness (the highest RMS over 0.4 s, or over
+// the whole sound when shorter, leading and trailing silence left out) is within 3 dB of the
+// effects' median. A buzzer or an alarm much louder than the clicks around it startles.
+TEST_F(Content, EffectsShareOneLoudnessWithHeadroom) {
+    struct Level { std::string name; double peakDb, loudnessDb; };
+    std::vector<Level> levels;
+    for (const auto& name : readManifest()) {
+        if (!endsWith(name, ".mp3") || name == "bg.mp3") continue;
+        SCOPED_TRACE(name);
+        Mix_Chunk* c = Mix_LoadWAV((kRes / name).c_str());
+        ASSERT_NE(c, nullptr) << Mix_GetError();
+        const auto* s = reinterpret_cast<const Sint16*>(c->abuf);
+        std::vector<double> x;  // the left channel
+        for (size_t i = 0; i + 1 < c->alen / sizeof(Sint16); i += 2) x.push_back(s[i] / 32768.0);
+        Mix_FreeChunk(c);
+        double peak = 0;
+        for (double v : x) peak = std::max(peak, std::abs(v));
+        const double quiet = 0.001;
+        const auto first = std::find_if(x.begin(), x.end(), [&](double v) { return std::abs(v) > quiet; });
+        const auto last = std::find_if(x.rbegin(), x.rend(), [&](double v) { return std::abs(v) > quiet; }).base();
+        ASSERT_LT(first, last) << "silent";
+        const std::vector<double> heard(first, last);
+        const size_t n = std::min<size_t>(heard.size(), 44100 * 4 / 10);
+        double acc = 0;
+        for (size_t i = 0; i < n; ++i) acc += heard[i] * heard[i];
+        double best = acc;
+        for (size_t i = n; i < heard.size(); ++i) {
+            acc += heard[i] * heard[i] - heard[i - n] * heard[i - n];
+            best = std::max(best, acc);
+        }
+        levels.push_back({name, 20 * std::log10(peak), 10 * std::log10(best / double(n))});
+        EXPECT_LE(levels.back().peakDb, -1.0) << "no headroom";
+    }
+    ASSERT_GT(levels.size(), 10u);
+    std::vector<double> loudness;
+    for (const Level& l : levels) loudness.push_back(l.loudnessDb);
+    std::nth_element(loudness.begin(), loudness.begin() + long(loudness.size() / 2), loudness.end());
+    const double median = loudness[loudness.size() / 2];
+    for (const Level& l : levels)
+        EXPECT_NEAR(l.loudnessDb, median, 3.0) << l.name << " against the effects' median of " << median << " dB";
+}
+
 // Every content file name the game's sources write is in the manifest. A name holding
 // %d (e.g. "Task_%d.png") must match at least one manifest entry.
 TEST_F(Content, EveryNameInTheGameSourcesIsInTheManifest) {

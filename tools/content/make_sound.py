@@ -31,7 +31,13 @@ def main():
     if not samples:
         sys.stderr.write("make_sound: recipe %r made no samples\n" % a.name)
         sys.exit(1)
-    samples = synth.fade_edges(synth.normalise(list(samples)))
+    # Effects all sound about as loud as one another, with headroom; the music keeps its peak.
+    # The edges are faded first, so that the level is that of what is heard.
+    samples = synth.fade_edges(list(samples))
+    if a.name in getattr(mod, "MUSIC", ()):
+        samples = synth.normalise(samples)
+    else:
+        samples = synth.level(samples, mod.EFFECT_LOUDNESS_DB)
 
     out_dir = os.path.dirname(os.path.abspath(a.out))
     os.makedirs(out_dir, exist_ok=True)

@@ -126,6 +126,46 @@ def normalise(x, peak=0.89):
     return [v * peak / m for v in x]
 
 
+def loudness_db(x, sec=0.4):
+    """How loud a sound is heard: the highest RMS over any `sec` of it (the whole sound when it
+    is shorter; silence before and after does not count), in dB of full scale. A buzzer that holds its level for 0.4 s is heard louder
+    than a click with the same peak, and this tells them apart."""
+    quiet = 0.001  # -60 dB: the silence an encoder adds before and after is not the sound
+    first = next((i for i, v in enumerate(x) if abs(v) > quiet), None)
+    if first is None:
+        return -120.0
+    last = max(i for i, v in enumerate(x) if abs(v) > quiet)
+    x = x[first:last + 1]
+    n = min(len(x), max(1, length(sec)))
+    acc = sum(v * v for v in x[:n])
+    best = acc
+    for i in range(n, len(x)):
+        acc += x[i] * x[i] - x[i - n] * x[i - n]
+        best = max(best, acc)
+    return 10 * math.log10(best / n) if best > 0 else -120.0
+
+
+def level(x, target_db, ceiling=0.56, knee=0.35):
+    """Brings an effect to `target_db` (loudness_db) with its peaks held under `ceiling`.
+
+    A sound whose peaks would rise above the ceiling at that loudness has them rounded off
+    smoothly from `knee` up, so that it still reaches about the same loudness as the others and
+    never clips, also after MP3 encoding (which lets peaks grow a little)."""
+    now = loudness_db(x)
+    if now <= -120.0:
+        return x
+    g = 10 ** ((target_db - now) / 20)
+    span = ceiling - knee
+
+    def limit(v):
+        a = abs(v)
+        if a <= knee:
+            return v
+        return math.copysign(knee + span * math.tanh((a - knee) / span), v)
+
+    return [limit(v * g) for v in x]
+
+
 def fade_edges(x, sec=0.004):
     """Ramps both ends to zero so that no effect starts or stops with a click."""
     n = min(len(x) // 2, length(sec))
