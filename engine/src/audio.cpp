@@ -22,6 +22,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
+#include "content.h"
 
 namespace engine {
 namespace {
@@ -36,7 +37,18 @@ void record(nlohmann::json event) {
     if (Runtime::exists()) events().record(std::move(event));
 }
 
-std::string resolve(const std::string& file) { return Runtime::exists() ? files().fullPathForFilename(file) : file; }
+// The sound or music file's stream; null (with `path` saying what was tried) when it cannot
+// be opened. An audio engine without a runtime (its own tests) opens the name as it is.
+SDL_RWops* open(const std::string& file, std::string& path) {
+    if (Runtime::exists()) return openContent(file, &path);
+    path = file;
+    return SDL_RWFromFile(file.c_str(), "rb");
+}
+
+void reportLoadFailure(const std::string& file, SDL_RWops* opened, const std::string& path) {
+    if (!opened) engine::log("audio: cannot find \"%s\"", file.c_str());
+    else engine::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+}
 
 }  // namespace
 
@@ -51,12 +63,10 @@ struct AudioEngine::Impl {
 
     Mix_Chunk* chunk(const std::string& file) {
         if (auto it = chunks.find(file); it != chunks.end()) return it->second;
-        const std::string path = resolve(file);
-        Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-        if (!c && reported.insert(file).second) {
-            if (path.empty()) engine::log("audio: cannot find \"%s\"", file.c_str());
-            else engine::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
-        }
+        std::string path;
+        SDL_RWops* rw = open(file, path);
+        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!c && reported.insert(file).second) reportLoadFailure(file, rw, path);
         chunks.emplace(file, c);  // a failure is remembered: one log line per file
         return c;
     }
@@ -101,13 +111,12 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     Mix_HaltMusic();
     if (impl_->music) Mix_FreeMusic(impl_->music);
     impl_->music = nullptr;
-    const std::string path = resolve(file);
-    impl_->music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+    // The stream stays open while the music plays: SDL_mixer decodes it as it goes.
+    std::string path;
+    SDL_RWops* rw = open(file, path);
+    impl_->music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!impl_->music) {
-        if (impl_->reported.insert(file).second) {
-            if (path.empty()) engine::log("audio: cannot find \"%s\"", file.c_str());
-            else engine::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
-        }
+        if (impl_->reported.insert(file).second) reportLoadFailure(file, rw, path);
         return;
     }
     if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) engine::log("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());

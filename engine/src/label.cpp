@@ -7,8 +7,8 @@
 // widest line by lineHeight times the number of lines ('\n' starts a line).
 //
 // TrueType: SDL_ttf renders the text once, in white, and the label tints it when drawing, so
-// the same text in two colours shares one texture. Rendered texts are cached by (font path,
-// size, text) and opened fonts by (path, size), per runtime.
+// the same text in two colours shares one texture. Rendered texts are cached by (font name,
+// size, text) and opened fonts by (name, size), per runtime.
 #include "engine/label.h"
 
 #include <SDL_ttf.h>
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <unordered_set>
@@ -25,6 +24,7 @@
 #include "engine/files.h"
 #include "engine/renderer.h"
 #include "engine/runtime.h"
+#include "content.h"
 #include "fonts.h"
 #include "sdl/sdl_backend.h"
 
@@ -206,18 +206,29 @@ struct FontCache::Impl {
     bool ttfReady = false;
     std::unordered_map<std::string, std::shared_ptr<const BMFont>> bmfonts;  // by the name asked for
     std::unordered_set<std::string> reported;                                // fonts already logged
-    std::map<std::pair<std::string, int>, TTF_Font*> ttfFonts;               // by (path, size)
-    std::unordered_map<std::string, Text> texts;                             // by path \0 size \0 text
+    std::map<std::pair<std::string, int>, TTF_Font*> ttfFonts;               // by (name, size)
+    std::unordered_map<std::string, Text> texts;                             // by name \0 size \0 text
 
     static constexpr std::size_t kTextLimit = 1024;  // past this, texts no label shows are dropped
 
     bool reportOnce(const std::string& name) { return reported.insert(name).second; }
 
-    TTF_Font* ttf(const std::string& path, int size) {
-        const auto key = std::make_pair(path, size);
+    // The font `name` at `size` points, opened once (a failure is remembered too, and logged
+    // once). The stream stays open with the font: SDL_ttf reads glyphs from it as it needs them.
+    TTF_Font* ttf(const std::string& name, int size) {
+        const auto key = std::make_pair(name, size);
         if (auto it = ttfFonts.find(key); it != ttfFonts.end()) return it->second;
-        TTF_Font* font = ttfReady ? TTF_OpenFont(path.c_str(), size) : nullptr;
-        ttfFonts[key] = font;  // a failure is remembered too
+        TTF_Font* font = nullptr;
+        std::string path;
+        if (SDL_RWops* rw = openContent(name, &path)) {
+            font = ttfReady ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+            if (!ttfReady) SDL_RWclose(rw);
+            if (!font && reportOnce(name + '\0' + std::to_string(size)))
+                engine::log("font: cannot open \"%s\" at %d points: %s", path.c_str(), size, TTF_GetError());
+        } else if (reportOnce(name)) {
+            engine::log("font: cannot find \"%s\"", name.c_str());
+        }
+        ttfFonts[key] = font;
         return font;
     }
 };
@@ -239,17 +250,17 @@ FontCache::~FontCache() {
 std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
     if (auto it = impl_->bmfonts.find(fntFile); it != impl_->bmfonts.end()) return it->second;
     if (impl_->reported.count(fntFile)) return nullptr;
-    const std::string path = engine::files().fullPathForFilename(fntFile);
-    if (path.empty()) {
+    std::string path;
+    std::string bytes;
+    SDL_RWops* rw = openContent(fntFile, &path);
+    if (!rw) {
         if (impl_->reportOnce(fntFile)) engine::log("font: cannot find \"%s\"", fntFile.c_str());
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    const bool read = readAll(rw, bytes);
     auto font = std::make_shared<BMFont>();
     std::string error;
-    if (!in || !parseBMFont(buffer.str(), *font, error)) {
+    if (!read || !parseBMFont(bytes, *font, error)) {
         if (impl_->reportOnce(fntFile))
             engine::log("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
         return nullptr;
@@ -263,13 +274,8 @@ std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
 }
 
 bool FontCache::text(const std::string& fontFile, float size, const std::string& text, Text& out) {
-    const std::string path = engine::files().fullPathForFilename(fontFile);
-    if (path.empty()) {
-        if (impl_->reportOnce(fontFile)) engine::log("font: cannot find \"%s\"", fontFile.c_str());
-        return false;
-    }
     const int points = std::max(1, int(std::lround(size)));
-    std::string key = path;
+    std::string key = fontFile;
     key += '\0';
     key += std::to_string(points);
     key += '\0';
@@ -279,12 +285,8 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
         out = it->second;
         return true;
     }
-    TTF_Font* font = impl_->ttf(path, points);
-    if (!font) {
-        if (impl_->reportOnce(path + '\0' + std::to_string(points)))
-            engine::log("font: cannot open \"%s\" at %d points: %s", path.c_str(), points, TTF_GetError());
-        return false;
-    }
+    TTF_Font* font = impl_->ttf(fontFile, points);
+    if (!font) return false;
     Text made;
     made.size = {0, float(TTF_FontHeight(font))};
     if (!text.empty()) {
@@ -293,7 +295,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
                                    ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
                                    : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
         if (!surface) {
-            engine::log("font: cannot render \"%s\" with %s: %s", text.c_str(), path.c_str(), TTF_GetError());
+            engine::log("font: cannot render \"%s\" with %s: %s", text.c_str(), fontFile.c_str(), TTF_GetError());
             return false;
         }
         made.size = {float(surface->w), float(surface->h)};

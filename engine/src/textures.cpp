@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
+#include "content.h"
 #include "fonts.h"
 #include "sdl/sdl_backend.h"
 
@@ -28,18 +29,24 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second;
     if (file.empty() || missing_.count(file)) return nullptr;
 
-    const std::string path = engine::files().fullPathForFilename(file);
-    if (path.empty()) {
-        missing_.insert(file);
-        engine::log("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
+    std::string path;
+    SDL_RWops* rw = openContent(file, &path);
+    if (!rw) {
+        reportMissing(file);
         return nullptr;
     }
-    return fromSurface(file, path, IMG_Load(path.c_str()));
+    return fromSurface(file, path, IMG_Load_RW(rw, 1));
+}
+
+void TextureCache::reportMissing(const std::string& file) {
+    missing_.insert(file);
+    engine::log("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
     struct Job {
         std::string file, path;
+        SDL_RWops* stream = nullptr;  // opened here, on the engine thread; decoded (and closed) by a worker
         SDL_Surface* surface = nullptr;
     };
     std::vector<Job> jobs;
@@ -47,7 +54,10 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         if (file.empty() || textures_.count(file) || missing_.count(file)) continue;
         bool queued = false;
         for (const Job& j : jobs) queued = queued || j.file == file;
-        if (!queued) jobs.push_back({file, engine::files().fullPathForFilename(file)});
+        if (queued) continue;
+        Job job{file, {}, nullptr, nullptr};
+        job.stream = openContent(file, &job.path);
+        jobs.push_back(std::move(job));
     }
     // Decoding is the slow part and touches nothing shared; the textures are made here, on the
     // engine thread, as the renderer wants.
@@ -56,14 +66,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
-            if (!jobs[i].path.empty()) jobs[i].surface = IMG_Load(jobs[i].path.c_str());
+            if (jobs[i].stream) jobs[i].surface = IMG_Load_RW(jobs[i].stream, 1);
     };
     for (std::size_t i = 1; i < std::min(lanes, jobs.size()); ++i) workers.emplace_back(work);
     work();
     for (std::thread& t : workers) t.join();
     for (Job& j : jobs) {
-        if (j.path.empty()) {
-            addImage(j.file);  // reports the missing file once
+        if (!j.stream) {
+            reportMissing(j.file);
             continue;
         }
         fromSurface(j.file, j.path, j.surface);

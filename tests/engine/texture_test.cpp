@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content.h"
 #include "engine_fixture.h"
 #include "picture_helpers.h"
 
@@ -171,6 +172,7 @@ TEST(FileUtils, ResolvesNamesAliasesAndRefusesEscapes) {
     EXPECT_EQ(files.getWritablePath(), (root / "write/deeper/").string());
     EXPECT_TRUE(fs::is_directory(root / "write/deeper"));
 
+    // What each name reads: the path of the stream it opens ("" when none opens).
     struct Row {
         const char* name;
         std::string want;
@@ -188,11 +190,19 @@ TEST(FileUtils, ResolvesNamesAliasesAndRefusesEscapes) {
         {"Escape.ttf", ""},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(files.fullPathForFilename(r.name), r.want) << r.name;
+        std::string path;
+        SDL_RWops* rw = openContent(files, r.name, &path);
+        EXPECT_EQ(rw != nullptr, !r.want.empty()) << r.name;
+        if (rw) {
+            EXPECT_EQ(path, r.want) << r.name;
+            std::string bytes;
+            EXPECT_TRUE(readAll(rw, bytes));
+            EXPECT_EQ(bytes, "x") << r.name;
+        }
         EXPECT_EQ(files.isFileExist(r.name), !r.want.empty()) << r.name;
     }
     const std::string absolute = (root / "outside.png").string();
-    EXPECT_EQ(files.fullPathForFilename(absolute), absolute);
+    EXPECT_TRUE(files.isFileExist(absolute));
     fs::remove_all(root);
 }
 

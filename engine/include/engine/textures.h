@@ -55,6 +55,7 @@ public:
 private:
     // Takes a decoded picture (the backend's surface, or null when decoding failed) into the cache.
     std::shared_ptr<Texture> fromSurface(const std::string& file, const std::string& path, void* decoded);
+    void reportMissing(const std::string& file);    // logged once, remembered until removeAllTextures
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_set<std::string> missing_;        // files already reported missing
     std::unique_ptr<FontCache> fonts_;
