@@ -1,13 +1,20 @@
 // libgrillvane.so — the library the Android host activity loads. It exports JNI_OnLoad (here),
 // the two native methods of the host (Classes/bridge/NativeMethods.cpp, linked in whole) and
-// the entry point the engine's Android activity calls once the library is loaded.
+// SDL_main, which SDL's Android activity runs on its game thread once the library is loaded.
 //
-// Java side: com.velmora.grillvane.AppActivity (static host methods, nativeImageDownloaded)
-// and com.jni.NativeJNI.NativeJNI (getScaleRatio).
+// Java side: com.velmora.grillvane.AppActivity (static host methods, nativeImageDownloaded),
+// com.jni.NativeJNI.NativeJNI (getScaleRatio) and com.velmora.grillvane.plugins.* (the
+// services plug-ins); see platform/android/app.
+#include <exception>
 #include <memory>
+#include <string>
 
+#ifdef __ANDROID__
+#include <SDL_system.h>
+#endif
+
+#include "android_game.h"
 #include "app/AppDelegate.h"
-#include "engine/host.h"
 #include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -17,19 +24,34 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     return JNI_VERSION_1_6;
 }
 
-// The engine's Android activity runs this on its game thread (the SDL activity looks the
-// symbol up in the main library). It creates the one application object, hands the host
-// calls to the JavaVM and runs the frame loop until the activity finishes. The services
-// plug-ins are not wired on Android yet, so their calls do nothing.
-extern "C" JNIEXPORT int SDL_main(int /*argc*/, char* /*argv*/[]) {
-    engine::RuntimeOptions options;
-    options.window = true;
-    options.windowTitle = "Grillvane";
-    engine::Runtime runtime(options);
-    engine::host().setEndpoint(std::make_shared<engine::jni::JniHostEndpoint>());
+namespace {
 
+// The activity's internal storage folder (Context.getFilesDir(), where the host's save and
+// share look for my_image.png); "" where there is none.
+std::string storageFolder() {
+#ifdef __ANDROID__
+    const char* dir = SDL_AndroidGetInternalStoragePath();
+    return dir ? dir : "";
+#else
+    return "";
+#endif
+}
+
+}  // namespace
+
+// Creates the one application object, starts the game on the APK's assets and the activity's
+// storage, and runs the frame loop until the activity finishes.
+extern "C" JNIEXPORT int SDL_main(int /*argc*/, char* /*argv*/[]) {
     AppDelegate app;
     engine::log("Grillvane: application object created");
-    if (!runtime.launch(app)) return 1;
-    return runtime.runLoop();
+    android::StartOptions options;
+    options.storageDir = storageFolder();
+    std::unique_ptr<engine::Runtime> runtime;
+    try {
+        runtime = android::StartGame(options, app);
+    } catch (const std::exception& e) {
+        engine::log("Grillvane: cannot start: %s", e.what());
+        return 1;
+    }
+    return runtime->runLoop();
 }

@@ -15,6 +15,7 @@
 #include "bridge/NativeMethods.h"
 #include "engine/jni.h"
 #include "game_fixture.h"
+#include "java_host.h"
 
 namespace {
 
@@ -88,35 +89,9 @@ protected:
         takeCalls();  // start from an empty record
     }
 
-    // The calls the Java host recorded since the last take.
-    std::vector<std::string> takeCalls() {
-        std::vector<std::string> out;
-        jclass cls = engine::jni::findClass(env_, "com/velmora/grillvane/AppActivity");
-        jmethodID take = env_->GetStaticMethodID(cls, "takeCalls", "()[Ljava/lang/String;");
-        auto array = static_cast<jobjectArray>(env_->CallStaticObjectMethod(cls, take));
-        EXPECT_FALSE(env_->ExceptionCheck());
-        const jsize n = array ? env_->GetArrayLength(array) : 0;
-        for (jsize i = 0; i < n; ++i) {
-            auto s = static_cast<jstring>(env_->GetObjectArrayElement(array, i));
-            const char* chars = env_->GetStringUTFChars(s, nullptr);
-            out.emplace_back(chars);
-            env_->ReleaseStringUTFChars(s, chars);
-            env_->DeleteLocalRef(s);
-        }
-        if (array) env_->DeleteLocalRef(array);
-        env_->DeleteLocalRef(cls);
-        return out;
-    }
-
-    // Runs a static void helper of BridgeTestHelper.
+    std::vector<std::string> takeCalls() { return bridgetest::takeJavaCalls(env_); }
     void callHelper(const char* method, const char* signature, jvalue arg) {
-        jclass cls = engine::jni::findClass(env_, "com/velmora/grillvane/BridgeTestHelper");
-        ASSERT_NE(cls, nullptr);
-        jmethodID id = env_->GetStaticMethodID(cls, method, signature);
-        ASSERT_NE(id, nullptr);
-        env_->CallStaticVoidMethodA(cls, id, &arg);
-        EXPECT_FALSE(env_->ExceptionCheck());
-        env_->DeleteLocalRef(cls);
+        bridgetest::callJavaHelper(env_, method, signature, arg);
     }
 
     JNIEnv* env_ = nullptr;

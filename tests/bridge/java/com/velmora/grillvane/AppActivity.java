@@ -8,7 +8,8 @@ import java.util.List;
 public class AppActivity {
     private static final List<String> calls = new ArrayList<>();
 
-    private static synchronized void record(String method, String type, String value) {
+    // Also used by the plug-in stand-ins, so that one list shows the order of every call.
+    public static synchronized void record(String method, String type, String value) {
         calls.add(method + "(" + type + ")" + value);
     }
 
