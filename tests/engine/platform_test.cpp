@@ -63,9 +63,10 @@ protected:
         fs::remove_all(dir_, ec);
     }
     // A runtime with a frame of frameW x frameH pixels and a design area of designW x designH.
-    void start(int frameW, int frameH, float designW, float designH, bool window = false) {
+    void start(int frameW, int frameH, float designW, float designH, bool window = false, bool desktop = false) {
         RuntimeOptions o;
         o.window = window;
+        o.desktop = desktop;
         o.audio = false;
         o.resourceDir = dir_.string();
         o.writableDir = dir_.string();
@@ -362,6 +363,58 @@ TEST_F(PlatformTest, HeadlessRunsHaveNoEventsAndAMonotonicClock) {
     const double t1 = p.wallSeconds();
     EXPECT_GE(t1 - t0, 0.009);
     EXPECT_LT(t1 - t0, 1.0);
+}
+
+// Keys and the window's focus reach a desktop session's game through the frame's input step;
+// a session that is not a desktop (a phone) hears none of them, and F11 stays the game's own.
+TEST_F(PlatformTest, KeysAndFocusReachOnlyADesktopSession) {
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "not a desktop");
+        rt_.reset();
+        start(320, 240, 320, 240, true, desktop);
+        Platform& p = platform();
+        PlatformEvent e;
+        while (p.pollEvent(e)) {}
+        std::vector<std::string> heard;
+        KeyListener listener;
+        listener.onKeyPressed = [&](Key k) {
+            heard.push_back(keyName(k));
+            return k != Key::F11 || heard.size() > 3;  // the first F11 is left to the runtime
+        };
+        listener.onFocusLost = [&] { heard.push_back("focus lost"); };
+        rt_->keys().addListener(std::move(listener), nullptr);
+
+        auto key = [](SDL_Scancode code, Uint8 repeat) {
+            SDL_Event ev{};
+            ev.type = SDL_KEYDOWN;
+            ev.key.keysym.scancode = code;
+            ev.key.repeat = repeat;
+            ASSERT_EQ(SDL_PushEvent(&ev), 1);
+        };
+        key(SDL_SCANCODE_Q, 0);
+        key(SDL_SCANCODE_Q, 1);                   // held down: no second press
+        key(SDL_SCANCODE_KP_ENTER, 0);            // a key the game has no name for
+        key(SDL_SCANCODE_F11, 0);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        ASSERT_EQ(SDL_PushEvent(&focus), 1);
+        rt_->pumpEvents();
+        rt_->step(1.0 / 60);
+
+        bool fullscreen = false;
+        for (const auto& ev : rt_->events().pending()) fullscreen = fullscreen || ev.value("kind", "") == "fullscreen";
+        if (desktop) {
+            EXPECT_EQ(heard, (std::vector<std::string>{"Q", "F11", "focus lost"}));
+            EXPECT_TRUE(rt_->keys().keyboardInUse());
+            EXPECT_TRUE(fullscreen) << "an F11 nobody answered toggles full screen";
+            EXPECT_TRUE(rt_->isFullscreen());
+        } else {
+            EXPECT_TRUE(heard.empty());
+            EXPECT_FALSE(rt_->keys().keyboardInUse());
+            EXPECT_FALSE(fullscreen);
+        }
+    }
 }
 
 }  // namespace
