@@ -30,3 +30,19 @@ std::optional<int> TargetForDate(int date) {
         if (date >= w.first && date <= w.last) return w.target;
     return std::nullopt;  // a rest date (7, 14, 21, 28) or outside the month
 }
+
+bool IsCareerPosition(const CareerPosition& p) {
+    return p.month >= 1 && p.month <= kMonths && p.date >= 1 && p.date <= kDatesPerMonth && !IsRestDate(p.date) &&
+           p.day == DayFromMonthDate(p.month, p.date, -1);
+}
+
+CareerPosition RepairedCareerPosition(const CareerPosition& stored) {
+    if (IsCareerPosition(stored)) return stored;
+    if (stored.day >= 1 && stored.day <= kMonths * kDatesPerMonth) {
+        const CareerPosition fromDay{MonthFromDay(stored.day, 1), DateFromDay(stored.day, 1), stored.day};
+        if (IsCareerPosition(fromDay)) return fromDay;
+    }
+    return PositionOf(1, 1);
+}
+
+CareerPosition PositionOf(int month, int date) { return {month, date, DayFromMonthDate(month, date, 0)}; }

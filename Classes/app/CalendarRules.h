@@ -30,3 +30,23 @@ constexpr bool IsRestDate(int date) { return date >= 7 && date <= 28 && date % 7
 
 inline constexpr int kDatesPerMonth = 31;
 inline constexpr int kMonths = 12;
+
+// A place in the career year: the three globals (and stored keys) WhichMonth, WhichDate, WhichDay.
+struct CareerPosition {
+    int month = 0;  // WhichMonth
+    int date = 0;   // WhichDate
+    int day = 0;    // WhichDay, the day of the year
+    constexpr bool operator==(const CareerPosition&) const = default;
+};
+
+// A position the career can stand on: a working date of months 1..12 whose day of the year is
+// DayFromMonthDate(month, date).
+bool IsCareerPosition(const CareerPosition& p);
+
+// What a stored position stands for: itself when it is one; else the working date its day of
+// the year names, when that day is in 1..372; else January 1. The day of the year is the value
+// the advance has always stored right, so it wins over a month or date that lags behind.
+CareerPosition RepairedCareerPosition(const CareerPosition& stored);
+
+// The position of (month, date), with its day of the year.
+CareerPosition PositionOf(int month, int date);

@@ -1,5 +1,9 @@
-// Stored progress: first run, launch load, targets and the per-day record.
+// Stored progress: first run, launch load and repair, targets and the per-day record.
 #include "app/Progress.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/CalendarRules.h"
 #include "app/Globals.h"
@@ -15,37 +19,73 @@ void writeIntAndFlush(std::string_view key, int value) {
     engine::store().flush();
 }
 
+// The first-run values, in their order of writes.
+std::vector<std::pair<std::string, engine::StoreValue>> firstRunValues() {
+    std::vector<std::pair<std::string, engine::StoreValue>> v = {
+        {kIasAppLoadeFirstTime, true}, {kWhichMonth, 1}, {kWhichDate, 1}, {kWhichDay, 1}, {kTimerModeCount, 0},
+        {DayKey(kDateFill, 1, 1).c_str(), true}, {DayKey(kTapDateData, 1, 1).c_str(), true},
+    };
+    for (const char* tally : {kTotalMixburgerDrink, kTotalMoney, kTotalBurger, kTotalPopkon, kTotalDrink,
+                              kTotalIceCream, kTotalGetMoney, kTotalCoin})
+        v.emplace_back(DayKey(tally, 1, 1).c_str(), 0);
+    v.emplace_back(DayKey(kTotalTaskMoney, 1, 1).c_str(), 100);
+    return v;
+}
+
+void set(engine::SettingsStore& store, const std::string& key, const engine::StoreValue& value) {
+    if (const bool* b = std::get_if<bool>(&value)) store.setBoolForKey(key, *b);
+    else store.setIntegerForKey(key, std::get<int>(value));
+}
+
+CareerPosition readPosition(const engine::SettingsStore& store) {
+    return {store.getIntegerForKey(kWhichMonth), store.getIntegerForKey(kWhichDate), store.getIntegerForKey(kWhichDay)};
+}
+
 }  // namespace
 
 // All first-run values are one commit: a first launch killed part way leaves either a fresh
 // store or a whole first-run career, never the first-run marker without a position.
 void WriteFirstRunValues() {
     engine::SettingsStore& store = engine::store();
-    store.setBoolForKey(kIasAppLoadeFirstTime, true);
-    store.setIntegerForKey(kWhichMonth, 1);
-    store.setIntegerForKey(kWhichDate, 1);
-    store.setIntegerForKey(kWhichDay, 1);
-    store.setIntegerForKey(kTimerModeCount, 0);
-    store.setBoolForKey(DayKey(kDateFill, 1, 1), true);
-    store.setBoolForKey(DayKey(kTapDateData, 1, 1), true);
-    for (const char* tally : {kTotalMixburgerDrink, kTotalMoney, kTotalBurger, kTotalPopkon, kTotalDrink,
-                              kTotalIceCream, kTotalGetMoney, kTotalCoin})
-        store.setIntegerForKey(DayKey(tally, 1, 1), 0);
-    store.setIntegerForKey(DayKey(kTotalTaskMoney, 1, 1), 100);
+    for (const auto& [key, value] : firstRunValues()) set(store, key, value);
     store.flush();
 }
 
 void LoadCareerPosition() {
-    const engine::SettingsStore& store = engine::store();
+    engine::SettingsStore& store = engine::store();
+    bool mended = false;
+    // A first run from an older build wrote and flushed its values one by one, marker first;
+    // killed part way, it left the marker with only some of them.
+    for (const auto& [key, value] : firstRunValues()) {
+        if (store.contains(key)) continue;
+        set(store, key, value);
+        mended = true;
+    }
+    const CareerPosition stored = readPosition(store);
+    const CareerPosition p = RepairedCareerPosition(stored);
+    const DayKey reached(kDateFill, p.month, p.date);
+    if (!(p == stored) || !store.getBoolForKey(reached)) {
+        engine::log("career: the stored position %d/%d (day %d) is mended to %d/%d (day %d)", stored.month,
+                    stored.date, stored.day, p.month, p.date, p.day);
+        store.setIntegerForKey(kWhichMonth, p.month);
+        store.setIntegerForKey(kWhichDate, p.date);
+        store.setIntegerForKey(kWhichDay, p.day);
+        store.setBoolForKey(reached, true);
+        mended = true;
+    }
+    if (mended) store.flush();
+
     TimerModeCount = store.getIntegerForKey(kTimerModeCount);
-    WhichMonth = store.getIntegerForKey(kWhichMonth);
-    WhichDate = store.getIntegerForKey(kWhichDate);
-    WhichDay = store.getIntegerForKey(kWhichDay);
+    WhichMonth = p.month;
+    WhichDate = p.date;
+    WhichDay = p.day;
     engine::log("TimerModeCount :%d", TimerModeCount);
     engine::log("Month :%d", WhichMonth);
     engine::log("Date :%d", WhichDate);
     engine::log("Day :%d", WhichDay);
 }
+
+CareerPosition StoredCareerPosition() { return RepairedCareerPosition(readPosition(engine::store())); }
 
 bool SetTargetForDate(int month, int date) {
     const std::optional<int> target = TargetForDate(date);
@@ -55,27 +95,19 @@ bool SetTargetForDate(int month, int date) {
     return true;
 }
 
-TallyFallback TallyFallbackForDate(int month, int date) {
-    return engine::store().getBoolForKey(DayKey(kTapDateData, month, date)) ? TallyFallback::Globals
-                                                                            : TallyFallback::Zero;
-}
-
-DayRecord readDayRecord(int month, int date, TallyFallback fallback) {
+DayRecord readDayRecord(int month, int date) {
     const engine::SettingsStore& store = engine::store();
-    const bool globals = fallback == TallyFallback::Globals;
-    auto tally = [&](const char* format, int global) {
-        return store.getIntegerForKey(DayKey(format, month, date), globals ? global : 0);
-    };
+    auto tally = [&](const char* format) { return store.getIntegerForKey(DayKey(format, month, date)); };
     DayRecord r;
-    r.taskMoney = store.getIntegerForKey(DayKey(kTotalTaskMoney, month, date), TotalTaskMoney);
-    r.mixburgerDrink = tally(kTotalMixburgerDrink, TotalMixburgerDrink);
-    r.money = tally(kTotalMoney, TotalMoney);
-    r.burger = tally(kTotalBurger, TotalBurger);
-    r.popkon = tally(kTotalPopkon, TotalPopkon);
-    r.drink = tally(kTotalDrink, TotalDrink);
-    r.iceCream = tally(kTotalIceCream, TotalIceCream);
-    r.getMoney = tally(kTotalGetMoney, TotalGetMoney);
-    r.coin = tally(kTotalCoin, TotalCoin);
+    r.taskMoney = store.getIntegerForKey(DayKey(kTotalTaskMoney, month, date), TargetForDate(date).value_or(TotalTaskMoney));
+    r.mixburgerDrink = tally(kTotalMixburgerDrink);
+    r.money = tally(kTotalMoney);
+    r.burger = tally(kTotalBurger);
+    r.popkon = tally(kTotalPopkon);
+    r.drink = tally(kTotalDrink);
+    r.iceCream = tally(kTotalIceCream);
+    r.getMoney = tally(kTotalGetMoney);
+    r.coin = tally(kTotalCoin);
     return r;
 }
 

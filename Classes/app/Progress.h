@@ -4,14 +4,25 @@
 // moments the scenes name.
 #pragma once
 
+#include "app/CalendarRules.h"
+
 // Launch, first run: "IasAppLoadeFirstTime" true; "WhichMonth" 1, "WhichDate" 1, "WhichDay" 1;
 // "TimerModeCount" 0; then the record of month 1, date 1 (reached, tap fallback on, eight zero
-// tallies, target 100). The store is flushed after every single write.
+// tallies, target 100). All sixteen values are one commit (one flush after the last).
 void WriteFirstRunValues();
 
 // Launch, every time: "TimerModeCount", "WhichMonth", "WhichDate" and "WhichDay" into the
-// globals of the same names (missing keys read 0), each logged.
+// globals of the same names (missing keys read 0), each logged. A store that does not hold one
+// real career is mended first, in one commit, before anything is loaded:
+//   - a first run that stopped after its marker (stores written before the first run was one
+//     commit) gets the first-run values it is missing, none it has;
+//   - a stored position that is none (RepairedCareerPosition) is replaced by the one it stands
+//     for, and the position is marked reached.
+// No reached date is taken away. A store that holds a real career is not written.
 void LoadCareerPosition();
+
+// The stored career position, as a launch leaves it (RepairedCareerPosition of the three keys).
+CareerPosition StoredCareerPosition();
 
 // Calendar entry and career kitchen start: when TargetForDate(date) gives a target, sets
 // TotalTaskMoney to it and writes "TotalTaskMoney_%d_%d" (month, date); otherwise changes
@@ -31,15 +42,10 @@ struct DayRecord {
     int coin = 0;            // "TotalCoin_%d_%d"
 };
 
-// What a missing tally of a date reads as: the global of the same name, or 0.
-enum class TallyFallback { Globals, Zero };
-
-// The fallback for a date the player selects: "TapDateData_%d_%d" true -> Globals, else Zero.
-TallyFallback TallyFallbackForDate(int month, int date);
-
-// Reads the record of (month, date). The target always falls back to TotalTaskMoney; the
-// eight tallies fall back as `fallback` says.
-DayRecord readDayRecord(int month, int date, TallyFallback fallback);
+// Reads the record of (month, date) and nothing else: a date that has no stored record shows
+// its own target (TargetForDate, else TotalTaskMoney) and 0 for every tally, never the tallies
+// of another day that the globals still hold.
+DayRecord readDayRecord(int month, int date);
 
 // End of a career day: writes the nine tallies of (month, date) from their globals, in the
 // order MixburgerDrink, Money, Burger, Popkon, Drink, IceCream, GetMoney, Coin, TaskMoney,

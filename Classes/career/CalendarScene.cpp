@@ -91,7 +91,12 @@ bool CalendarScene::init() {
     listener.onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
     engine::touches().addListener(std::move(listener), this);
 
-    // The date the career stands on becomes reached, with its target.
+    // The calendar opens on the date the career stands on, as stored: never on a month paged to
+    // or a date played since (a replay, a lost day). It is reached, with its target.
+    const CareerPosition career = StoredCareerPosition();
+    WhichMonth = career.month;
+    WhichDate = career.date;
+    WhichDay = career.day;
     engine::store().setBoolForKey(DayKey(kDateFill, WhichMonth, WhichDate), true);
     engine::log("WhichDate :%d", WhichDate);
     engine::log("WhichMonth :%d", WhichMonth);
@@ -140,6 +145,7 @@ bool CalendarScene::init() {
     // The entry date wears the circle and is the one play starts.
     if (isShownMonthValid() && WhichDate >= 1 && WhichDate <= dates)
         dateMarks[WhichMonth][WhichDate]->setTexture("career_calendar_circle.png");
+    selectedMonth = WhichMonth;
     selectedDate = WhichDate;
 
     // Buttons; the arrows follow the shown month.
@@ -177,7 +183,7 @@ bool CalendarScene::init() {
         recordValues[row]->setPosition(kRecordRowAt[row]);
         addChild(recordValues[row], 3);
     }
-    showDayRecord(readDayRecord(WhichMonth, WhichDate, TallyFallback::Globals));
+    showDayRecord(WhichMonth, WhichDate);
 
     // The per-frame pass, and the wide-screen squeeze.
     scheduleUpdate([this](float dt) { update(dt); });
@@ -196,8 +202,9 @@ void CalendarScene::setArrowsForMonth(int month) {
 
 void CalendarScene::setRecordRow(int row, int value) { recordValues[row]->setString(std::to_string(value)); }
 
-void CalendarScene::showDayRecord(const DayRecord& r) {
-    setRecordRow(1, WhichDay);
+void CalendarScene::showDayRecord(int month, int date) {
+    const DayRecord r = readDayRecord(month, date);
+    setRecordRow(1, DayFromMonthDate(month, date, WhichDay));
     setRecordRow(2, r.taskMoney);
     setRecordRow(3, r.mixburgerDrink);
     setRecordRow(4, r.burger);
@@ -226,6 +233,10 @@ void CalendarScene::buttonAction(engine::MenuItem* sender) {
         if (playButton->getNumberOfRunningActions() != 1) return;  // only its endless pulse
         playButton->runAction(ButtonPulse());
         if (selectedDate == 0) return;
+        // The kitchen plays the date the panel shows, whichever month is paged to.
+        WhichMonth = selectedMonth;
+        WhichDate = selectedDate;
+        WhichDay = DayFromMonthDate(selectedMonth, selectedDate, WhichDay);
         NativeInterface::RemoveAdBannerIfExist();
         engine::director().replaceScene(CareerModeScene::createScene(), engine::Transition::fade(kFade));
         break;
@@ -233,8 +244,8 @@ void CalendarScene::buttonAction(engine::MenuItem* sender) {
     }
 }
 
-// Paging moves only the month layers and WhichMonth: the selection, the store and the circle
-// stay as they are.
+// Paging moves only the month layers and WhichMonth: the selection, the panel, the store and the
+// circle stay as they are.
 void CalendarScene::pageMonth(int direction) {
     engine::MenuItemImage* button = direction > 0 ? nextMonthButton : previousMonthButton;
     if (button->getNumberOfRunningActions() != 0) return;
@@ -265,12 +276,19 @@ bool CalendarScene::onTouchBegan(const engine::Touch& touch) {
         box->runAction(engine::Sequence(engine::ScaleTo(0.3f, 1.1f), engine::ScaleTo(0.3f, 1.0f)));
         engine::audio().playEffect("btn.mp3");
         if (IsRestDate(d)) continue;
-        WhichDate = d;
-        selectedDate = d;
-        WhichDay = DayFromMonthDate(WhichMonth, d, WhichDay);
-        showDayRecord(readDayRecord(WhichMonth, d, TallyFallbackForDate(WhichMonth, d)));
+        select(WhichMonth, d);
     }
     return true;
+}
+
+// One selection for a tap, a drag and paging under a held touch alike: the panel, WhichDate,
+// WhichDay and the date play starts always name the same date.
+void CalendarScene::select(int month, int date) {
+    WhichDate = date;
+    WhichDay = DayFromMonthDate(month, date, WhichDay);
+    selectedMonth = month;
+    selectedDate = date;
+    showDayRecord(month, date);
 }
 
 void CalendarScene::onTouchMoved(const engine::Touch& touch) { touchPoint = convertToNodeSpace(touch.getLocation()); }
@@ -294,9 +312,8 @@ void CalendarScene::update(float) {
                 continue;
             engine::log("DateFill[%d][%d]", WhichMonth, d);
             if (found == 0) found = d;
-            if (IsRestDate(d)) continue;
-            WhichDate = d;
-            showDayRecord(readDayRecord(WhichMonth, d, TallyFallbackForDate(WhichMonth, d)));
+            if (IsRestDate(d) || (WhichMonth == selectedMonth && d == selectedDate)) continue;
+            select(WhichMonth, d);  // a drag onto the date, or a month paged in under the touch
         }
     }
     // One click when a reached date newly comes under the last touch (a tap, a drag onto it,

@@ -1,7 +1,8 @@
 // CalendarScene — the entry to the career: one month of the career year as a grid of date
 // boxes, ticks on the reached dates, paging between the twelve months, selection of a reached
 // working date with its stored record on the side panel, and play (the career kitchen for the
-// selected date) or back (mode selection). Works directly on WhichMonth, WhichDate, WhichDay.
+// selected date) or back (mode selection). Opens on the stored career position and works on
+// WhichMonth (the month shown), WhichDate and WhichDay (the date selected).
 #pragma once
 
 #include "app/Progress.h"
@@ -32,6 +33,7 @@ public:
     // Read-only views for tests and tools.
     engine::Vec2 getTouchPoint() const { return touchPoint; }
     int getSelectedDate() const { return selectedDate; }
+    int getSelectedMonth() const { return selectedMonth; }
     const engine::Layer* getMonthLayer(int month) const { return monthLayers[month]; }
     const engine::Sprite* getDateBox(int month, int date) const { return dateBoxes[month][date]; }
     const engine::Sprite* getDateMark(int month, int date) const { return dateMarks[month][date]; }
@@ -52,13 +54,14 @@ private:
 
     void pageMonth(int direction);                 // +1 next, -1 previous
     void setArrowsForMonth(int month);             // the ends of the year disable an arrow
-    void showDayRecord(const DayRecord& record);   // rows 1..10: WhichDay, then the record
+    void select(int month, int date);              // the date play starts, on the panel
+    void showDayRecord(int month, int date);       // rows 1..10: its day of the year, then its record
     void setRecordRow(int row, int value);         // rows 1..10
-    int dateUnderTouch() const;                    // a reached date of the shown month, or 0
     static bool isShownMonthValid();               // WhichMonth in 1..12
     static int datesInMonth();                     // TotleNoOfLavels, bounded by the grid
 
     engine::Vec2 touchPoint;                       // the last touch, in this layer's space
+    int selectedMonth = 0;                         // the month of selectedDate
     int selectedDate = 0;                          // the date play starts; 0 none
     engine::Sprite* recordPanel = nullptr;         // "career_mobile_bill.png"
     engine::Sprite* dateBoxes[kMonths + 1][kDates + 1] = {};   // [month][date], 1-based

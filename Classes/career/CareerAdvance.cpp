@@ -12,13 +12,13 @@ CareerAdvance NextWorkingDate(CareerPosition played) {
     CareerAdvance a{played, CareerStep::NextDate};
     CareerPosition& p = a.next;
     if (p.date > kDatesPerMonth - 1) {  // the day was date 31
-        p.date = 1;
         if (p.month <= kMonths - 1) {
             ++p.month;
+            p.date = 1;
             p.day = DayFromMonthDate(p.month, 1, p.day);
             a.step = CareerStep::NextMonth;
         } else {
-            a.step = CareerStep::YearEnd;  // the year does not wrap
+            a.step = CareerStep::YearEnd;  // the year does not wrap: December 31 is its last day
         }
     } else if (IsRestDate(p.date + 1)) {
         p.date += 2;
@@ -37,11 +37,15 @@ void StoreCareerAdvance(const CareerAdvance& a) {
     engine::SettingsStore& store = engine::store();
     const CareerPosition& p = a.next;
     switch (a.step) {
+    case CareerStep::YearEnd:
+        store.setIntegerForKey(kWhichMonth, p.month);
+        store.setIntegerForKey(kWhichDate, p.date);
+        store.setIntegerForKey(kWhichDay, p.day);
+        store.flush();
+        return;
     case CareerStep::NextMonth:
         store.setIntegerForKey(kWhichDay, p.day);
         store.setIntegerForKey(kWhichMonth, p.month);
-        [[fallthrough]];
-    case CareerStep::YearEnd:
         store.setIntegerForKey(kWhichDate, p.date);
         store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
         store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
@@ -56,16 +60,20 @@ void StoreCareerAdvance(const CareerAdvance& a) {
         store.setIntegerForKey(kWhichDay, p.day);
         break;
     }
+    store.setIntegerForKey(kWhichMonth, p.month);
     store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
     engine::log("X:%d", p.date - 1);
     store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
     store.flush();
 }
 
-void AdvanceCareer() {
-    const CareerAdvance a = NextWorkingDate({WhichMonth, WhichDate, WhichDay});
+CareerAdvance AdvanceCareer() {
+    // The kitchen keeps the three globals on the played date; a position that is none (a scene
+    // built by hand) is taken as the date its day of the year names, where the kitchen filed it.
+    const CareerAdvance a = NextWorkingDate(RepairedCareerPosition({WhichMonth, WhichDate, WhichDay}));
     WhichMonth = a.next.month;
     WhichDate = a.next.date;
     WhichDay = a.next.day;
     StoreCareerAdvance(a);
+    return a;
 }

@@ -8,6 +8,7 @@
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
+#include "career/CalendarScene.h"
 #include "career/CareerAdvance.h"
 #include "engine/engine.h"
 #include "menus/LavelScreen.h"
@@ -56,11 +57,15 @@ bool GameOverScene::isSuccess() { return SCORE >= TotalTaskMoney; }
 bool GameOverScene::init() {
     if (!Layer::init()) return false;
 
+    // A won career day advances the career as soon as its results are built, so that the win
+    // is stored whatever the player does next: a button, closing the window, the app killed.
+    const bool success = isSuccess();
+    if (WhichGames == 1 && success) yearDone = AdvanceCareer().step == CareerStep::YearEnd;
+
     NativeInterface::IsInPlayArea(false);
     NativeInterface::AddAdMobInterstitial();
     NativeInterface::AddAdBanner(false);
 
-    const bool success = isSuccess();
     // The two large pictures, decoded side by side so that the fade in does not wait for them.
     static constexpr const char* kBackground = "default_bg.png";
     const char* banner = success ? "bg_good_job.png" : "bg_try_again.png";
@@ -118,15 +123,14 @@ void GameOverScene::buttonAction(engine::MenuItem* sender) {
     NativeInterface::RemoveAdBannerIfExist();
     menu->setEnabled(false);
 
-    if (WhichGames == 1 && isSuccess()) AdvanceCareer();
-
     engine::Scene* next = nullptr;
     if (sender->getTag() == kHomeTag) {
         logStoredPosition("HOME");
         next = LavelScreen::createScene();
     } else if (sender->getTag() == kNextOrRetryTag) {
         if (WhichGames == 1) logStoredPosition("RESTART");
-        next = NewSceneOfMode(WhichGames);
+        // After December 31 there is no next day: the calendar, where every date can be replayed.
+        next = yearDone ? CalendarScene::createScene() : NewSceneOfMode(WhichGames);
     }
     if (next) engine::director().replaceScene(next, engine::Transition::fade(kFade));
 }

@@ -121,34 +121,25 @@ TEST_F(DayRecordTest, ReadDayRecordReadsTheStoredTallies) {
     writeDayRecord(2, 22);
     ResetGlobalsForTests();  // the record must come from the store, not from the globals
 
-    for (TallyFallback f : {TallyFallback::Globals, TallyFallback::Zero}) {
-        const DayRecord r = readDayRecord(2, 22, f);
-        EXPECT_EQ((std::vector<int>{r.taskMoney, r.mixburgerDrink, r.money, r.burger, r.popkon, r.drink,
-                                    r.iceCream, r.getMoney, r.coin}),
-                  (std::vector<int>{130, 5, 6, 7, 8, 9, 10, 11, 12}));
-    }
+    const DayRecord r = readDayRecord(2, 22);
+    EXPECT_EQ((std::vector<int>{r.taskMoney, r.mixburgerDrink, r.money, r.burger, r.popkon, r.drink, r.iceCream,
+                                r.getMoney, r.coin}),
+              (std::vector<int>{130, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
-TEST_F(DayRecordTest, MissingTalliesFallBackToTheGlobalsOrToZeroButTheTargetAlwaysToTotalTaskMoney) {
+// A date without a record shows its own target and zeros: never the tallies of the last day
+// played, which the globals still hold, whatever its "TapDateData" says.
+TEST_F(DayRecordTest, ADateWithoutARecordShowsItsTargetAndZeros) {
     TotalMixburgerDrink = 1, TotalMoney = 2, TotalBurger = 3, TotalPopkon = 4, TotalDrink = 5;
-    TotalIceCream = 6, TotalGetMoney = 7, TotalCoin = 8, TotalTaskMoney = 110;
-
-    const DayRecord g = readDayRecord(5, 9, TallyFallback::Globals);
-    EXPECT_EQ((std::vector<int>{g.taskMoney, g.mixburgerDrink, g.money, g.burger, g.popkon, g.drink, g.iceCream,
-                                g.getMoney, g.coin}),
-              (std::vector<int>{110, 1, 2, 3, 4, 5, 6, 7, 8}));
-    const DayRecord z = readDayRecord(5, 9, TallyFallback::Zero);
-    EXPECT_EQ((std::vector<int>{z.taskMoney, z.mixburgerDrink, z.money, z.burger, z.popkon, z.drink, z.iceCream,
-                                z.getMoney, z.coin}),
-              (std::vector<int>{110, 0, 0, 0, 0, 0, 0, 0, 0}));
-}
-
-TEST_F(DayRecordTest, TheTapFallbackOfASelectedDateComesFromItsTapDateDataKey) {
-    engine::store().setBoolForKey("TapDateData_6_3", true);
-    engine::store().setBoolForKey("TapDateData_6_4", false);
-    EXPECT_EQ(TallyFallbackForDate(6, 3), TallyFallback::Globals);
-    EXPECT_EQ(TallyFallbackForDate(6, 4), TallyFallback::Zero);
-    EXPECT_EQ(TallyFallbackForDate(6, 5), TallyFallback::Zero) << "missing reads false";
+    TotalIceCream = 6, TotalGetMoney = 7, TotalCoin = 8, TotalTaskMoney = 140;
+    engine::store().setBoolForKey("TapDateData_5_9", true);
+    for (int date : {9, 10}) {
+        const DayRecord z = readDayRecord(5, date);
+        EXPECT_EQ((std::vector<int>{z.taskMoney, z.mixburgerDrink, z.money, z.burger, z.popkon, z.drink, z.iceCream,
+                                    z.getMoney, z.coin}),
+                  (std::vector<int>{110, 0, 0, 0, 0, 0, 0, 0, 0}))
+            << date;
+    }
 }
 
 TEST_F(DayRecordTest, SetTargetForDateWritesAWorkingDatesTargetAndLeavesRestDatesAlone) {

@@ -27,11 +27,13 @@ protected:
         EXPECT_NE(cal, nullptr);
         return cal;
     }
+    // A launched game whose stored career stands on (month, date), as play leaves it.
     void launchAt(int month, int date) {
         ASSERT_TRUE(launch());
-        WhichMonth = month;
-        WhichDate = date;
-        WhichDay = 31 * (month - 1) + date;
+        engine::store().setIntegerForKey("WhichMonth", month);
+        engine::store().setIntegerForKey("WhichDate", date);
+        engine::store().setIntegerForKey("WhichDay", 31 * (month - 1) + date);
+        engine::store().setBoolForKey("DateFill_" + std::to_string(month) + "_" + std::to_string(date), true);
     }
     void reach(int month, int date, int target) {
         engine::store().setBoolForKey("DateFill_" + std::to_string(month) + "_" + std::to_string(date), true);
@@ -213,25 +215,19 @@ TEST_F(CalendarTest, PagingToDecemberDisablesNextAndPagingBackEnablesIt) {
     EXPECT_EQ(WhichDay, 312);
 }
 
-class CalendarRecordTest : public CalendarTest, public ::testing::WithParamInterface<bool> {};
-
-// A reached date whose tallies were never stored: "TapDateData" decides between 0 and the globals.
-TEST_P(CalendarRecordTest, MissingTalliesFallBackAsTapDateDataSays) {
-    const bool tapData = GetParam();
+// A reached date whose tallies were never stored shows its target and zeros, never the tallies
+// the globals still hold from the last day played, whatever its "TapDateData" says.
+TEST_F(CalendarTest, ADateWithoutARecordShowsItsTargetAndZeros) {
     launchAt(2, 1);
     reach(2, 9, 110);
-    engine::store().setBoolForKey("TapDateData_2_9", tapData);
+    engine::store().setBoolForKey("TapDateData_2_9", true);
     TotalMixburgerDrink = 1, TotalBurger = 2, TotalPopkon = 3, TotalDrink = 4, TotalIceCream = 5;
     TotalMoney = 6, TotalCoin = 7, TotalGetMoney = 8;
     open();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"32", "100", "0", "0", "0", "0", "0", "0", "0", "0"}));
     tapDate(2, 9);
-    if (tapData)
-        EXPECT_EQ(rows(), (std::vector<std::string>{"40", "110", "1", "2", "3", "4", "5", "6", "7", "8"}));
-    else
-        EXPECT_EQ(rows(), (std::vector<std::string>{"40", "110", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"40", "110", "0", "0", "0", "0", "0", "0", "0", "0"}));
 }
-
-INSTANTIATE_TEST_SUITE_P(TapDateData, CalendarRecordTest, ::testing::Bool());
 
 // The per-frame pass clicks once when a reached date comes under the last touch: by a tap, by
 // a drag onto it, or by paging to a month whose date at that place is reached.
@@ -263,16 +259,20 @@ TEST_F(CalendarTest, PerFramePassClicksOncePerNewlyFoundDate) {
     step(1.0);
     EXPECT_EQ(effectCount("btn_click.mp3"), 3);
     EXPECT_EQ(WhichDate, 2);
-    EXPECT_EQ(WhichDay, 3);  // the drag does not select: the day stays the one tapped (January 3)
+    EXPECT_EQ(WhichDay, 2);  // the drag selects the date it ends on
+    EXPECT_EQ(cal->getSelectedDate(), 2);
 
-    // February 2 lies where January 2 was: paging shows its record under the same touch.
+    // February 2 lies where January 2 was: paging selects it under the same touch.
     press(CalendarScene::kNextMonthTag);
     step(0.5);
     EXPECT_EQ(effectCount("btn_click.mp3"), 4);
     EXPECT_EQ(WhichMonth, 2);
     EXPECT_EQ(WhichDate, 2);
+    EXPECT_EQ(WhichDay, 33);
+    EXPECT_EQ(rows()[0], "33");
     EXPECT_EQ(rows()[3], "9");
-    EXPECT_EQ(cal->getSelectedDate(), 3);
+    EXPECT_EQ(cal->getSelectedMonth(), 2);
+    EXPECT_EQ(cal->getSelectedDate(), 2);
 }
 
 TEST_F(CalendarTest, BackReturnsToModeSelection) {

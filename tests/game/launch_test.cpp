@@ -82,6 +82,7 @@ TEST_F(LaunchTest, SecondLaunchWritesNothingAndLoadsWhatTheScenesStored) {
     engine::store().setIntegerForKey("WhichDate", 5);
     engine::store().setIntegerForKey("WhichDay", 67);
     engine::store().setIntegerForKey("TimerModeCount", 4);
+    engine::store().setBoolForKey("DateFill_3_5", true);
     engine::store().flush();
 
     restart();

@@ -22,24 +22,27 @@ struct AdvanceCase {
 
 const AdvanceCase kCases[] = {
     {"Date5", {3, 5, 67}, {3, 6, 68}, CareerStep::NextDate,
-     {"WhichDate=6", "WhichDay=68", "DateFill_3_6=true", "TapDateData_3_5=true", "flush"}, "X:5"},
+     {"WhichDate=6", "WhichDay=68", "WhichMonth=3", "DateFill_3_6=true", "TapDateData_3_5=true", "flush"}, "X:5"},
     {"Date6SkipsRestDate7", {3, 6, 68}, {3, 8, 70}, CareerStep::OverRestDate,
-     {"WhichDay=70", "WhichDate=8", "DateFill_3_8=true", "TapDateData_3_7=true", "flush"}, "X:7"},
+     {"WhichDay=70", "WhichDate=8", "WhichMonth=3", "DateFill_3_8=true", "TapDateData_3_7=true", "flush"}, "X:7"},
     {"Date13SkipsRestDate14", {1, 13, 13}, {1, 15, 15}, CareerStep::OverRestDate,
-     {"WhichDay=15", "WhichDate=15", "DateFill_1_15=true", "TapDateData_1_14=true", "flush"}, "X:14"},
+     {"WhichDay=15", "WhichDate=15", "WhichMonth=1", "DateFill_1_15=true", "TapDateData_1_14=true", "flush"}, "X:14"},
     {"Date27SkipsRestDate28", {1, 27, 27}, {1, 29, 29}, CareerStep::OverRestDate,
-     {"WhichDay=29", "WhichDate=29", "DateFill_1_29=true", "TapDateData_1_28=true", "flush"}, "X:28"},
+     {"WhichDay=29", "WhichDate=29", "WhichMonth=1", "DateFill_1_29=true", "TapDateData_1_28=true", "flush"}, "X:28"},
     {"Date30", {1, 30, 30}, {1, 31, 31}, CareerStep::NextDate,
-     {"WhichDate=31", "WhichDay=31", "DateFill_1_31=true", "TapDateData_1_30=true", "flush"}, "X:30"},
+     {"WhichDate=31", "WhichDay=31", "WhichMonth=1", "DateFill_1_31=true", "TapDateData_1_30=true", "flush"}, "X:30"},
     {"May31ToJune1", {5, 31, 155}, {6, 1, 156}, CareerStep::NextMonth,
      {"WhichDay=156", "WhichMonth=6", "WhichDate=1", "DateFill_6_1=true", "TapDateData_6_0=true", "flush"},
      nullptr},
     {"November31ToDecember1", {11, 31, 341}, {12, 1, 342}, CareerStep::NextMonth,
      {"WhichDay=342", "WhichMonth=12", "WhichDate=1", "DateFill_12_1=true", "TapDateData_12_0=true", "flush"},
      nullptr},
-    // The year does not wrap: only the date moves, the month and the day of the year stay unwritten.
-    {"December31StaysInDecember", {12, 31, 372}, {12, 1, 372}, CareerStep::YearEnd,
-     {"WhichDate=1", "DateFill_12_1=true", "TapDateData_12_0=true", "flush"}, nullptr},
+    // The year does not wrap: December 31 is its last day, and the career stays on it.
+    {"December31EndsTheYear", {12, 31, 372}, {12, 31, 372}, CareerStep::YearEnd,
+     {"WhichMonth=12", "WhichDate=31", "WhichDay=372", "flush"}, nullptr},
+    // A replay of a date in an earlier month leads to the date after it, in its own month.
+    {"ReplayOfJanuary10", {1, 10, 10}, {1, 11, 11}, CareerStep::NextDate,
+     {"WhichDate=11", "WhichDay=11", "WhichMonth=1", "DateFill_1_11=true", "TapDateData_1_10=true", "flush"}, "X:10"},
 };
 
 class CareerAdvanceTest : public gametest::GameTest, public ::testing::WithParamInterface<AdvanceCase> {

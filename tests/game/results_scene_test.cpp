@@ -134,9 +134,20 @@ TEST_F(ResultsScreenTest, FailedCareerDayRetriesTheSameDateAndStoresNothing) {
     EXPECT_EQ(eventsOfKind("scene").front()["duration"], 0.5);
 }
 
-TEST_F(ResultsScreenTest, CareerNextAdvancesOnceEvenWhenPressedTwiceAtOnce) {
+// The advance is stored when the screen is built; the buttons only lead on, so that pressing
+// next twice in one frame still advances the career once.
+TEST_F(ResultsScreenTest, CareerSuccessAdvancesWhenBuiltAndNextOnlyLeadsOn) {
     playedCareerDay(5, 31, 155, 140, 140);
+    clearEvents();
     GameOverScene* layer = open();
+    EXPECT_EQ(careerWrites(),
+              (std::vector<std::string>{"WhichDay", "WhichMonth", "WhichDate", "DateFill_6_1", "TapDateData_6_0"}));
+    EXPECT_EQ(careerPosition(), (Position{6, 1, 156}));
+    EXPECT_EQ(engine::store().getIntegerForKey("WhichMonth"), 6);
+    EXPECT_EQ(engine::store().getIntegerForKey("WhichDate"), 1);
+    EXPECT_EQ(engine::store().getIntegerForKey("WhichDay"), 156);
+    EXPECT_TRUE(engine::store().getBoolForKey("DateFill_6_1"));
+
     const Vec2 next = centreOf(button(layer, GameOverScene::kNextOrRetryTag));
     clearEvents();
     // Two whole presses delivered in the same frame, before the scene change can take over.
@@ -149,26 +160,22 @@ TEST_F(ResultsScreenTest, CareerNextAdvancesOnceEvenWhenPressedTwiceAtOnce) {
     std::vector<std::string> effectsPlayed = effects();
     EXPECT_EQ(std::count(effectsPlayed.begin(), effectsPlayed.end(), "btn.mp3"), 1);
     EXPECT_EQ(careerPosition(), (Position{6, 1, 156}));
-    EXPECT_EQ(engine::store().getIntegerForKey("WhichMonth"), 6);
-    EXPECT_EQ(engine::store().getIntegerForKey("WhichDate"), 1);
-    EXPECT_EQ(engine::store().getIntegerForKey("WhichDay"), 156);
-    EXPECT_TRUE(engine::store().getBoolForKey("DateFill_6_1"));
     EXPECT_EQ(linesStartingWith("GO RESTART"),
               (std::vector<std::string>{"GO RESTART MONTH :6", "GO RESTART DATE :1", "GO RESTART DAY :156"}));
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"CareerModeScene/fade"});
-    EXPECT_EQ(careerWrites(),
-              (std::vector<std::string>{"WhichDay", "WhichMonth", "WhichDate", "DateFill_6_1", "TapDateData_6_0"}));
+    EXPECT_TRUE(careerWrites().empty()) << careerWrites().front();
 }
 
-TEST_F(ResultsScreenTest, HomeAfterACareerSuccessAlsoAdvances) {
+TEST_F(ResultsScreenTest, HomeAfterACareerSuccessLeadsHomeFromTheAdvancedPosition) {
     playedCareerDay(3, 6, 68, 150, 100);
-    engine::store().setIntegerForKey("WhichMonth", 2);  // a replay: the stored month lags behind
+    engine::store().setIntegerForKey("WhichMonth", 2);  // a stored month that lags behind
     GameOverScene* layer = open();
     clearEvents();
     tap(centreOf(button(layer, GameOverScene::kHomeTag)));
     EXPECT_EQ(linesStartingWith("GO HOME"),
-              (std::vector<std::string>{"GO HOME MONTH :2", "GO HOME DATE :8", "GO HOME DAY :70"}));
+              (std::vector<std::string>{"GO HOME MONTH :3", "GO HOME DATE :8", "GO HOME DAY :70"}));
     EXPECT_TRUE(engine::store().getBoolForKey("DateFill_3_8"));
+    EXPECT_TRUE(careerWrites().empty());
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"LavelScreen/fade"});
     std::vector<std::string> host;
     for (const auto& c : hostCalls()) host.push_back(c["method"]);

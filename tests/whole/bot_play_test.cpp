@@ -42,6 +42,7 @@ TEST_P(BotWalk, PlaysThroughAndEverythingAgrees) {
     o.loseEvery = w.loseEvery;
     o.calendarEvery = 2;   // home and the calendar after every second won day
     o.replayEvery = 2;     // and a replay of the day before on every second visit
+    o.pageAwayEvery = 2;   // and a look at another month before it
     o.pauseEvery = 2;
     o.relaunchEvery = 3;
     o.timeAttackWins = 1;
@@ -62,6 +63,7 @@ TEST_P(BotWalk, PlaysThroughAndEverythingAgrees) {
     EXPECT_GE(r.calendarVisits, 2);
     EXPECT_GE(r.pauses, 1);
     EXPECT_GE(r.replays, 1);
+    EXPECT_GE(r.pageAways, 1);
     EXPECT_EQ(r.timeAttackWins, 1);
     EXPECT_EQ(r.creatorBurgers, 1);
     EXPECT_EQ(r.photos, 1);
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Walk{"FreshInstall", std::nullopt, 5, 4, {1, 4, 4}, 4, 1, false},
         Walk{"TurnOfTheMonth", CareerDate{1, 29, 29}, 5, 4, {2, 1, 32}, 4, 1, false},
-        Walk{"EndOfTheYear", CareerDate{12, 27, 368}, 5, 3, {12, 1, 372}, 4, 1, true}),
+        Walk{"EndOfTheYear", CareerDate{12, 27, 368}, 5, 3, {12, 31, 372}, 4, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bot is only worth its checks if they fire: a reached date that goes missing from the store

@@ -195,25 +195,36 @@ protected:
         if (sorted(arrFill) != kFillings || sorted(arr) != kFillings) fail("an order pool lost a filling");
         if (arrFill[0] != 0 || arr[0] != 0) fail("an order pool's unused entry changed");
         if (IsPauseScene && !hasPauseOverlay()) fail("IsPauseScene is set with no pause overlay on the screen");
+        if (frame_ % 10 == 0) checkCareer(fail);
+    }
+
+    // The stored career is one real position, a reached working date whose day of the year goes
+    // with its month and date; a reached date stays reached; and a date becomes reached only as
+    // the position a won day advances to (a fuzzed calendar, paged and left, reaches nothing).
+    template <class Fail>
+    void checkCareer(const Fail& fail) {
         const engine::SettingsStore& s = rt_->store();
         const int m = s.getIntegerForKey("WhichMonth"), d = s.getIntegerForKey("WhichDate"), day = s.getIntegerForKey("WhichDay");
-        if (m < 1 || m > 12 || d < 1 || d > 31 || day < 1 || day > 372) fail("the stored career position left its range");
-        if (frame_ % 10 == 0) {
-            // A reached date stays reached, and the stored position is one of them.
-            char key[40];
-            std::snprintf(key, sizeof key, "DateFill_%d_%d", m, d);
-            if (!s.getBoolForKey(key)) fail(std::string("the stored position is not a reached date: ") + key);
-            for (int month = 1; month <= 12; ++month)
-                for (int date = 1; date <= 31; ++date) {
-                    std::snprintf(key, sizeof key, "DateFill_%d_%d", month, date);
-                    const bool now = s.getBoolForKey(key);
-                    bool& before = reached_[month][date];
-                    if (before && !now) fail(std::string("a reached date was lost: ") + key);
-                    before = now;
-                }
-        }
+        const std::string at = std::to_string(m) + "/" + std::to_string(d) + " (day " + std::to_string(day) + ")";
+        if (m < 1 || m > 12 || d < 1 || d > 31 || (d % 7 == 0 && d <= 28) || day != 31 * (m - 1) + d)
+            fail("the stored career position is no working date of the year: " + at);
+        char key[40];
+        std::snprintf(key, sizeof key, "DateFill_%d_%d", m, d);
+        if (!s.getBoolForKey(key)) fail("the stored position is not a reached date: " + at);
+        for (int month = 1; month <= 12; ++month)
+            for (int date = 1; date <= 31; ++date) {
+                std::snprintf(key, sizeof key, "DateFill_%d_%d", month, date);
+                const bool now = s.getBoolForKey(key);
+                bool& before = reached_[month][date];
+                if (before && !now) fail(std::string("a reached date was lost: ") + key);
+                if (!before && now && checkedOnce_ && (month != m || date != d))
+                    fail(std::string("a date was reached that no won day led to: ") + key + ", the career stands on " + at);
+                before = now;
+            }
+        checkedOnce_ = true;
     }
     bool reached_[13][32] = {};
+    bool checkedOnce_ = false;
     bool hasPauseOverlay() const {
         std::function<bool(engine::Node*)> find = [&](engine::Node* n) {
             if (std::string_view(n->typeName()) == "PauseScene") return true;
@@ -236,6 +247,10 @@ protected:
             WhichDate = uniform(1, 31);
             if (WhichDate % 7 == 0) --WhichDate;
             WhichDay = 31 * (WhichMonth - 1) + WhichDate;
+            rt_->store().setIntegerForKey("WhichMonth", WhichMonth);
+            rt_->store().setIntegerForKey("WhichDate", WhichDate);
+            rt_->store().setIntegerForKey("WhichDay", WhichDay);
+            rt_->store().setBoolForKey("DateFill_" + std::to_string(WhichMonth) + "_" + std::to_string(WhichDate), true);
             for (int k = uniform(5, 60); k > 0; --k)
                 rt_->store().setBoolForKey("DateFill_" + std::to_string(uniform(1, 12)) + "_" + std::to_string(uniform(1, 31)), true);
             WhichGames = 1;

@@ -278,6 +278,7 @@ void Player::launch() {
     if (TimerModeCount != timeAttackWon_)
         fail(where, "loaded TimerModeCount " + std::to_string(TimerModeCount) + ", expected " + std::to_string(timeAttackWon_));
     checkReachedDates(where);
+    checkCareerRule(where);
 }
 
 void Player::toModeSelection() {
@@ -308,6 +309,19 @@ void Player::checkReachedDates(const std::string& where) {
     const engine::SettingsStore& s = runtime_->store();
     for (const auto& [m, d] : reached_)
         if (!s.getBoolForKey(key("DateFill_%d_%d", m, d))) fail(where, "reached date " + std::to_string(m) + "/" + std::to_string(d) + " was lost");
+}
+
+// The rule every step keeps: the stored position is one real, reached position, and no date is
+// reached that was not won into (or reached before the walk began).
+void Player::checkCareerRule(const std::string& where) {
+    const engine::SettingsStore& s = runtime_->store();
+    const CareerDate stored{s.getIntegerForKey("WhichMonth"), s.getIntegerForKey("WhichDate"), s.getIntegerForKey("WhichDay")};
+    if (!isCareerPosition(stored)) fail(where, "the stored position " + stored.str() + " is no working date of the year");
+    else if (!s.getBoolForKey(key("DateFill_%d_%d", stored.month, stored.date))) fail(where, "the stored position " + stored.str() + " is not reached");
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d)
+            if (s.getBoolForKey(key("DateFill_%d_%d", m, d)) && !reached_.count({m, d}))
+                fail(where, "date " + std::to_string(m) + "/" + std::to_string(d) + " is reached but was never won into");
 }
 
 void Player::checkKitchenStart(const Json& layer, int target, int clockSeconds, const std::string& where) {
@@ -373,17 +387,37 @@ void Player::checkCalendar(const Json& s, const CareerDate& shown) {
 
 void Player::openCalendar() {
     if (!tapWhenIdle("btn_career_mode.png", 1)) throw Stuck("mode selection's career button never settled");
-    const Json s = waitForLayerOrFail("CalendarScene", "mode selection career");
+    Json s = waitForLayerOrFail("CalendarScene", "mode selection career");
     ++report_.calendarVisits;
-    checkCalendar(s, WhichMonth == position_.month ? position_ : CareerDate{WhichMonth, WhichDate, WhichDay});
+    checkCalendar(s, position_);
+    checkCareerRule("calendar at " + position_.str());
+    if (options_.pageAwayEvery > 0 && report_.calendarVisits % options_.pageAwayEvery == 0) {
+        // A look at another month, then back and into the calendar again: it opens where the
+        // career stands, and the month looked at gains nothing.
+        const int arrow = position_.month < 12 ? 1 : 2;  // next month, or previous in December
+        const Json now = scene();
+        const auto items = findAll(*layerOf(now), [arrow](const Json& n) {
+            return n.value("type", "") == "MenuItemImage" && intValue(n, "tag") == arrow;
+        });
+        if (items.empty()) throw Stuck("the calendar has no month arrow");
+        tapNode(*items.front());
+        wait(0.8);
+        if (!tapWhenIdle("career_btn_back.png", 0)) throw Stuck("the calendar's back button never settled");
+        waitForLayerOrFail("LavelScreen", "calendar back");
+        checkCareerRule("back from a look at another month");
+        if (!tapWhenIdle("btn_career_mode.png", 1)) throw Stuck("mode selection's career button never settled");
+        s = waitForLayerOrFail("CalendarScene", "mode selection career");
+        ++report_.pageAways;
+        checkCalendar(s, position_);
+        checkCareerRule("calendar again at " + position_.str());
+    }
 }
 
 std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
     // The working date before the current one, in the same month.
     int before = position_.date - 1;
     if (isRestDate(before)) --before;
-    if (before < 1 || position_.date == 1 || (position_.month == 12 && position_.day == 372 && position_.date == 1))
-        return std::nullopt;
+    if (before < 1 || position_.date == 1) return std::nullopt;
     const Json* layer = layerOf(calendar);
     const Json* month = layer ? shownMonthLayer(*layer) : nullptr;
     if (!month) return std::nullopt;
@@ -407,6 +441,7 @@ std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
         }
     }
     ++report_.replays;
+    checkCareerRule(where);
     return replay;
 }
 
@@ -421,6 +456,7 @@ Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool p
         fail(where, "the kitchen opened on " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
     const Json* layer = layerOf(s);
     checkKitchenStart(*layer, day.target, careerClockSeconds(day.target), where);
+    checkCareerRule(where + " start");
     targetInMemory_ = day.target;
     if (pause) {
         wait(2.0);
@@ -545,8 +581,10 @@ bool Player::checkResults(const Day& day) {
     if (day.date.day < 2 && shown[kPopcorn] + shown[kDrinks] + shown[kIceCreams] > 0) fail(where, "day 1 served a side");
     if (day.date.day <= 6 && shown[kDrinks] > 0) fail(where, "a drink was ordered before day 7");
     if (day.date.day <= 70 && shown[kIceCreams] > 0) fail(where, "an ice cream was ordered before day 71");
-    if (!(CareerDate{store.getIntegerForKey("WhichMonth"), store.getIntegerForKey("WhichDate"), store.getIntegerForKey("WhichDay")} == position_))
-        fail(where, "the stored position moved before a button was pressed");
+    // A won day is stored as soon as its results show, before any button; a lost one moves nothing.
+    const CareerDate expected = success ? nextAfterWin(day.date) : position_;
+    if (!(CareerDate{store.getIntegerForKey("WhichMonth"), store.getIntegerForKey("WhichDate"), store.getIntegerForKey("WhichDay")} == expected))
+        fail(where, "the stored position on the results screen is not " + expected.str());
     return success;
 }
 
@@ -566,12 +604,22 @@ void Player::playCareer() {
         const int n = report_.daysPlayed + 1;
         const bool lose = options_.loseEvery > 0 && n % options_.loseEvery == 0;
         const bool pause = options_.pauseEvery > 0 && n % options_.pauseEvery == 0;
-        // After December 31 the game plays on at day 372 with December 1's target.
         CareerDate expected = replaying ? *replaying : position_;
         Day day = playKitchenDay(expected, lose, pause);
         ++report_.daysPlayed;
         const bool won = checkResults(day);
         won ? ++report_.daysWon : ++report_.daysLost;
+        // A won day moves the stored position to the next working date as its results show.
+        const bool replayed = !(day.date == position_) && won;
+        if (won) {
+            if (replayed && !(nextAfterWin(day.date) == position_))
+                fail("replay of " + day.date.str(), "a replay that does not lead back to " + position_.str());
+            replaying.reset();
+            position_ = nextAfterWin(day.date);
+            reached_.insert({position_.month, position_.date});
+            if (day.date.month == 12 && day.date.date == 31) report_.yearDone = true;
+        }
+        checkCareerRule("results of " + day.date.str());
         if (options_.progress)
             options_.progress(std::string(won ? "won  " : "lost ") + day.date.str() + ": " + std::to_string(TotalGetMoney) + "/" +
                               std::to_string(TotalTaskMoney) + ", " + std::to_string(TotalMixburgerDrink) + " orders");
@@ -582,19 +630,10 @@ void Player::playCareer() {
                                             : report_.daysPlayed >= options_.careerDays;
         const std::string button = home || last ? "btn_home.png" : won ? "pass_btn_next.png" : "fail_btn_retry.png";
         if (!tapWhenIdle(button, 0, 2)) throw Stuck("the results screen's " + button + " does not react");
-        // A won day moves the stored position to the next working date, whichever button.
-        const bool replayed = !(day.date == position_) && won;
-        if (won) {
-            if (replayed && !(nextAfterWin(day.date) == position_))
-                fail("replay of " + day.date.str(), "a replay that does not lead back to " + position_.str());
-            replaying.reset();
-            position_ = nextAfterWin(day.date);
-            reached_.insert({position_.month, position_.date});
-            if (day.date.month == 12 && day.date.date == 31) report_.yearDone = true;
-        }
         const std::string where = "after " + day.date.str();
         checkStoredPosition(where);
         checkReachedDates(where);
+        checkCareerRule(where);
         if (won && !runtime_->store().getBoolForKey(key("TapDateData_%d_%d", position_.month, position_.date - 1)))
             fail(where, "TapDateData of the date before the new one is not set");
         drainEvents(where);
@@ -610,6 +649,11 @@ void Player::playCareer() {
             waitForLayerOrFail("LavelScreen", "results home");
             if (last) break;
             openCalendar();
+        } else if (won && day.date.month == 12 && day.date.date == 31) {
+            // No day follows December 31: next leads to the calendar, on December 31.
+            const Json c = waitForLayerOrFail("CalendarScene", "next after December 31");
+            checkCalendar(c, position_);
+            checkCareerRule("the calendar after December 31");
         } else {
             waitForLayerOrFail("CareerModeScene", "results " + button);
         }
@@ -657,6 +701,7 @@ void Player::playTimeAttack() {
             fail(where, "stored TimerModeCount " + std::to_string(runtime_->store().getIntegerForKey("TimerModeCount")) +
                             " after " + std::to_string(timeAttackWon_) + " won games");
         checkStoredPosition(where);
+        checkCareerRule(where);
         drainEvents(where);
         if (options_.progress)
             options_.progress(std::string(won ? "won  " : "lost ") + where + ": " + std::to_string(SCORE) + "/" + std::to_string(target));
@@ -830,6 +875,7 @@ Report Player::run() {
         if (options_.creatorRounds > 0) playCreator();
         checkStoredPosition("the end");
         checkReachedDates("the end");
+        checkCareerRule("the end");
         drainEvents("the end");
     } catch (const Stuck& e) {
         fail("walk", e.what());

@@ -53,6 +53,8 @@ struct Options {
     int loseEvery = 7;                   // every n-th day played is lost on purpose; 0 never
     int calendarEvery = 5;               // every n-th won day goes home and through the calendar
     int replayEvery = 11;                // every n-th calendar visit replays the day before
+    int pageAwayEvery = 4;               // every n-th calendar visit first pages to another month,
+                                         // leaves by back and opens the calendar again; 0 never
     int pauseEvery = 6;                  // every n-th day opens the pause overlay and resumes
     int relaunchEvery = 40;              // every n-th day played relaunches the game; 0 never
     int timeAttackWins = 5;              // time-attack games to win
@@ -65,7 +67,7 @@ struct Options {
 struct Report {
     int daysPlayed = 0, daysWon = 0, daysLost = 0;
     int ordersServed = 0;                // orders the bot built in the kitchens
-    int calendarVisits = 0, replays = 0, pauses = 0, relaunches = 0;
+    int calendarVisits = 0, replays = 0, pauses = 0, relaunches = 0, pageAways = 0;
     int timeAttackGames = 0, timeAttackWins = 0;
     int creatorBurgers = 0, creatorSides = 0, redos = 0, photos = 0, bells = 0;
     CareerDate reached;                  // the stored position at the end
@@ -122,6 +124,7 @@ private:
     void checkKitchenStart(const Json& layer, int target, int clockSeconds, const std::string& where);
     void checkStoredPosition(const std::string& where);
     void checkReachedDates(const std::string& where);
+    void checkCareerRule(const std::string& where);  // one real, reached position; nothing reached unplayed
     void pauseAndResume(const std::string& where);
     // Serves every order the kitchen shows until it gives way to another scene; the orders built.
     int serveOrders(double limit, double nextOrderAfter);

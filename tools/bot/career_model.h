@@ -11,7 +11,7 @@ namespace bot {
 struct CareerDate {
     int month = 1;  // 1..12
     int date = 1;   // 1..31
-    int day = 1;    // day of the year; 31 * (month - 1) + date, except after December 31 (below)
+    int day = 1;    // day of the year, 31 * (month - 1) + date
     bool operator==(const CareerDate&) const = default;
     std::string str() const;  // "3/14 (day 76)"
 };
@@ -45,13 +45,13 @@ inline int timeAttackClockSeconds(int target) {
     return 100 + (target - 180);
 }
 
-// Where a won day leads: the next working date. December 31 leads to December 1 of the same
-// (last) year with the day of the year kept at 372: the year does not wrap.
+// Where a won day leads: the next working date, in the won date's own month. December 31 is the
+// last day of the career year: the career stays on it.
 inline CareerDate nextAfterWin(CareerDate d) {
     if (d.date == 31) {
-        d.date = 1;
         if (d.month < 12) {
             ++d.month;
+            d.date = 1;
             d.day = 31 * (d.month - 1) + 1;
         }
         return d;
@@ -60,6 +60,12 @@ inline CareerDate nextAfterWin(CareerDate d) {
     d.date += step;
     d.day += step;
     return d;
+}
+
+// A place the career can stand on: a working date of the twelve months, with its own day.
+inline bool isCareerPosition(const CareerDate& d) {
+    return d.month >= 1 && d.month <= 12 && d.date >= 1 && d.date <= 31 && !isRestDate(d.date) &&
+           d.day == 31 * (d.month - 1) + d.date;
 }
 
 // The month a day of the year falls in, and its date, by whole 31-day months.
