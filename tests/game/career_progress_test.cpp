@@ -165,6 +165,7 @@ protected:
     }
     // The date of the shown month that wears the circle, 0 when none.
     int circled(const CalendarScene* cal) const {
+        if (WhichMonth < 1 || WhichMonth > 12) return 0;
         for (int d = 1; d <= 31; ++d) {
             const engine::Sprite* mark = cal->getDateMark(WhichMonth, d);
             if (mark->isVisible() && mark->getTextureFile() == "career_calendar_circle.png") return d;
