@@ -273,9 +273,10 @@ TEST_F(KitchenTimingTest, TheBarStartsFullWhenItsOrderShows) {
 // only for buttons lit on January 1.
 TEST_F(KitchenTimingTest, AnEarlierDateReplayedAfterALaterOneDrawsOnlyBuildableOrders) {
     ASSERT_TRUE(launch());
-    WhichMonth = 2;
-    WhichDate = 15;
-    WhichDay = 46;
+    // The career stands on February 15 (the calendar opens on the stored position).
+    engine::store().setIntegerForKey("WhichMonth", 2);
+    engine::store().setIntegerForKey("WhichDate", 15);
+    engine::store().setIntegerForKey("WhichDay", 46);
     for (auto [month, date] : {std::pair{1, 1}, std::pair{2, 15}}) {
         engine::store().setBoolForKey("DateFill_" + std::to_string(month) + "_" + std::to_string(date), true);
         engine::store().setIntegerForKey("TotalTaskMoney_" + std::to_string(month) + "_" + std::to_string(date), 100);
