@@ -43,15 +43,19 @@ void applyEarlyRatio() {
 
 void ApplyEarlyScaleReport() { applyEarlyRatio(); }
 
+void ShowImageDownloaded(bool saved) {
+    if (saved)
+        engine::messageBox("Image Downloaded...", "Image has been downloaded to Gallery...");
+    else
+        engine::messageBox("", "There is some problem in downloading the Image. Please try after some time.");
+}
+
 extern "C" JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(JNIEnv*, jobject,
                                                                                                 jboolean ok) {
     const bool saved = ok != JNI_FALSE;
     const bool handed = engine::Runtime::postFromHost([saved] {
         engine::log("nativeImageDownloaded : flag : %d", saved ? 1 : 0);
-        if (saved)
-            engine::messageBox("Image Downloaded...", "Image has been downloaded to Gallery...");
-        else
-            engine::messageBox("", "There is some problem in downloading the Image. Please try after some time.");
+        ShowImageDownloaded(saved);
     });
     if (!handed) engine::logFromHost("nativeImageDownloaded : flag : %d; no game is running, the report is dropped", saved ? 1 : 0);
 }

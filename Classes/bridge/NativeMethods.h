@@ -15,3 +15,8 @@ JNIEXPORT void JNICALL Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(JNIEnv*, j
 // On the engine thread, once the game has launched: applies the scale ratio the host reported
 // while no game was running (nothing when there is none).
 void ApplyEarlyScaleReport();
+
+// On the engine thread: tells the player whether the picture reached the gallery (the message
+// of nativeImageDownloaded; the creator's save shows the failure itself when the picture could
+// not even be written).
+void ShowImageDownloaded(bool saved);

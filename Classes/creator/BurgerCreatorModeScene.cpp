@@ -8,6 +8,7 @@
 #include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
+#include "bridge/NativeMethods.h"
 #include "kitchen/CounterObjects.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -373,8 +374,14 @@ void BurgerCreatorModeScene::takePhoto(Capture what) {
 
     // The target keeps itself alive until the callback has run; the callback may come after
     // this layer is gone, so it refers to nothing of it.
-    target->saveToFile(kPhotoFile, true, [what](engine::RenderTexture*, const std::string& path) {
+    target->saveToFile(kPhotoFile, true, [what](engine::RenderTexture*, const std::string& path, bool saved) {
         engine::log("filepath : %s", path.c_str());
+        if (!saved) {
+            // No picture to hand over (a full disk, say): the save ends in its failure message,
+            // and nothing is offered for sharing.
+            if (what == Capture::Gallery) ShowImageDownloaded(false);
+            return;
+        }
         if (what == Capture::Share)
             NativeInterface::OpenShareActivityWithScore(0);
         else

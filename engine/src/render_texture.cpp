@@ -7,8 +7,8 @@
 // bottom-left-origin mapping as a frame.
 //
 // Saving: end() copies the pixels into memory on the engine thread. saveToFile() hands a copy
-// to a worker thread that writes "<file>.part" and renames it over the file, so a reader never
-// sees half a picture; writes run one after the other in the order they were asked for, so
+// to a worker thread that writes "<file>.part" and renames it over the file (sdl/png_file.h:
+// every write checked, synced before the rename), so a reader never sees half a picture; writes run one after the other in the order they were asked for, so
 // of two captures to one file the later one is what stays. The worker touches nothing but its
 // pixels and its file. Completion is polled by a task on the engine thread (re-posted each step
 // until the worker is done), which joins the worker and runs the callback. The task holds the
@@ -32,6 +32,7 @@
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "platform.h"
+#include "sdl/png_file.h"
 #include "sdl/sdl_backend.h"
 
 namespace engine {
@@ -47,26 +48,19 @@ struct SaveJob {
     std::thread worker;
     std::atomic<bool> done{false};
     bool attempted = false;
-    bool ok = false;  // written by the worker before `done`
+    bool ok = false;    // written by the worker before `done`
+    std::string error;  // why the write failed, likewise
     ~SaveJob() {
         if (worker.joinable()) worker.join();
     }
 };
-
-bool writePng(SDL_Surface* pixels, const std::string& path) {
-    const std::string part = path + ".part";
-    bool ok = pixels && IMG_SavePNG(pixels, part.c_str()) == 0;
-    if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(part.c_str());
-    return ok;
-}
 
 void runSave(SDL_Surface* pixels, std::string path, std::uint64_t ticket, SaveJob* job) {
     {
         std::unique_lock lock(orderMutex);
         orderTurn.wait(lock, [&] { return servingTicket == ticket; });
     }
-    const bool ok = writePng(pixels, path);
+    const bool ok = sdl::writePngFile(pixels, path, job->error);
     if (pixels) SDL_FreeSurface(pixels);
     {
         std::lock_guard lock(orderMutex);
@@ -89,8 +83,8 @@ struct SavePoll {
             return;
         }
         if (job->worker.joinable()) job->worker.join();
-        if (job->attempted && !job->ok) engine::log("render texture: cannot write %s", path.c_str());
-        if (callback) callback(target.get(), path);
+        if (job->attempted && !job->ok) engine::log("render texture: %s", job->error.c_str());
+        if (callback) callback(target.get(), path, job->attempted && job->ok);
     }
 };
 

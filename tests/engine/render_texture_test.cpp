@@ -41,6 +41,7 @@ protected:
         int calls = 0;
         RenderTexture* target = nullptr;
         std::string path;
+        bool saved = false;
         std::thread::id thread;
     };
     // Captures the scene and saves it; returns what the callback saw once it ran.
@@ -52,8 +53,9 @@ protected:
         return rt;
     }
     RenderTexture::SaveCallback recordInto(Saved& saved) {
-        return [&saved](RenderTexture* target, const std::string& path) {
+        return [&saved](RenderTexture* target, const std::string& path, bool ok) {
             ++saved.calls;
+            saved.saved = ok;
             saved.target = target;
             saved.path = path;
             saved.thread = std::this_thread::get_id();
@@ -185,7 +187,7 @@ TEST(RenderTextureScale, PixelsFollowTheFrameScale) {
         target->end();
         bool done = false;
         std::string path;
-        target->saveToFile("half.png", true, [&](RenderTexture*, const std::string& p) {
+        target->saveToFile("half.png", true, [&](RenderTexture*, const std::string& p, bool) {
             done = true;
             path = p;
         });

@@ -1,6 +1,9 @@
 // The creator's photo and save buttons: the picture "my_image.png" shows the creation without
 // the controls, and the host is asked to share it or to save it to the gallery, after which the
 // player sees the host's answer.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +193,92 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GallerySave{"Saved", true, "Image Downloaded...", "Image has been downloaded to Gallery..."},
                       GallerySave{"Failed", false, "",
                                   "There is some problem in downloading the Image. Please try after some time."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picture cannot be written whole (a disk that is full; the file size limit of the process
+// stands in for it), or a symbolic link waits at one of the picture's names in the data folder.
+// A picture that is not written whole is never handed on: the save ends in its failure message,
+// the share is not offered, and no part of a picture is left. A link is never written through.
+struct PictureFault {
+    const char* name;
+    bool share;         // the photo button (share), else the save button (gallery)
+    bool diskFull;
+    const char* link;   // a link to a file outside the data folder, at this name, or null
+    bool written;       // the picture reaches the disk and is handed to the host
+};
+
+class CreatorPictureFaults : public CreatorPhoto, public ::testing::WithParamInterface<PictureFault> {};
+
+// While it lives, files of this process cannot grow past `bytes` (writes past it fail with EFBIG).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+TEST_P(CreatorPictureFaults, OnlyAWholePictureIsHandedOn) {
+    const PictureFault& c = GetParam();
+    const fs::path victim = dir_ / "players-own-file.txt";
+    const std::string victimBytes = "a file of the player's that the game must not write\n";
+    std::ofstream(victim) << victimBytes;
+    if (c.link) fs::create_symlink(victim, fs::path(writableDir()) / c.link);
+
+    place({1, 4, 12});
+    step(0.3);
+    engine::Node* which = c.share ? creator->photoButton : creator->saveButton;
+    waitIdle(which);
+    clearEvents();
+    {
+        std::optional<FileSizeLimit> full;
+        if (c.diskFull) full.emplace(16384);  // the store is smaller; a picture is far larger
+        press(which);
+        ASSERT_TRUE(waitForDisk([&] {
+            const auto lines = logLines();
+            return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("filepath : ", 0) == 0; });
+        })) << "the capture never called back";
+    }
+    ASSERT_TRUE(waitForDisk([&] { return !hostCalls().empty() || !eventsOfKind("message").empty() || !c.written; }));
+    frames(2);
+
+    EXPECT_EQ(contents(victim), victimBytes) << "the game wrote through a link";
+    EXPECT_FALSE(fs::exists(photoPath() + ".part")) << "a part of a picture was left";
+    const std::string hostMethod = c.share ? "OpenShareActivityWithScore" : "saveImageToLibrary";
+    const auto messages = eventsOfKind("message");
+    if (c.written) {
+        EXPECT_EQ(callsOf(hostMethod), 1u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(photoPath()))) << "the picture is a file of its own";
+        EXPECT_TRUE(loadPng(photoPath()).ok());
+        return;
+    }
+    EXPECT_EQ(callsOf(hostMethod), 0u) << "a picture that was not written was handed on";
+    EXPECT_FALSE(fs::exists(photoPath())) << "a picture that was not written is on the disk";
+    if (c.share) {
+        EXPECT_TRUE(messages.empty());
+    } else {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].value("text", "?"), "There is some problem in downloading the Image. Please try after some time.");
+    }
+    const auto lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("render texture: cannot write", 0) == 0 && l.find("my_image.png.part") != std::string::npos;
+    })) << "the log does not say which file could not be written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CreatorPictureFaults,
+    ::testing::Values(PictureFault{"SaveOnAFullDisk", false, true, nullptr, false},
+                      PictureFault{"ShareOnAFullDisk", true, true, nullptr, false},
+                      PictureFault{"PartFileIsALink", false, false, "my_image.png.part", true},
+                      PictureFault{"PictureIsALink", true, false, "my_image.png", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

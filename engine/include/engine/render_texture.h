@@ -20,9 +20,10 @@ public:
     void visit(Node* node);                          // draws the node and its children now
     void end();                                      // the pixels are taken here
     // Writes the captured pixels as PNG to `fileName` in the writable directory on a worker
-    // thread; the callback runs later on the engine thread with the full path, whether or not
-    // the write succeeded. The target keeps itself alive until then.
-    using SaveCallback = std::function<void(RenderTexture* target, const std::string& fullPath)>;
+    // thread; the callback runs later on the engine thread with the full path and whether the
+    // whole picture reached the disk (when not, the file is as it was before). The target keeps
+    // itself alive until then.
+    using SaveCallback = std::function<void(RenderTexture* target, const std::string& fullPath, bool saved)>;
     bool saveToFile(const std::string& fileName, bool withAlpha, SaveCallback callback);
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }

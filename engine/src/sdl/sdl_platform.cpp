@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/director.h"
 #include "platform.h"
+#include "sdl/png_file.h"
 #include "sdl/sdl_backend.h"
 
 namespace engine {
@@ -104,8 +105,9 @@ public:
         SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, int(frame.width), int(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
         bool ok = pixels && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0;
         SDL_SetRenderTarget(r, previous);
-        if (ok) ok = IMG_SavePNG(pixels, path.c_str()) == 0;
-        if (!ok) engine::log("screenshot: cannot write %s: %s", path.c_str(), SDL_GetError());
+        std::string error = ok ? std::string() : std::string("cannot read the frame: ") + SDL_GetError();
+        if (ok) ok = writePngFile(pixels, path, error);
+        if (!ok) engine::log("screenshot: %s", error.c_str());
         if (pixels) SDL_FreeSurface(pixels);
         return ok;
     }
