@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/MyClass.h"
 #include "app/Progress.h"
+#include "app/SoundSwitch.h"
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
 #include "bridge/Services.h"
@@ -56,6 +57,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // 7. Background music; the effects volume stays at the engine's default.
     engine::audio().playBackgroundMusic("bg.mp3", true);
     engine::audio().setBackgroundMusicVolume(1.0f);
+    // The sound switch as the player left it (stored under a key of its own; none means on).
+    LoadSoundSwitch();
 
     // 8-9. First run, then the stored career position.
     if (!engine::store().getBoolForKey(kIasAppLoadeFirstTime)) WriteFirstRunValues();

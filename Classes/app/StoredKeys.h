@@ -15,6 +15,7 @@ inline constexpr const char* kTimerModeCount = "TimerModeCount";              //
 inline constexpr const char* kIsBannerAdsAtTop = "isBannerAdsAtTop";          // bool: last banner placement asked
 inline constexpr const char* kScaleRatio = "ScaleRatio";                      // float: last scale from the host
 inline constexpr const char* kTotaleCoins = "TotaleCoins";                    // int: the bridge's coin purse
+inline constexpr const char* kIsSoundOn = "isSoundOn";                        // bool: the sound switch; missing = on
 
 // --- per-day record formats, (month, date) ---
 inline constexpr const char* kDateFill = "DateFill_%d_%d";                        // bool: date reached

@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "app/Shared.h"
+#include "app/SoundSwitch.h"
 #include "bridge/NativeInterface.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -25,8 +26,6 @@ constexpr float kLayoutHeight = 768.0f;
 constexpr float kStartY = -150.0f;  // every button starts below the bottom edge
 constexpr float kRestY = 157.0f;    // where sound, rate and more games come to rest
 constexpr float kPlayRestY = 198.0f;
-
-const char* SoundPicture() { return isSoundOn ? "btn_music_on.png" : "btn_music_off.png"; }
 
 // Wait `delay`, then slide to `to` in 1.0 s with back in-out easing.
 engine::ActionPtr Entrance(float delay, engine::Vec2 to) {
@@ -112,7 +111,7 @@ void MainScene::createButtons() {
     };
     const Button buttons[] = {
         {&playButton, "btn_play.png", 871, 0, 0.7f, kPlayRestY},
-        {&soundButton, SoundPicture(), 108, 20, 0.3f, kRestY},
+        {&soundButton, SoundSwitchPicture(), 108, 20, 0.3f, kRestY},
         {&rateButton, "btn_rate.png", 282, 0, 0.4f, kRestY},
         {&moreButton, "btn_more.png", 456, 20, 0.5f, kRestY},
     };
@@ -168,17 +167,9 @@ bool MainScene::onTouchBegan(const engine::Touch& touch) {
         engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
         soundButton->runAction(MenuPress(fy));
         SwitchSound();
+        soundButton->setTexture(SoundSwitchPicture());
     }
     return true;
-}
-
-// Music and effects together, for the rest of the process; nothing is stored.
-void MainScene::SwitchSound() {
-    isSoundOn = !isSoundOn;
-    const float volume = isSoundOn ? 1.0f : 0.0f;
-    engine::audio().setBackgroundMusicVolume(volume);
-    engine::audio().setEffectsVolume(volume);
-    soundButton->setTexture(SoundPicture());
 }
 
 void MainScene::RedirectLevel(float) {

@@ -24,7 +24,6 @@ private:
     MainScene() = default;
     void createButtons();
     bool onTouchBegan(const engine::Touch& touch);
-    void SwitchSound();
 
     float fx = 1.0f;  // design width / 1024
     float fy = 1.0f;  // design height / 768

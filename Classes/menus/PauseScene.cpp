@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/Keyboard.h"
 #include "app/Shared.h"
+#include "app/SoundSwitch.h"
 #include "bridge/NativeInterface.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -17,6 +18,10 @@
 #include "menus/LavelScreen.h"
 #include "menus/MenuAnimations.h"
 #include "menus/ModeScenes.h"
+
+namespace {
+constexpr float kSoundScale = 0.75f;  // the main menu's picture, a size smaller beside the three buttons
+}
 
 PauseScene* PauseScene::create() { return Initialised(new PauseScene()); }
 
@@ -51,6 +56,15 @@ bool PauseScene::init() {
     retryButton = button("btn_retry.png", {342, 337.178f}, kRetryTag);
     resumeButton = button("btn_resume.png", {512, 337.178f}, kResumeTag);
     homeButton = button("btn_home.png", {682, 337.178f}, kHomeTag);
+
+    // The main menu's sound switch, so that a player can mute mid-day. It leaves the menu
+    // enabled: it may be pressed any number of times before one of the three buttons acts.
+    soundButton = engine::MenuItemImage::create(SoundSwitchPicture(), SoundSwitchPicture(),
+                                                [this](engine::MenuItem*) { SwitchSoundButton(); });
+    soundButton->setPosition(512, 170);
+    soundButton->setScale(kSoundScale);
+    soundButton->setTag(kSoundTag);
+    menu->addItem(soundButton);
 
     for (engine::Node* b : {retryButton, resumeButton, homeButton}) StartButtonWobble(b);
     keyboard::EscapePresses(this, menu, resumeButton);
@@ -92,6 +106,15 @@ void PauseScene::buttonAction(engine::MenuItem* sender) {
                 engine::director().replaceScene(next, engine::Transition::fade(0.5f));
             break;
     }
+}
+
+void PauseScene::SwitchSoundButton() {
+    engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (soundButton->getNumberOfRunningActions() != 0) return;  // still pressed from the last tap
+    soundButton->runAction(MenuPress(kSoundScale));
+    SwitchSound();
+    soundButton->getNormalImage()->setTexture(SoundSwitchPicture());
+    soundButton->getPressedImage()->setTexture(SoundSwitchPicture());
 }
 
 void PauseScene::RemoveClass(float) {

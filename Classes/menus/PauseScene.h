@@ -24,6 +24,9 @@ public:
     static constexpr int kRetryTag = 0;
     static constexpr int kResumeTag = 1;
     static constexpr int kHomeTag = 2;
+    static constexpr int kSoundTag = 3;    // the sound switch, below the panel
+
+    void SwitchSoundButton();              // the sound switch's callback: music and effects on or off
 
     void buttonAction(engine::MenuItem* sender);  // the callback of all three buttons
     void RemoveClass(float dt);            // 0.3 s after resume: shrinks away, resumes the layer below
@@ -36,6 +39,7 @@ private:
     engine::MenuItemImage* retryButton = nullptr;
     engine::MenuItemImage* resumeButton = nullptr;
     engine::MenuItemImage* homeButton = nullptr;
+    engine::MenuItemImage* soundButton = nullptr;
     std::vector<engine::Node*> pausedAlongside_;  // children of the game layer paused with it
 
     friend void OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>);

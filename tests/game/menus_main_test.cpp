@@ -318,7 +318,7 @@ TEST_F(MainMenuTest, PlayWorksWhileItStillSlidesIn) {
 
 // --- the sound switch ---
 
-TEST_F(MainMenuTest, SoundOffSilencesMusicAndEffectsStoresNothingAndSurvivesAVisitToModeSelection) {
+TEST_F(MainMenuTest, SoundOffSilencesMusicAndEffectsIsStoredAndSurvivesAVisitToModeSelection) {
     ASSERT_NE(openMainMenu(), nullptr);
     step(1.5);
     clearEvents();
@@ -329,7 +329,12 @@ TEST_F(MainMenuTest, SoundOffSilencesMusicAndEffectsStoresNothingAndSurvivesAVis
     EXPECT_FLOAT_EQ(engine::audio().getEffectsVolume(), 0.0f);
     EXPECT_NE(FindSprite(runningScene(), "btn_music_off.png"), nullptr);
     EXPECT_TRUE(eventsOfKind("music_stop").empty()) << "the music keeps playing, silently";
-    EXPECT_TRUE(storeSets().empty()) << "the sound switch lives in memory only";
+    // The choice is kept, under its own key, for the next launch.
+    const auto sets = storeSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]["key"], "isSoundOn");
+    EXPECT_EQ(sets[0]["value"], false);
+    EXPECT_EQ(eventsOfKind("store").back().value("op", ""), "flush") << "stored at once";
 
     // To mode selection and back: the new main menu shows the switch as it was left.
     tapOn(sprite("btn_play.png"));
