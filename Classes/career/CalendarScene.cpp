@@ -37,6 +37,14 @@ constexpr const char* kMonthNames[CalendarScene::kMonths + 1] = {
     "JULY",   "AUGUST",  "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER",
 };
 
+// On the record panel: the "Day" caption, left of the white box that holds the day of the year,
+// and the play button, centred under the last row, where the panel runs on below it for its pulse.
+constexpr engine::Vec2 kDayCaptionAt{801.0f, 673.935f};
+constexpr engine::Vec2 kPlayAt{875.142f, 215.677f};
+
+// A date's number is drawn over its mark.
+constexpr int kNumberZ = 11;
+
 // The panel rows 1..10: day of the year, target, orders, burgers, popcorn, drinks, ice creams,
 // money, coins, money earned.
 constexpr engine::Vec2 kRecordRowAt[CalendarScene::kRecordRows + 1] = {
@@ -133,8 +141,8 @@ bool CalendarScene::init() {
                                                {kGridX + kColumnStep * column, kGridY - kRowStep * row}, -1, 1);
             engine::Label* number = inkLabel(std::to_string(d), 60, 0.5f);
             number->setPosition(70, 15);
-            box->addChild(number, 10);
-            engine::Sprite* mark = createSprite(box, "career_calendar_right.png", {45, 40}, -1, 10);
+            box->addChild(number, kNumberZ);  // over the mark: the circle never hides the date
+            engine::Sprite* mark = createSprite(box, "career_calendar_right.png", {45, 40}, -1, kNumberZ - 1);
             mark->setVisible(false);
             dateBoxes[m][d] = box;
             dateNumbers[m][d] = number;
@@ -165,7 +173,7 @@ bool CalendarScene::init() {
     previousMonthButton = button("career_btn_calendar_next.png", {80.0f, 704.427f}, kPreviousMonthTag);
     previousMonthButton->setRotation(-180);
     setArrow(previousMonthButton, false);
-    playButton = button("career_btn_mobile_next.png", {948.891f, 215.677f}, kPlayTag);
+    playButton = button("career_btn_mobile_next.png", kPlayAt, kPlayTag);
     playButton->runAction(
         engine::RepeatForever(engine::Sequence(engine::ScaleTo(0.5f, 1.15f), engine::ScaleTo(0.5f, 1.0f))));
     setArrowsForMonth(WhichMonth);
@@ -175,8 +183,8 @@ bool CalendarScene::init() {
     monthName = engine::Label::createWithTTF("JANUARY", kFont, 60);
     monthName->setPosition(381.259f, 701.486f);
     addChild(monthName, 3);
-    engine::Label* caption = inkLabel("Day", 90, 0.5f);
-    caption->setPosition(815, 673.935f);
+    engine::Label* caption = inkLabel("Day", 90, 0.4f);
+    caption->setPosition(kDayCaptionAt);
     addChild(caption, 3);
     for (int row = 1; row <= kRecordRows; ++row) {
         recordValues[row] = inkLabel("0", 60, 0.5f);

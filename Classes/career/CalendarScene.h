@@ -37,6 +37,7 @@ public:
     const engine::Layer* getMonthLayer(int month) const { return monthLayers[month]; }
     const engine::Sprite* getDateBox(int month, int date) const { return dateBoxes[month][date]; }
     const engine::Sprite* getDateMark(int month, int date) const { return dateMarks[month][date]; }
+    const engine::Label* getDateNumber(int month, int date) const { return dateNumbers[month][date]; }
     const engine::Label* getRecordValue(int row) const { return recordValues[row]; }  // rows 1..10
     const engine::Label* getMonthName() const { return monthName; }
     const engine::MenuItemImage* getButton(int tag) const {

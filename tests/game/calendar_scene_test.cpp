@@ -275,6 +275,37 @@ TEST_F(CalendarTest, PerFramePassClicksOncePerNewlyFoundDate) {
     EXPECT_EQ(cal->getSelectedDate(), 2);
 }
 
+// The record panel reads cleanly on the squeezed wide-screen layer the game always uses: the
+// "Day" caption stays left of the widest day of the year, the play button stays on the panel
+// at the top of its pulse (with the panel's torn edge below it), and every date's number is
+// drawn over its mark, so that the circle never hides it.
+TEST_F(CalendarTest, TheRecordPanelAndTheMarksLeaveEveryValueReadable) {
+    isIphone = true;
+    launchAt(12, 31);
+    open();
+    const engine::Node* caption = nullptr;
+    const engine::Node* panel = nullptr;
+    for (const engine::Node* n : cal->getChildren()) {
+        if (auto* l = dynamic_cast<const engine::Label*>(n); l && l->getString() == "Day") caption = l;
+        if (auto* p = dynamic_cast<const engine::Sprite*>(n); p && p->getTextureFile() == "career_mobile_bill.png") panel = p;
+    }
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(rows()[0], "372");
+    EXPECT_LT(engine::worldBox(caption).maxX() + 8, engine::worldBox(cal->getRecordValue(1)).minX());
+
+    const engine::Rect board = engine::worldBox(panel), play = engine::worldBox(cal->getButton(CalendarScene::kPlayTag));
+    const float peak = 1.15f / cal->getButton(CalendarScene::kPlayTag)->getScale();  // from wherever the pulse stands now
+    const float halfW = (play.maxX() - play.minX()) / 2 * peak, halfH = (play.maxY() - play.minY()) / 2 * peak;
+    const float cx = (play.minX() + play.maxX()) / 2, cy = (play.minY() + play.maxY()) / 2;
+    const float rim = 6 * 0.85f;  // the receipt's outline inside its picture, on the squeezed layer
+    EXPECT_GT(cx - halfW, board.minX() + rim);
+    EXPECT_LT(cx + halfW, board.maxX() - rim);
+    EXPECT_GT(cy - halfH, board.minY() + 20) << "the button hangs over the torn edge";
+
+    for (int d = 1; d <= 31; ++d) EXPECT_GT(cal->getDateNumber(12, d)->getLocalZOrder(), cal->getDateMark(12, d)->getLocalZOrder());
+}
+
 TEST_F(CalendarTest, BackReturnsToModeSelection) {
     launchAt(1, 1);
     open();
