@@ -75,7 +75,7 @@ struct Game {
         o.seed = 99;
         o.echoLogToStderr = false;
         rt = std::make_unique<engine::Runtime>(o);
-        desktop::ConnectDesktopHost(*rt, (dir / "Pictures").string(), false);
+        desktop::ConnectDesktopHost(*rt, (dir / "Pictures").string());
         rt->launch(app);
     }
     ~Game() {
@@ -300,7 +300,7 @@ void launchToFirstFrame(benchmark::State& state, bool freshInstall) {
             o.writableDir = dir.string();
             o.echoLogToStderr = false;
             engine::Runtime rt(o);
-            desktop::ConnectDesktopHost(rt, (dir / "Pictures").string(), false);
+            desktop::ConnectDesktopHost(rt, (dir / "Pictures").string());
             AppDelegate app;
             rt.launch(app);
             rt.step(kFrame);

@@ -46,8 +46,8 @@ SDL_RWops* open(const std::string& file, std::string& path) {
 }
 
 void reportLoadFailure(const std::string& file, SDL_RWops* opened, const std::string& path) {
-    if (!opened) engine::log("audio: cannot find \"%s\"", file.c_str());
-    else engine::log("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+    if (!opened) engine::warn("audio: cannot find \"%s\"", file.c_str());
+    else engine::warn("audio: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
 }
 
 }  // namespace
@@ -75,12 +75,12 @@ struct AudioEngine::Impl {
 AudioEngine::AudioEngine(bool wantDevice) : impl_(std::make_unique<Impl>()) {
     if (!wantDevice) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::log("audio: no audio device (%s); running silent", SDL_GetError());
+        engine::warn("audio: no audio device (%s); running silent", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // formats that fail to load show up when a file is played
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::log("audio: cannot open the audio device (%s); running silent", Mix_GetError());
+        engine::warn("audio: cannot open the audio device (%s); running silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -119,7 +119,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         if (impl_->reported.insert(file).second) reportLoadFailure(file, rw, path);
         return;
     }
-    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) engine::log("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) engine::warn("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
 }
 
 void AudioEngine::stopBackgroundMusic() {

@@ -1,6 +1,7 @@
 // engine/src/diag.h — one-line diagnostics for the I/O modules (files, store, textures, fonts,
-// audio). With a runtime the line goes through engine::log (stderr and the event log); a bare
-// object without a runtime (a store opened by a tool or a test) writes to stderr only.
+// audio). They are trouble, not debug chatter: with a runtime the line goes through engine::warn
+// (always on stderr, and into the event log); a bare object without a runtime (a store opened by
+// a tool or a test) writes to stderr only.
 #pragma once
 
 #include <cstdarg>
@@ -18,7 +19,7 @@ __attribute__((format(printf, 1, 2))) inline void diag(const char* format, ...) 
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     if (Runtime::exists())
-        engine::log("%s", line);
+        engine::warn("%s", line);
     else
         std::fprintf(stderr, "%s\n", line);
 }

@@ -92,7 +92,7 @@ void Director::runWithScene(Scene* scene) {
     if (!scene) return;
     Impl& d = *impl_;
     if (d.running || d.fading) {
-        log("runWithScene: a scene already runs; replacing it instead");
+        warn("runWithScene: a scene already runs; replacing it instead");
         replaceScene(scene);
         return;
     }

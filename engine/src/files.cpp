@@ -86,7 +86,7 @@ FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
     std::string text;
     if (!rw) return;
     if (!readAll(rw, text)) {
-        engine::log("files: cannot read %s", aliasFile.c_str());
+        engine::warn("files: cannot read %s", aliasFile.c_str());
         return;
     }
     std::istringstream in(text);
@@ -100,7 +100,7 @@ FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
         const std::string name = eq == std::string::npos ? "" : trim(entry.substr(0, eq));
         const std::string target = eq == std::string::npos ? "" : trim(entry.substr(eq + 1));
         if (name.empty() || target.empty() || hasDotDot(target)) {
-            engine::log("files: %s:%d: expected `name=relative/path`, got \"%s\"", aliasFile.c_str(), number, entry.c_str());
+            engine::warn("files: %s:%d: expected `name=relative/path`, got \"%s\"", aliasFile.c_str(), number, entry.c_str());
             continue;
         }
         aliases_[name] = target;

@@ -224,9 +224,9 @@ struct FontCache::Impl {
             font = ttfReady ? TTF_OpenFontRW(rw, 1, size) : nullptr;
             if (!ttfReady) SDL_RWclose(rw);
             if (!font && reportOnce(name + '\0' + std::to_string(size)))
-                engine::log("font: cannot open \"%s\" at %d points: %s", path.c_str(), size, TTF_GetError());
+                engine::warn("font: cannot open \"%s\" at %d points: %s", path.c_str(), size, TTF_GetError());
         } else if (reportOnce(name)) {
-            engine::log("font: cannot find \"%s\"", name.c_str());
+            engine::warn("font: cannot find \"%s\"", name.c_str());
         }
         ttfFonts[key] = font;
         return font;
@@ -235,7 +235,7 @@ struct FontCache::Impl {
 
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {
     impl_->ttfReady = TTF_Init() == 0;  // counted by SDL_ttf; paired with TTF_Quit below
-    if (!impl_->ttfReady) engine::log("font: TrueType is unavailable: %s", TTF_GetError());
+    if (!impl_->ttfReady) engine::warn("font: TrueType is unavailable: %s", TTF_GetError());
 }
 
 FontCache::~FontCache() {
@@ -254,7 +254,7 @@ std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
     std::string bytes;
     SDL_RWops* rw = openContent(fntFile, &path);
     if (!rw) {
-        if (impl_->reportOnce(fntFile)) engine::log("font: cannot find \"%s\"", fntFile.c_str());
+        if (impl_->reportOnce(fntFile)) engine::warn("font: cannot find \"%s\"", fntFile.c_str());
         return nullptr;
     }
     const bool read = readAll(rw, bytes);
@@ -262,7 +262,7 @@ std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
     std::string error;
     if (!read || !parseBMFont(bytes, *font, error)) {
         if (impl_->reportOnce(fntFile))
-            engine::log("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
+            engine::warn("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
         return nullptr;
     }
     const std::size_t slash = fntFile.rfind('/');
@@ -295,7 +295,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
                                    ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
                                    : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
         if (!surface) {
-            engine::log("font: cannot render \"%s\" with %s: %s", text.c_str(), fontFile.c_str(), TTF_GetError());
+            engine::warn("font: cannot render \"%s\" with %s: %s", text.c_str(), fontFile.c_str(), TTF_GetError());
             return false;
         }
         made.size = {float(surface->w), float(surface->h)};
@@ -303,7 +303,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
         made.texture = sdl::textureFromSurface(surface, fontFile + ":" + text, &error);
         SDL_FreeSurface(surface);
         if (!made.texture) {
-            engine::log("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());
+            engine::warn("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());
             return false;
         }
     }

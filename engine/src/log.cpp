@@ -1,4 +1,4 @@
-// The debug log and the native message box; see engine/log.h.
+// The debug log, trouble lines and the native message box; see engine/log.h.
 #include "engine/log.h"
 
 #include <cstdarg>
@@ -12,6 +12,7 @@
 #include "engine/events.h"
 #include "engine/runtime.h"
 #include "platform.h"
+#include "runtime_impl.h"
 
 namespace engine {
 
@@ -36,6 +37,16 @@ void writeLine(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 #endif
 }
+
+void line(const std::string& text, bool trouble) {
+    if (!Runtime::exists()) {
+        writeLine(text);
+        return;
+    }
+    Runtime& rt = Runtime::current();
+    if (trouble || rt.options().echoLogToStderr) writeLine(text);
+    rt.events().record({{"kind", "log"}, {"text", text}});
+}
 }  // namespace
 
 void log(const char* format, ...) {
@@ -44,13 +55,20 @@ void log(const char* format, ...) {
     va_start(args, format);
     const std::string text = vformat(format, args);
     va_end(args);
-    if (!Runtime::exists()) {
-        writeLine(text);
-        return;
-    }
-    Runtime& rt = Runtime::current();
-    if (rt.options().echoLogToStderr) writeLine(text);
-    rt.events().record({{"kind", "log"}, {"text", text}});
+    line(text, false);
+}
+
+void warn(const char* format, ...) {
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(format, args);
+    va_end(args);
+    line(text, true);
+}
+
+void queueMessageBoxDetail(std::string detail) {
+    if (Runtime::exists()) Runtime::current().impl().messageBoxDetails.push_back(std::move(detail));
 }
 
 void messageBox(const char* title, const char* text) {
@@ -60,9 +78,20 @@ void messageBox(const char* title, const char* text) {
         std::fprintf(stderr, "%s: %s\n", t.c_str(), x.c_str());
         return;
     }
-    Runtime::current().events().record({{"kind", "message"}, {"title", t}, {"text", x}});
-    log("message box: %s: %s", t.c_str(), x.c_str());
-    platform().showMessageBox(t, x);
+    Runtime& rt = Runtime::current();
+    std::string detail;
+    if (auto& waiting = rt.impl().messageBoxDetails; !waiting.empty()) {
+        detail = std::move(waiting.front());
+        waiting.pop_front();
+    }
+    nlohmann::json event{{"kind", "message"}, {"title", t}, {"text", x}};
+    if (!detail.empty()) event["detail"] = detail;
+    rt.events().record(std::move(event));
+    if (detail.empty())
+        log("message box: %s: %s", t.c_str(), x.c_str());
+    else
+        log("message box: %s: %s (%s)", t.c_str(), x.c_str(), detail.c_str());
+    platform().showMessageBox(t, detail.empty() ? x : x + "\n\n" + detail);
 }
 
 void logFromHost(const char* format, ...) {

@@ -10,10 +10,15 @@
 // to a worker thread that writes "<file>.part" and renames it over the file (sdl/png_file.h:
 // every write checked, synced before the rename), so a reader never sees half a picture; writes run one after the other in the order they were asked for, so
 // of two captures to one file the later one is what stays. The worker touches nothing but its
-// pixels and its file. Completion is polled by a task on the engine thread (re-posted each step
-// until the worker is done), which joins the worker and runs the callback. The task holds the
-// target (shared_from_this) until then; if the runtime goes away first, dropping the task
-// joins the worker, so no thread outlives it.
+// pixels and its file. A task on the engine thread finishes the save: it joins the worker and
+// runs the callback, holding the target (shared_from_this) until then.
+//   - On the virtual clock (headless runs and tests) the task runs in the next step and waits
+//     for the worker there, so the callback comes on a fixed frame whatever the machine's speed.
+//   - In a window the task looks once per step and re-posts itself until the worker is done,
+//     so frames go on while the picture is written.
+//   - A save still under way when the runtime goes away is finished first (its callback runs
+//     while every subsystem is still there), so no thread outlives the runtime and no callback
+//     is lost.
 #include "engine/render_texture.h"
 
 #include <SDL_image.h>
@@ -32,6 +37,7 @@
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "platform.h"
+#include "runtime_impl.h"
 #include "sdl/png_file.h"
 #include "sdl/sdl_backend.h"
 
@@ -44,14 +50,30 @@ std::condition_variable orderTurn;
 std::uint64_t nextTicket = 0;
 std::uint64_t servingTicket = 0;
 
-struct SaveJob {
+struct SaveJob final : PendingWork {
     std::thread worker;
     std::atomic<bool> done{false};
     bool attempted = false;
     bool ok = false;    // written by the worker before `done`
     std::string error;  // why the write failed, likewise
-    ~SaveJob() {
+    // Engine thread only:
+    std::shared_ptr<RenderTexture> target;
+    RenderTexture::SaveCallback callback;
+    std::string path;
+    bool finished = false;
+
+    ~SaveJob() override {
         if (worker.joinable()) worker.join();
+    }
+    // Waits for the file, then runs the callback (once).
+    void finish() override {
+        if (finished) return;
+        finished = true;
+        if (worker.joinable()) worker.join();
+        if (attempted && !ok) engine::warn("render texture: %s", error.c_str());
+        const std::shared_ptr<RenderTexture> keep = std::move(target);
+        const RenderTexture::SaveCallback call = std::move(callback);
+        if (call) call(keep.get(), path, attempted && ok);
     }
 };
 
@@ -71,20 +93,17 @@ void runSave(SDL_Surface* pixels, std::string path, std::uint64_t ticket, SaveJo
     job->done.store(true, std::memory_order_release);
 }
 
-// Waits for the worker on the engine thread, one look per step.
+// Finishes the save on the engine thread: at once on the virtual clock, else once the worker is
+// done (one look per step).
 struct SavePoll {
-    std::shared_ptr<RenderTexture> target;
     std::shared_ptr<SaveJob> job;
-    RenderTexture::SaveCallback callback;
-    std::string path;
     void operator()() const {
-        if (!job->done.load(std::memory_order_acquire)) {
-            Runtime::current().post(*this);
+        Runtime& rt = Runtime::current();
+        if (rt.options().window && !job->done.load(std::memory_order_acquire)) {
+            rt.post(*this);
             return;
         }
-        if (job->worker.joinable()) job->worker.join();
-        if (job->attempted && !job->ok) engine::log("render texture: %s", job->error.c_str());
-        if (callback) callback(target.get(), path, job->attempted && job->ok);
+        job->finish();
     }
 };
 
@@ -111,7 +130,7 @@ RenderTexture::~RenderTexture() {
 std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     std::shared_ptr<RenderTexture> rt(new RenderTexture(width, height));
     if (width <= 0 || height <= 0) {
-        engine::log("render texture: %d x %d is empty; nothing will be captured", width, height);
+        engine::warn("render texture: %d x %d is empty; nothing will be captured", width, height);
         return rt;
     }
     const Size frame = platform().frameSize();
@@ -122,7 +141,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     rt->impl_->pixelH = std::max(1, int(std::lround(float(height) * sy)));
     std::string error;
     rt->impl_->target = sdl::makeTargetTexture(rt->impl_->pixelW, rt->impl_->pixelH, "render-texture", &error);
-    if (!rt->impl_->target) engine::log("render texture: cannot make a %d x %d target: %s", rt->impl_->pixelW, rt->impl_->pixelH, error.c_str());
+    if (!rt->impl_->target) engine::warn("render texture: cannot make a %d x %d target: %s", rt->impl_->pixelW, rt->impl_->pixelH, error.c_str());
     return rt;
 }
 
@@ -148,7 +167,7 @@ void RenderTexture::end() {
     impl_->captured = r ? r->readPixels() : nullptr;
     if (r) r->endTarget();
     impl_->capturing = false;
-    if (!impl_->captured) engine::log("render texture: cannot read the captured pixels: %s", SDL_GetError());
+    if (!impl_->captured) engine::warn("render texture: cannot read the captured pixels: %s", SDL_GetError());
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback callback) {
@@ -156,9 +175,9 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     const std::string path = dir + fileName;
     SDL_Surface* copy = nullptr;
     if (dir.empty()) {
-        engine::log("render texture: no writable directory; %s is not saved", fileName.c_str());
+        engine::warn("render texture: no writable directory; %s is not saved", fileName.c_str());
     } else if (!impl_->captured) {
-        engine::log("render texture: nothing captured (begin, visit, end first); %s is not saved", path.c_str());
+        engine::warn("render texture: nothing captured (begin, visit, end first); %s is not saved", path.c_str());
     } else {
         copy = withAlpha ? SDL_DuplicateSurface(impl_->captured)
                          : SDL_ConvertSurfaceFormat(impl_->captured, SDL_PIXELFORMAT_RGB24, 0);
@@ -179,7 +198,11 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     } else {
         job->done.store(true, std::memory_order_release);
     }
-    Runtime::current().post(SavePoll{shared_from_this(), job, std::move(callback), path});
+    job->target = shared_from_this();
+    job->callback = std::move(callback);
+    job->path = path;
+    Runtime::current().impl().finishBeforeTeardown(job);
+    Runtime::current().post(SavePoll{job});
     return copy != nullptr;
 }
 

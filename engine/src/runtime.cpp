@@ -71,11 +71,12 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 }
 
 Runtime::~Runtime() {
+    Impl& r = *impl_;
+    r.finishPending();  // while the runtime is still whole
     {
         std::lock_guard lock(g_wholeMutex);
         if (g_whole == this) g_whole = nullptr;
     }
-    Impl& r = *impl_;
     r.tearingDown = true;
     // Scenes and nodes first: they unregister from the scheduler, the action manager and the
     // touch dispatcher as they die.
@@ -140,6 +141,20 @@ void Runtime::Impl::destroyReleased() {
         }
         for (Node* n : doomed) delete n;
     }
+}
+
+// --- work that ends before the runtime ---
+
+void Runtime::Impl::finishBeforeTeardown(const std::shared_ptr<PendingWork>& work) {
+    std::erase_if(pending, [](const std::weak_ptr<PendingWork>& w) { return w.expired(); });
+    pending.push_back(work);
+}
+
+void Runtime::Impl::finishPending() {
+    // Finishing may start more (a callback that saves again); those are finished too.
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (std::shared_ptr<PendingWork> w = pending[i].lock()) w->finish();
+    pending.clear();
 }
 
 // --- launching and the app's life cycle ---

@@ -2,9 +2,11 @@
 // through Runtime::current().impl(); game code uses the accessors of engine/runtime.h.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,13 @@
 namespace engine {
 
 class Application;
+
+// Work under way that must end before the runtime does (a picture being saved): ~Runtime
+// finishes each one still alive, first, while every subsystem is still there.
+struct PendingWork {
+    virtual ~PendingWork() = default;
+    virtual void finish() = 0;                       // engine thread; a second call does nothing
+};
 
 struct Runtime::Impl {
     explicit Impl(std::uint64_t seed) : random(seed) {}
@@ -59,6 +68,11 @@ struct Runtime::Impl {
     std::vector<Input> input;
     Application* app = nullptr;
     bool tearingDown = false;
+    std::deque<std::string> messageBoxDetails;       // for message boxes to come (engine/log.h)
+    std::vector<std::weak_ptr<PendingWork>> pending; // see PendingWork
+
+    void finishBeforeTeardown(const std::shared_ptr<PendingWork>& work);
+    void finishPending();                            // ~Runtime, before anything is torn down
 
     void destroyReleased();                          // until nothing more is released
 };

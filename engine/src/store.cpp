@@ -209,7 +209,7 @@ struct SettingsStore::Impl {
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return fail(rc);
-        if (skipped) engine::log("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
+        if (skipped) engine::warn("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
         if (readOnly) {
             close();
             error = "the file can be read but not written";
@@ -289,13 +289,13 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
     if (first == OpenResult::Ok) return;
     if (first == OpenResult::ReadOnly) {
         problem_ = path_ + " " + impl_->error;
-        engine::log("store: %s: %s; its values are read, running in memory only, nothing will be saved", path_.c_str(),
+        engine::warn("store: %s: %s; its values are read, running in memory only, nothing will be saved", path_.c_str(),
                     impl_->error.c_str());
         return;
     }
     if (first == OpenResult::Unavailable) {
         problem_ = path_ + " cannot be opened (" + impl_->error + ")";
-        engine::log("store: cannot open %s (%s); running in memory only, the file is left as it is", path_.c_str(),
+        engine::warn("store: cannot open %s (%s); running in memory only, the file is left as it is", path_.c_str(),
                     impl_->error.c_str());
         return;
     }
@@ -306,14 +306,14 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
         const std::string aside = moveAside(path_);
         if (aside.empty()) {
             problem_ = path_ + " is damaged and cannot be moved aside";
-            engine::log("store: %s is damaged (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
+            engine::warn("store: %s is damaged (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
             return;
         }
-        engine::log("store: %s is damaged (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
+        engine::warn("store: %s is damaged (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
         if (impl_->open(path_) == OpenResult::Ok) return;
     }
     problem_ = path_ + " cannot be created (" + impl_->error + ")";
-    engine::log("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
+    engine::warn("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
                 impl_->error.c_str());
 }
 
@@ -358,7 +358,7 @@ bool SettingsStore::flush() {
     if (!impl_->db) return impl_->dirty == 0;  // memory only: nothing reaches a disk
     const std::size_t pending = impl_->dirty;
     if (impl_->writeDirty()) return true;
-    engine::log("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
+    engine::warn("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
                  pending, path_.c_str(), impl_->error.c_str());
     return false;
 }

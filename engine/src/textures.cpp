@@ -40,7 +40,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
 
 void TextureCache::reportMissing(const std::string& file) {
     missing_.insert(file);
-    engine::log("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
+    engine::warn("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
@@ -84,7 +84,7 @@ std::shared_ptr<Texture> TextureCache::fromSurface(const std::string& file, cons
     auto* surface = static_cast<SDL_Surface*>(decoded);
     if (!surface) {
         missing_.insert(file);
-        engine::log("texture: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
+        engine::warn("texture: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     std::string error;
@@ -92,7 +92,7 @@ std::shared_ptr<Texture> TextureCache::fromSurface(const std::string& file, cons
     SDL_FreeSurface(surface);
     if (!texture) {
         missing_.insert(file);
-        engine::log("texture: cannot make a texture of \"%s\": %s", path.c_str(), error.c_str());
+        engine::warn("texture: cannot make a texture of \"%s\": %s", path.c_str(), error.c_str());
         return nullptr;
     }
     textures_.emplace(file, texture);

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -79,29 +81,29 @@ bool copyNew(const std::string& from, const std::string& to) {
         errno = e;
         return false;
     }
-    bool ok = true;
+    int failure = 0;  // the errno of what went wrong
     char buffer[1 << 15];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            failure = errno;
             break;
         }
-        for (ssize_t done = 0; done < n && ok;) {
+        for (ssize_t done = 0; done < n && !failure;) {
             const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
+            if (w <= 0) failure = w < 0 ? errno : EIO;
             else done += w;
         }
-        if (!ok) break;
+        if (failure) break;
     }
     ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (!ok) ::unlink(to.c_str());
-    errno = ok ? 0 : EIO;
-    return ok;
+    if (::close(out) != 0 && !failure) failure = errno;
+    if (failure) ::unlink(to.c_str());
+    errno = failure;
+    return failure == 0;
 }
 
 }  // namespace
@@ -112,9 +114,59 @@ DesktopHostActivity::DesktopHostActivity(std::string writableDir, std::string pi
       mayOpen_(mayOpen) {}
 
 std::string DesktopHostActivity::defaultPicturesDir() {
-    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/Pictures";
-    return "Pictures";
+    return picturesDirOf([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+}
+
+std::string picturesDirOf(const std::function<const char*(const char*)>& env) {
+    auto value = [&](const char* name) {
+        const char* v = env(name);
+        return std::string(v ? v : "");
+    };
+    if (std::string dir = value("XDG_PICTURES_DIR"); !dir.empty()) return dir;
+    const std::string home = value("HOME");
+    std::string config = value("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty()) config = home + "/.config";
+    std::string found;
+    if (!config.empty()) {
+        // Lines of the form  XDG_PICTURES_DIR="$HOME/Pictures"  (or an absolute path); a backslash
+        // keeps the character after it. Anything else is skipped, as xdg-user-dirs does.
+        std::ifstream in(config + "/user-dirs.dirs");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::size_t i = line.find_first_not_of(" \t");
+            constexpr std::string_view key = "XDG_PICTURES_DIR";
+            if (i == std::string::npos || line.compare(i, key.size(), key) != 0) continue;
+            i = line.find_first_not_of(" \t", i + key.size());
+            if (i == std::string::npos || line[i] != '=') continue;
+            i = line.find_first_not_of(" \t", i + 1);
+            if (i == std::string::npos || line[i] != '"') continue;
+            ++i;
+            std::string dir;
+            if (line.compare(i, 5, "$HOME") == 0) {
+                if (home.empty()) continue;
+                dir = home;
+                i += 5;
+            } else if (i >= line.size() || line[i] != '/') {
+                continue;
+            }
+            for (; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                dir += line[i];
+            }
+            found = dir;
+        }
+    }
+    if (!found.empty()) return found;
+    return home.empty() ? std::string("Pictures") : home + "/Pictures";
+}
+
+std::string webLinkOf(const std::string& url) {
+    constexpr std::string_view store = "market://";
+    if (url.compare(0, store.size(), store) != 0) return url;
+    const std::string rest = url.substr(store.size());
+    if (rest.starts_with("details?")) return "https://play.google.com/store/apps/" + rest;
+    if (rest.starts_with("search?")) return "https://play.google.com/store/" + rest + "&c=apps";
+    return {};
 }
 
 bool DesktopHostActivity::callStaticVoid(std::string_view className, std::string_view method,
@@ -147,10 +199,15 @@ bool DesktopHostActivity::callStaticVoid(std::string_view className, std::string
 std::string DesktopHostActivity::pictureFile() const { return (fs::path(writableDir_) / "my_image.png").string(); }
 
 void DesktopHostActivity::openUrl(const std::string& url) {
-    engine::log("AppActivity.OpenURL: %s", url.c_str());
+    // A store link opens the store's web page: the desktop has no store application.
+    const std::string page = webLinkOf(url);
+    if (page == url)
+        engine::log("AppActivity.OpenURL: %s", url.c_str());
+    else
+        engine::log("AppActivity.OpenURL: %s (its web page: %s)", url.c_str(), page.empty() ? "none" : page.c_str());
     // A link that starts with '-' would be read by the handler as one of its options.
-    if (url.empty() || url.front() == '-') return;
-    launchOpener(url);
+    if (page.empty() || page.front() == '-') return;
+    launchOpener(page);
 }
 
 void DesktopHostActivity::share(std::int64_t score) {
@@ -164,32 +221,37 @@ void DesktopHostActivity::share(std::int64_t score) {
 void DesktopHostActivity::saveImageToLibrary() {
     const std::string picture = pictureFile();
     bool ok = false;
-    std::string saved;
+    std::string saved, trouble;
     std::error_code ec;
     if (!fs::is_regular_file(picture, ec)) {
-        engine::log("AppActivity.saveImageToLibrary: no picture at %s", picture.c_str());
+        trouble = "there is no picture at " + picture;
     } else if (fs::create_directories(picturesDir_, ec); ec) {
-        engine::log("AppActivity.saveImageToLibrary: cannot create %s (%s)", picturesDir_.c_str(), ec.message().c_str());
+        trouble = "cannot create " + picturesDir_ + " (" + ec.message() + ")";
     } else {
         const std::time_t t = now_ ? now_() : std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        int why = 0;
         for (int n = 0; n < 1000 && !ok; ++n) {
             const std::string name = "Grillvane-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
             const std::string target = (fs::path(picturesDir_) / name).string();
             if (copyNew(picture, target)) {
                 ok = true;
                 saved = target;
-            } else if (errno != EEXIST) {
+            } else if ((why = errno) != EEXIST) {
                 break;
             }
         }
-        if (ok)
-            engine::log("AppActivity.saveImageToLibrary: saved %s", saved.c_str());
-        else
-            engine::log("AppActivity.saveImageToLibrary: could not save %s into %s", picture.c_str(), picturesDir_.c_str());
+        if (!ok) trouble = "could not write into " + picturesDir_ + " (" + std::strerror(why) + ")";
+    }
+    if (ok) {
+        engine::log("AppActivity.saveImageToLibrary: saved %s", saved.c_str());
+        engine::queueMessageBoxDetail("Saved as " + saved);
+    } else {
+        engine::warn("AppActivity.saveImageToLibrary: the picture is not saved: %s", trouble.c_str());
+        engine::queueMessageBoxDetail("The picture is not saved: " + trouble + ".");
     }
     // Reported the way the Android activity reports: through the native method (which posts
     // the message box to the engine thread).
@@ -202,7 +264,7 @@ bool DesktopHostActivity::launchOpener(const std::string& target) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        engine::log("AppActivity: cannot start %s (%s)", opener_.c_str(), std::strerror(rc));
+        engine::warn("AppActivity: cannot start %s (%s)", opener_.c_str(), std::strerror(rc));
         return false;
     }
     std::thread([pid] {  // reap the handler when it ends, so it leaves no zombie
@@ -213,10 +275,21 @@ bool DesktopHostActivity::launchOpener(const std::string& target) {
     return true;
 }
 
-void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir, bool mayOpen) {
+void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir) {
     InstallDesktopServices();
-    runtime.host().setEndpoint(
-        std::make_shared<DesktopHostActivity>(runtime.files().getWritablePath(), picturesDir, mayOpen));
+    const bool window = runtime.options().window;
+    const std::string& writable = runtime.files().getWritablePath();
+    const std::string pictures = !picturesDir.empty() ? picturesDir : window ? std::string() : writable;
+    auto host = std::make_shared<DesktopHostActivity>(writable, pictures, /*mayOpen=*/window);
+    if (!window) {
+        std::tm start{};
+        start.tm_year = 2000 - 1900;
+        start.tm_mday = 1;
+        start.tm_isdst = -1;
+        const std::time_t origin = std::mktime(&start);
+        host->setClock([&runtime, origin] { return origin + static_cast<std::time_t>(runtime.time()); });
+    }
+    runtime.host().setEndpoint(std::move(host));
 }
 
 }  // namespace desktop

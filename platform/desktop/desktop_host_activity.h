@@ -1,9 +1,12 @@
 // The desktop runner's host activity: it answers the static methods the game calls on
 // "com/velmora/grillvane/AppActivity", as the Android activity does on a phone.
-//   ads, loading screen, full-screen switch   one log line each
-//   OpenURL                                   logs the link; opens it with the URL handler when allowed
+//   ads, loading screen, full-screen switch   one debug log line each
+//   OpenURL                                   logs the link; opens it (a store link: its web
+//                                             page) with the URL handler when allowed
 //   saveImageToLibrary                        copies <writable>/my_image.png into the pictures folder
-//                                             and reports back through nativeImageDownloaded
+//                                             as Grillvane-YYYYMMDD-HHMMSS.png, tells the message
+//                                             box where it went, and reports back through
+//                                             nativeImageDownloaded
 //   OpenShareActivityWithScore                logs the picture's path; reveals it when allowed
 // A method it does not know, or a known one asked with another signature or other arguments,
 // is not found (false), as a JNI lookup would fail. The URL handler ("xdg-open") runs only when
@@ -33,11 +36,12 @@ public:
     bool callStaticVoid(std::string_view className, std::string_view method,
                         std::string_view signature, std::span<const engine::HostArg> args) override;
 
-    static std::string defaultPicturesDir();         // $XDG_PICTURES_DIR, else ~/Pictures
+    static std::string defaultPicturesDir();         // picturesDirOf(the process's environment)
 
     const std::string& picturesDir() const { return picturesDir_; }
     void setOpener(std::string program) { opener_ = std::move(program); }  // default "xdg-open" (tests)
-    void setClock(std::function<std::time_t()> now) { now_ = std::move(now); }  // names of saved pictures (tests)
+    // The time in the names of saved pictures (default: the wall clock).
+    void setClock(std::function<std::time_t()> now) { now_ = std::move(now); }
 
 private:
     void openUrl(const std::string& url);
@@ -53,9 +57,24 @@ private:
     std::function<std::time_t()> now_;
 };
 
+// The Pictures folder as the desktop names it: $XDG_PICTURES_DIR; else the XDG_PICTURES_DIR line
+// of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs), read as xdg-user-dirs writes it
+// ("$HOME/..." or an absolute path, in double quotes, the last line winning); else ~/Pictures.
+// `env` looks up an environment variable, null when it is not set.
+std::string picturesDirOf(const std::function<const char*(const char*)>& env);
+
+// The page a link opens on the desktop: a store link (market://details?id=..., market://search?q=...)
+// becomes the store's web page; "" for a store link of another kind. Other links are kept.
+std::string webLinkOf(const std::string& url);
+
 // Gives `runtime` the desktop's host: the services plug-ins that record what they are told and a
 // DesktopHostActivity on the runtime's writable directory. Every desktop run of the game (the
 // runner, the bot, the screenshot tour, benchmarks) starts this way before it launches.
-void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir, bool mayOpen);
+//   window run     pictures go to picturesDir, else to the desktop's Pictures folder; links and
+//                  shared pictures open in the desktop's applications
+//   headless run   pictures go to picturesDir, else into the writable directory, named by the
+//                  game's clock from 2000-01-01 00:00:00 (so a script gives the same names and
+//                  events every run); nothing is ever opened
+void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir = "");
 
 }  // namespace desktop

@@ -6,8 +6,17 @@
 namespace desktop {
 
 std::string usage() {
-    return "usage: grillvane [--data-dir DIR] [--seed N] [--headless] [--script FILE|-] "
-           "[--window WxH] [--resources DIR]";
+    return "usage: grillvane [options]\n"
+           "  --data-dir DIR      progress and the creator's picture (default ~/.local/share/grillvane)\n"
+           "  --pictures-dir DIR  where saved photos go (default: the desktop's Pictures folder;\n"
+           "                      headless runs: the data folder)\n"
+           "  --seed N            the random seed; a seed reproduces a whole game\n"
+           "  --headless          no window, no sound card, a virtual clock\n"
+           "  --script FILE|-     commands from FILE (- for stdin); answers as JSON Lines on stdout\n"
+           "  --window WxH        window size in pixels (default 1024x768)\n"
+           "  --resources DIR     the built content (default: the build's Resources folder)\n"
+           "  --verbose           the game's debug log on stderr too\n"
+           "  --help              this text\n";
 }
 
 std::string defaultDataDir() {
@@ -34,6 +43,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!v) return std::nullopt;
             if (v->empty()) { error = "--data-dir needs a directory"; return std::nullopt; }
             o.dataDir = *v;
+        } else if (a == "--pictures-dir") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) { error = "--pictures-dir needs a directory"; return std::nullopt; }
+            o.picturesDir = *v;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--resources") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -71,8 +87,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.width = w;
             o.height = h;
         } else if (a == "--help" || a == "-h") {
-            error = usage();
-            return std::nullopt;
+            o.help = true;  // whatever else is given: the player asked what there is
+            return o;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

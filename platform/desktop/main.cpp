@@ -29,8 +29,12 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = desktop::parseOptions({argv + 1, argv + argc}, error);
     if (!options) {
-        std::cerr << "grillvane: " << error << "\n" << desktop::usage() << "\n";
+        std::cerr << "grillvane: " << error << "\n(grillvane --help lists the options)\n";
         return 2;
+    }
+    if (options->help) {
+        std::cout << desktop::usage();
+        return 0;
     }
     if (options->headless) {
         // No sound card and no display are needed for a headless run.
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
     ro.windowHeight = options->height;
     ro.windowTitle = "Grillvane";
     ro.desktop = true;
+    ro.windowIcon = "icon.png";
+    ro.echoLogToStderr = options->verbose;
 
     std::unique_ptr<engine::Runtime> runtime;
     try {
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
         std::cerr << "grillvane: cannot start: " << e.what() << "\n";
         return 1;
     }
-    desktop::ConnectDesktopHost(*runtime, "", /*mayOpen=*/!options->headless);
+    desktop::ConnectDesktopHost(*runtime, options->picturesDir);
 
     // Nobody reads the event log of a played window; a script reads it with `events`. Either
     // way a long run must not grow it without end.

@@ -226,12 +226,15 @@ TEST_F(PlatformTest, WindowRunsUnderTheOffscreenDriverOneAfterAnother) {
     }
 }
 
-TEST_F(PlatformTest, MessageBoxesDoNotBlock) {
+// A window with no screen (the offscreen driver) cannot show a box: the player at the terminal
+// reads it instead, detail included, and nothing waits. (A real box is seen in the window test.)
+TEST_F(PlatformTest, MessageBoxesWithoutAScreenBecomeALineAndNeverBlock) {
     start(64, 64, 64, 64, true);
     testing::internal::CaptureStderr();
+    queueMessageBoxDetail("Saved as /tmp/p.png");
     messageBox("Saved", "The picture is in your gallery");
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[message] Saved: The picture is in your gallery"), std::string::npos) << err;
+    EXPECT_NE(err.find("[message] Saved: The picture is in your gallery\n\nSaved as /tmp/p.png"), std::string::npos) << err;
 
     rt_.reset();
     start(64, 64, 64, 64, false);  // headless: only the event log hears of it

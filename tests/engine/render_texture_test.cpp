@@ -152,14 +152,38 @@ TEST_F(RenderTextureTest, ASaveWithNothingCapturedStillCallsBack) {
     EXPECT_EQ(eventsOfKind("log").size(), 1u);
 }
 
-TEST_F(RenderTextureTest, TheRuntimeMayEndWhileASaveIsUnderWay) {
+// On the virtual clock the callback comes in the step after the save, however long the
+// worker takes, so a script gives the same events on any machine.
+TEST_F(RenderTextureTest, OnTheVirtualClockTheCallbackComesInTheNextStep) {
     scene_->addChild(Fill::create({{0, 0}, {1024, 768}}, {255, 0, 0}));
-    Saved saved;
-    capture(1024, 768)->saveToFile("late.png", true, recordInto(saved));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Saved saved;
+        capture(1024, 768)->saveToFile("next.png", true, recordInto(saved));
+        EXPECT_EQ(saved.calls, 0);
+        rt_->step(enginetest::kFrame);
+        ASSERT_EQ(saved.calls, 1) << "the step waits for the worker";
+        EXPECT_TRUE(enginetest::isPng(saved.path)) << "the file is written when the callback runs";
+    }
+}
+
+// A run that ends right after a save (a script that quits) still gets the callback, before the
+// runtime goes away, with the picture written.
+TEST_F(RenderTextureTest, ASaveUnderWayWhenTheRuntimeEndsIsFinishedFirst) {
+    scene_->addChild(Fill::create({{0, 0}, {1024, 768}}, {255, 0, 0}));
+    int calls = 0;
+    bool runtimeThere = false, fileThere = false;
     const std::string path = writable("late.png");
-    rt_.reset();  // joins the worker; the callback never runs
-    EXPECT_EQ(saved.calls, 0);
-    EXPECT_TRUE(enginetest::isPng(path));
+    capture(1024, 768)->saveToFile("late.png", true, [&](RenderTexture*, const std::string& p, bool) {
+        ++calls;
+        runtimeThere = Runtime::exists() && Runtime::current().director().getRunningScene() != nullptr;
+        fileThere = enginetest::isPng(p);
+        engine::log("the callback may still log");
+    });
+    rt_.reset();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(runtimeThere) << "the runtime and its scene are still whole when the callback runs";
+    EXPECT_TRUE(fileThere);
     EXPECT_FALSE(fs::exists(path + ".part"));
 }
 

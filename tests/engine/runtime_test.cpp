@@ -87,6 +87,26 @@ TEST_F(RuntimeTest, MessageBoxesAreRecordedAndLogged) {
     EXPECT_EQ(ev[0]["title"], "Title");
     EXPECT_EQ(ev[0]["text"], "Body text");
     EXPECT_EQ(ev[1]["kind"], "log");
+    EXPECT_FALSE(ev[0].contains("detail"));
+}
+
+// The host may add a line to a message box to come (where a picture went): each box takes the
+// oldest line waiting, and a box with none waiting has no detail.
+TEST_F(RuntimeTest, MessageBoxDetailsGoWithTheBoxesInTurn) {
+    rt_->events().clear();
+    queueMessageBoxDetail("Saved as /tmp/1.png");
+    queueMessageBoxDetail("Saved as /tmp/2.png");
+    messageBox("Title", "Body text");
+    messageBox("Title", "Again");
+    messageBox("Title", "Third");
+    std::vector<nlohmann::json> boxes;
+    for (const auto& e : rt_->events().drain())
+        if (e["kind"] == "message") boxes.push_back(e);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0]["text"], "Body text") << "the game's own words stay as they are";
+    EXPECT_EQ(boxes[0].value("detail", ""), "Saved as /tmp/1.png");
+    EXPECT_EQ(boxes[1].value("detail", ""), "Saved as /tmp/2.png");
+    EXPECT_FALSE(boxes[2].contains("detail"));
 }
 
 class RecordingEndpoint : public HostEndpoint {

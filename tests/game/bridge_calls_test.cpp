@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "bridge/NativeInterface.h"
 #include "bridge/NativeMethods.h"
 #include "bridge/Services.h"
+#include "menus/MenuLinks.h"
 #include "game_fixture.h"
 
 using nlohmann::json;
@@ -490,38 +492,114 @@ TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) 
     frames(1);
     ASSERT_EQ(messages().size(), 3u);
     for (const json& m : messages()) EXPECT_EQ(m["title"], "Image Downloaded...");
+    // Each message names the file its own save made.
+    EXPECT_EQ(messages()[0].value("detail", ""), "Saved as " + saved[2].string());
+    EXPECT_EQ(messages()[1].value("detail", ""), "Saved as " + saved[0].string());
+    EXPECT_EQ(messages()[2].value("detail", ""), "Saved as " + saved[1].string());
 }
 
-TEST_F(DesktopHostTest, SavingWithoutAPictureReportsTheFailure) {
-    NativeInterface::SaveImageToGallery();
-    frames(1);
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0]["title"], "");
-    EXPECT_TRUE(savedPictures().empty());
-}
-
-TEST_F(DesktopHostTest, SavingIntoAFolderThatCannotBeMadeReportsTheFailure) {
+TEST_F(DesktopHostTest, TheSuccessMessageNamesWhereThePictureWent) {
     writePicture("png");
-    std::ofstream(picturesDir()) << "a file where the folder should be";
     NativeInterface::SaveImageToGallery();
     frames(1);
+    const auto saved = savedPictures();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(std::regex_match(saved[0].filename().string(), std::regex(R"(Grillvane-\d{8}-\d{6}\.png)")))
+        << "the name says the game and the time: " << saved[0];
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0]["title"], "");
+    EXPECT_EQ(messages()[0]["text"], "Image has been downloaded to Gallery...");
+    EXPECT_EQ(messages()[0].value("detail", ""), "Saved as " + saved[0].string());
 }
 
-TEST(DesktopHostDefaults, PicturesGoToXdgPicturesDirElseTheHomePicturesFolder) {
-    const char* oldXdg = std::getenv("XDG_PICTURES_DIR");
-    const std::string keepXdg = oldXdg ? oldXdg : "";
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("XDG_PICTURES_DIR", "/tmp/my pictures", 1);
-    EXPECT_EQ(desktop::DesktopHostActivity::defaultPicturesDir(), "/tmp/my pictures");
-    unsetenv("XDG_PICTURES_DIR");
-    if (!home.empty()) {
-        EXPECT_EQ(desktop::DesktopHostActivity::defaultPicturesDir(), home + "/Pictures");
+// A failed save says why in the message, and prints it on the terminal however quiet the run.
+TEST_F(DesktopHostTest, AFailedSaveSaysWhy) {
+    struct Case {
+        const char* why;
+        bool picture;
+        bool folderIsAFile;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no picture", false, false, "there is no picture at"},
+        {"a file where the folder should be", true, true, "cannot create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(picturesDir());
+        fs::remove(picture());
+        if (c.picture) writePicture("png");
+        if (c.folderIsAFile) std::ofstream(picturesDir()) << "a file where the folder should be";
+        clearEvents();
+        testing::internal::CaptureStderr();
+        NativeInterface::SaveImageToGallery();
+        frames(1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0]["title"], "");
+        const std::string detail = messages()[0].value("detail", "");
+        EXPECT_NE(detail.find(c.says), std::string::npos) << detail;
+        EXPECT_NE(err.find(c.says), std::string::npos) << "trouble is printed: " << err;
+        EXPECT_TRUE(!fs::is_directory(picturesDir()) || savedPictures().empty());
     }
-    EXPECT_EQ(desktop::DesktopHostActivity("/tmp", "", false).picturesDir(),
-              desktop::DesktopHostActivity::defaultPicturesDir());
-    if (oldXdg) setenv("XDG_PICTURES_DIR", keepXdg.c_str(), 1);
+}
+
+// The Pictures folder as the desktop names it. Each case is an environment and, when given, the
+// user-dirs.dirs that xdg-user-dirs keeps in the config folder.
+TEST(DesktopHostDefaults, ThePicturesFolderIsTheOneTheDesktopNames) {
+    const fs::path root = fs::temp_directory_path() / ("grillvane-xdg-" + std::to_string(::getpid()));
+    const std::string home = (root / "home").string();
+    const std::string config = (root / "config").string();
+    struct Case {
+        const char* why;
+        std::map<std::string, std::string> env;
+        std::optional<std::string> userDirs;  // written into <config or home/.config>/user-dirs.dirs
+        std::string expected;
+    };
+    const std::string standard = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n";
+    const std::vector<Case> cases = {
+        {"the environment first", {{"HOME", home}, {"XDG_PICTURES_DIR", "/srv/my pictures"}},
+         standard + "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/srv/my pictures"},
+        {"the user's $HOME-relative folder", {{"HOME", home}}, standard + "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         home + "/Bilder"},
+        {"an absolute folder", {{"HOME", home}}, "XDG_PICTURES_DIR=\"/data/photos\"\n", "/data/photos"},
+        {"spaces, escapes and the last line winning", {{"HOME", home}},
+         "XDG_PICTURES_DIR=\"$HOME/old\"\n  XDG_PICTURES_DIR = \"$HOME/My \\\"Best\\\" Pics\"\n",
+         home + "/My \"Best\" Pics"},
+        {"$HOME alone is the home folder", {{"HOME", home}}, "XDG_PICTURES_DIR=\"$HOME\"\n", home},
+        {"XDG_CONFIG_HOME names the config folder", {{"HOME", home}, {"XDG_CONFIG_HOME", config}},
+         "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n", home + "/Fotos"},
+        {"commented, unquoted and relative lines are skipped", {{"HOME", home}},
+         "#XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=$HOME/b\nXDG_PICTURES_DIR=\"c\"\n"
+         "XDG_PICTURES_DIRS=\"$HOME/d\"\n",
+         home + "/Pictures"},
+        {"no user-dirs.dirs", {{"HOME", home}}, std::nullopt, home + "/Pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(root);
+        const auto configDir = c.env.count("XDG_CONFIG_HOME") ? fs::path(config) : fs::path(home) / ".config";
+        fs::create_directories(configDir);
+        if (c.userDirs) std::ofstream(configDir / "user-dirs.dirs") << *c.userDirs;
+        const auto env = [&](const char* name) -> const char* {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(desktop::picturesDirOf(env), c.expected);
+    }
+    fs::remove_all(root);
+}
+
+TEST(DesktopHostDefaults, StoreLinksOpenTheirWebPage) {
+    const struct {
+        const char* link;
+        const char* page;
+    } cases[] = {
+        {"market://details?id=com.velmora.grillvane", "https://play.google.com/store/apps/details?id=com.velmora.grillvane"},
+        {"market://search?q=pub:velmora", "https://play.google.com/store/search?q=pub:velmora&c=apps"},
+        {"market://somewhere-else", ""},
+        {"https://example.org/a", "https://example.org/a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(desktop::webLinkOf(c.link), c.page) << c.link;
 }
 
 // The URL handler: a stand-in script records the arguments it was started with.
@@ -577,6 +655,16 @@ TEST_F(UrlHandlerTest, OpensTheLinkAsOneArgumentWithoutAShell) {
     const auto got = opened();
     ASSERT_TRUE(got.has_value()) << "the handler was not started";
     EXPECT_EQ(*got, "1\n" + url + "\n");
+}
+
+// The main menu's rate and more-games buttons: the browser gets the store's web page.
+TEST_F(UrlHandlerTest, AStoreLinkOpensItsWebPageInTheBrowser) {
+    setenv("DISPLAY", ":99", 1);
+    openingHost();
+    NativeInterface::OpenURL(kRateUrl);
+    const auto got = opened();
+    ASSERT_TRUE(got.has_value()) << "the handler was not started";
+    EXPECT_EQ(*got, "1\nhttps://play.google.com/store/apps/details?id=com.velmora.grillvane\n");
 }
 
 TEST_F(UrlHandlerTest, RevealsTheSharedPicture) {

@@ -256,7 +256,7 @@ void Player::launch() {
     ro.seed = options_.seed + std::uint64_t(report_.relaunches) * 7919;
     ro.echoLogToStderr = false;
     runtime_ = std::make_unique<engine::Runtime>(ro);
-    desktop::ConnectDesktopHost(*runtime_, (fs::path(options_.dataDir) / "Pictures").string(), false);
+    desktop::ConnectDesktopHost(*runtime_, (fs::path(options_.dataDir) / "Pictures").string());
     runner_ = std::make_unique<desktop::ScriptRunner>(*runtime_);
     if (options_.onRuntime) options_.onRuntime(*runtime_);
     if (!app_) app_ = std::make_unique<AppDelegate>();

@@ -43,7 +43,7 @@ public:
         ro.seed = 20240611;
         ro.echoLogToStderr = false;
         rt_ = std::make_unique<engine::Runtime>(ro);
-        desktop::ConnectDesktopHost(*rt_, (data / "Pictures").string(), false);
+        desktop::ConnectDesktopHost(*rt_, (data / "Pictures").string());
         runner_ = std::make_unique<desktop::ScriptRunner>(*rt_);
         rt_->launch(app_);
     }

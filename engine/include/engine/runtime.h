@@ -44,7 +44,8 @@ struct RuntimeOptions {
     int windowWidth = 1024;         // the frame (window) size in pixels
     int windowHeight = 768;
     std::string windowTitle = "game";
-    bool echoLogToStderr = true;    // log lines also go to stderr
+    std::string windowIcon;         // a picture of the resource folder for the window's icon; "" none
+    bool echoLogToStderr = true;    // debug log lines also go to stderr (trouble always does; engine/log.h)
     // A desktop computer's session: the platform's key presses and the window's keyboard focus
     // reach the game (engine/keys.h), F11 toggles full screen. A phone never sets it.
     bool desktop = false;

@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "engine/director.h"
+#include "content.h"
 #include "platform.h"
 #include "sdl/png_file.h"
 #include "sdl/sdl_backend.h"
@@ -107,7 +108,7 @@ public:
         SDL_SetRenderTarget(r, previous);
         std::string error = ok ? std::string() : std::string("cannot read the frame: ") + SDL_GetError();
         if (ok) ok = writePngFile(pixels, path, error);
-        if (!ok) engine::log("screenshot: %s", error.c_str());
+        if (!ok) engine::warn("screenshot: %s", error.c_str());
         if (pixels) SDL_FreeSurface(pixels);
         return ok;
     }
@@ -128,9 +129,31 @@ public:
     }
 
     void showMessageBox(const std::string& title, const std::string& text) override {
-        // SDL_ShowSimpleMessageBox would block the game until dismissed; a line on stderr tells
-        // the player at the terminal. Headless runs have nobody to tell (the event log has it).
-        if (window_) std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
+        // Headless runs have nobody to show it to (the event log has it).
+        if (!window_) return;
+        // A window on a screen gets a real window message over it, which waits for the player
+        // as a dialog on a phone does. The offscreen driver has no screen (SDL would put the box
+        // up on whatever display is around and wait there); a box that cannot be shown becomes
+        // a line at the terminal.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool screen = !(driver && std::string_view(driver) == "offscreen");
+        const std::string heading = title.empty() ? std::string(SDL_GetWindowTitle(device_->window)) : title;
+        if (!screen ||
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, heading.c_str(), text.c_str(), device_->window) != 0) {
+            std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
+            return;
+        }
+        // The box took the focus from the game window while it was up; that is not the player
+        // leaving the game, so those focus changes are not passed on.
+        SDL_PumpEvents();
+        SDL_FilterEvents(
+            [](void*, SDL_Event* e) {
+                return e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                                      e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                           ? 0
+                           : 1;
+            },
+            nullptr);
     }
 
     double wallSeconds() const override { return double(SDL_GetPerformanceCounter() - start_) / frequency_; }
@@ -254,6 +277,20 @@ private:
     bool background_ = false;
 };
 
+// The window's icon: a picture of the resource folder. A missing one costs the game nothing
+// but is said once.
+void setWindowIcon(SDL_Window* window, const std::string& name) {
+    SDL_RWops* rw = openContent(name);
+    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!icon) {
+        engine::warn("platform: cannot load the window icon \"%s\": %s", name.c_str(),
+                     rw ? IMG_GetError() : "not among the content");
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& error) {
     auto device = std::make_shared<Device>();
     if (!acquireVideo(error)) return nullptr;
@@ -264,6 +301,7 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& e
         error = SDL_GetError();
         return nullptr;
     }
+    if (!options.windowIcon.empty()) setWindowIcon(device->window, options.windowIcon);
     // The offscreen driver has no screen to accelerate: there the software renderer draws the
     // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.
     // SDL_RENDER_DRIVER, when set, still picks the renderer.
@@ -316,7 +354,7 @@ std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
     if (!device) device = sdl::openOffscreen(options, error);
     if (!device) {
         // Only an out-of-memory machine gets here; nothing can be drawn at all.
-        engine::log("platform: cannot create the offscreen renderer: %s", error.c_str());
+        engine::warn("platform: cannot create the offscreen renderer: %s", error.c_str());
         std::abort();
     }
     return std::make_unique<sdl::SdlPlatform>(std::move(device), window);
