@@ -22,6 +22,7 @@
 #include "app/Globals.h"
 #include "bridge/NativeInterface.h"
 #include "bridge/Services.h"
+#include "bridge_operations.h"
 #include "creator/BurgerCreatorModeScene.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
@@ -193,19 +194,16 @@ TEST_F(AndroidStart, ThePlugInsAreTheAppsJavaClassesAndAMissingOneIsSkipped) {
                           e.value("class", "") == "com/velmora/grillvane/plugins/Interstitials");
     EXPECT_TRUE(asked);
 
-    NativeInterface::IncrementAchievement("chef", 2);  // a method this GameServices lacks
-    EXPECT_FALSE(env_->ExceptionCheck());
-    NativeInterface::SubmitHighScore(7, "best");
-    NativeInterface::LoginToGameCenter();
-    NativeInterface::OpenLeaderboard("best");
-    NativeInterface::OpenAchievements();
-    NativeInterface::UnlockAchievement("chef");
-    NativeInterface::GASetScreen("Main");
-    EXPECT_FALSE(env_->ExceptionCheck());
+    // Every other plug-in call; the stand-in GameServices lacks incrementAchievement.
+    for (const bridgetest::ServicesOperation& op : bridgetest::kServicesOperations) {
+        SCOPED_TRACE(op.operation);
+        op.call();
+        EXPECT_FALSE(env_->ExceptionCheck());
+    }
     EXPECT_EQ(takeJavaCalls(env_), (std::vector<std::string>{
-                                       "GameServices.submitScore(String,int)best,7",
                                        "GameServices.signIn()",
                                        "GameServices.showLeaderboard(String)best",
+                                       "GameServices.submitScore(String,int)best,7",
                                        "GameServices.showAchievements()",
                                        "GameServices.unlockAchievement(String)chef",
                                        "Analytics.logScreen(String)Main",

@@ -14,6 +14,7 @@
 #include "bridge/NativeInterface.h"
 #include "bridge/NativeMethods.h"
 #include "engine/jni.h"
+#include "bridge_operations.h"
 #include "game_fixture.h"
 #include "java_host.h"
 
@@ -98,36 +99,8 @@ protected:
     std::shared_ptr<engine::jni::JniHostEndpoint> endpoint_;
 };
 
-struct OperationCase {
-    const char* operation;
-    void (*call)();
-    const char* received;  // what the Java method got: name(parameter type)value
-};
-
 TEST_F(JvmBridgeTest, EveryOperationReachesItsJavaMethodWithItsArgumentTypesAndValues) {
-    const std::vector<OperationCase> cases = {
-        {"AddAdBanner(true)", [] { NativeInterface::AddAdBanner(true); }, "moveBannerAdAtTop()"},
-        {"AddAdBanner(false)", [] { NativeInterface::AddAdBanner(false); }, "moveBannerAdAtBottom()"},
-        {"RemoveAdBannerIfExist", [] { NativeInterface::RemoveAdBannerIfExist(); }, "hideBannerAd()"},
-        {"AddAdMobInterstitial", [] { NativeInterface::AddAdMobInterstitial(); }, "loadAdmobFullScreen()"},
-        {"AddAdMobRewarded", [] { NativeInterface::AddAdMobRewarded(); }, "loadAdmobRewarded()"},
-        {"ShowHouseAds", [] { NativeInterface::ShowHouseAds(); }, "LoadHouseAd()"},
-        {"IsInPlayArea(true)", [] { NativeInterface::IsInPlayArea(true); }, "DontAllowFullScreen()"},
-        {"IsInPlayArea(false)", [] { NativeInterface::IsInPlayArea(false); }, "AllowFullScreen()"},
-        {"OpenURL", [] { NativeInterface::OpenURL("https://example.org/grillvane?ü=1&x=a b"); },
-         "OpenURL(String)https://example.org/grillvane?ü=1&x=a b"},
-        {"SaveImageToGallery", [] { NativeInterface::SaveImageToGallery(); }, "saveImageToLibrary()"},
-        {"OpenShareActivityWithScore(2.9)", [] { NativeInterface::OpenShareActivityWithScore(2.9f); },
-         "OpenShareActivityWithScore(long)2"},
-        {"OpenShareActivityWithScore(-2.9)", [] { NativeInterface::OpenShareActivityWithScore(-2.9f); },
-         "OpenShareActivityWithScore(long)-2"},
-        {"OpenShareActivityWithScore(1e30)", [] { NativeInterface::OpenShareActivityWithScore(1e30f); },
-         "OpenShareActivityWithScore(long)9223372036854775807"},
-        {"ShowLoadingScreen", [] { NativeInterface::ShowLoadingScreen("Please wait"); },
-         "ShowLoadingScreen(String)Please wait"},
-        {"DismissLoadingScreen", [] { NativeInterface::DismissLoadingScreen(); }, "DismissLoadingScreen()"},
-    };
-    for (const OperationCase& c : cases) {
+    for (const bridgetest::HostOperation& c : bridgetest::kHostOperations) {
         SCOPED_TRACE(c.operation);
         c.call();
         EXPECT_FALSE(env_->ExceptionCheck());
