@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Walk{"FreshInstall", std::nullopt, 5, 4, {1, 4, 4}, 4, 1, false},
         Walk{"TurnOfTheMonth", CareerDate{1, 29, 29}, 5, 4, {2, 1, 32}, 4, 1, false},
-        Walk{"EndOfTheYear", CareerDate{12, 27, 368}, 5, 3, {12, 31, 372}, 4, 1, true}),
+        Walk{"EndOfTheYear", CareerDate{12, 27, 368}, 5, 3, {12, 31, 372}, 4, 1, true},
+        Walk{"PastTheEndOfTheYear", CareerDate{12, 31, 372}, 5, 0, {12, 31, 372}, 5, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bot is only worth its checks if they fire: a reached date that goes missing from the store

@@ -436,7 +436,8 @@ std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
         if (numberAt(*l, kPanelRows[0].x, kPanelRows[0].y) != replay.day) fail(where, "the panel's day row is not the replayed day");
         for (int r = 1; r < 10; ++r) {
             const std::string k = key(kPanelRows[r].keyFormat, replay.month, replay.date);
-            if (numberAt(*l, kPanelRows[r].x, kPanelRows[r].y) != store.getIntegerForKey(k))
+            // A value never stored shows as 0; a target never stored as the date's own.
+            if (numberAt(*l, kPanelRows[r].x, kPanelRows[r].y) != store.getIntegerForKey(k, r == 1 ? targetOf(replay.date) : 0))
                 fail(where, "the panel does not show the stored " + k);
         }
     }
@@ -634,7 +635,8 @@ void Player::playCareer() {
         checkStoredPosition(where);
         checkReachedDates(where);
         checkCareerRule(where);
-        if (won && !runtime_->store().getBoolForKey(key("TapDateData_%d_%d", position_.month, position_.date - 1)))
+        const bool yearEnd = day.date.month == 12 && day.date.date == 31;  // no new date to mark
+        if (won && !yearEnd && !runtime_->store().getBoolForKey(key("TapDateData_%d_%d", position_.month, position_.date - 1)))
             fail(where, "TapDateData of the date before the new one is not set");
         drainEvents(where);
 
