@@ -19,7 +19,7 @@ inline constexpr const char* kIsSoundOn = "isSoundOn";                        //
 
 // --- per-day record formats, (month, date) ---
 inline constexpr const char* kDateFill = "DateFill_%d_%d";                        // bool: date reached
-inline constexpr const char* kTapDateData = "TapDateData_%d_%d";                  // bool: the date was won (kept; the panel reads only the record)
+inline constexpr const char* kTapDateData = "TapDateData_%d_%d";                  // bool: set by the advance for the new date - 1; no longer read
 inline constexpr const char* kTotalTaskMoney = "TotalTaskMoney_%d_%d";            // int: the date's money target
 inline constexpr const char* kTotalMixburgerDrink = "TotalMixburgerDrink_%d_%d";  // int: orders served
 inline constexpr const char* kTotalMoney = "TotalMoney_%d_%d";                    // int: money tally
