@@ -49,7 +49,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // 5-6. Design resolution by orientation: only a window strictly wider than tall is landscape.
     const engine::Size frame = glview->getFrameSize();
     engine::log("winSize=%f,%f", frame.width, frame.height);
-    if (frame.width > frame.height)
+    // A desktop window can take any shape, at launch and after: there the landscape design is
+    // kept in every window (stretched to a landscape one, letterboxed in a tall one), so no
+    // control ever lies outside what the player sees.
+    if (engine::Runtime::current().options().desktop)
+        glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFitOrLetterbox);
+    else if (frame.width > frame.height)
         glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     else
         glview->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);

@@ -40,17 +40,31 @@ void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) 
 Vec2 GLView::getScale() const {
     const Size d = (design_.width > 0 && design_.height > 0) ? design_ : frame_;
     if (d.width <= 0 || d.height <= 0) return {1, 1};
-    return {frame_.width / d.width, frame_.height / d.height};
+    const Vec2 stretch{frame_.width / d.width, frame_.height / d.height};
+    if (policy_ == ResolutionPolicy::ExactFitOrLetterbox && frame_.width <= frame_.height) {
+        const float even = std::min(stretch.x, stretch.y);
+        return {even, even};
+    }
+    return stretch;
+}
+
+Rect GLView::getViewport() const {
+    const Size d = (design_.width > 0 && design_.height > 0) ? design_ : frame_;
+    const Vec2 s = getScale();
+    const Size covered{d.width * s.x, d.height * s.y};
+    return {{(frame_.width - covered.width) / 2, (frame_.height - covered.height) / 2}, covered};
 }
 
 Vec2 GLView::windowToDesign(Vec2 px) const {
     const Vec2 s = getScale();
-    return {px.x / s.x, (frame_.height - px.y) / s.y};
+    const Rect v = getViewport();
+    return {(px.x - v.origin.x) / s.x, (v.origin.y + v.size.height - px.y) / s.y};
 }
 
 Vec2 GLView::designToWindow(Vec2 design) const {
     const Vec2 s = getScale();
-    return {design.x * s.x, frame_.height - design.y * s.y};
+    const Rect v = getViewport();
+    return {v.origin.x + design.x * s.x, v.origin.y + v.size.height - design.y * s.y};
 }
 
 // --- Director ---

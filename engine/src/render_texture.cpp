@@ -133,10 +133,11 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
         engine::warn("render texture: %d x %d is empty; nothing will be captured", width, height);
         return rt;
     }
-    const Size frame = platform().frameSize();
-    const Size design = Runtime::current().director().getWinSize();
-    const float sx = design.width > 0 ? frame.width / design.width : 1.0f;
-    const float sy = design.height > 0 ? frame.height / design.height : 1.0f;
+    // As many pixels as the design area takes on the screen, letterboxed or not.
+    GLView view = Runtime::current().director().impl().viewForDrawing();
+    view.setFrameSize(platform().frameSize());
+    const Vec2 scale = view.getScale();
+    const float sx = scale.x, sy = scale.y;
     rt->impl_->pixelW = std::max(1, int(std::lround(float(width) * sx)));
     rt->impl_->pixelH = std::max(1, int(std::lround(float(height) * sy)));
     std::string error;

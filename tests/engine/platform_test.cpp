@@ -420,4 +420,41 @@ TEST_F(PlatformTest, KeysAndFocusReachOnlyADesktopSession) {
     }
 }
 
+// ExactFitOrLetterbox: a frame wider than tall is stretched as ExactFit; a taller one shows the
+// whole design area evenly scaled between black bars, and touches map through the same band.
+TEST_F(PlatformTest, ATallFrameLetterboxesTheDesignAreaAndAWideOneStretchesIt) {
+    start(300, 500, 400, 300);  // evenly 0.75: a band of 300 x 225 pixels, bars of 137.5 above and below
+    GLView* view = rt_->director().getOpenGLView();
+    view->setDesignResolutionSize(400, 300, ResolutionPolicy::ExactFitOrLetterbox);
+    EXPECT_EQ(view->getScale(), (Vec2{0.75f, 0.75f}));
+    const Rect band = view->getViewport();
+    EXPECT_FLOAT_EQ(band.origin.x, 0.0f);
+    EXPECT_FLOAT_EQ(band.origin.y, 137.5f);
+    EXPECT_FLOAT_EQ(band.size.height, 225.0f);
+    EXPECT_EQ(view->windowToDesign({0, 362.5f}), (Vec2{0, 0})) << "the band's bottom-left corner";
+    EXPECT_EQ(view->designToWindow({400, 300}), (Vec2{300, 137.5f}));
+    EXPECT_EQ(view->windowToDesign(view->designToWindow({123, 45})), (Vec2{123, 45}));
+
+    scene_->addChild(Fills::create({{{{0, 0}, {40, 30}}, {255, 0, 0}},          // bottom-left corner
+                                    {{{360, 270}, {40, 30}}, {0, 255, 0}}}));   // top-right corner
+    auto shot = screenshot();
+    ASSERT_EQ(shot.width, 300);
+    ASSERT_EQ(shot.height, 500);
+    EXPECT_TRUE(shot.at(2, 360).near(kRed)) << shot.at(2, 360);
+    EXPECT_TRUE(shot.at(297, 140).near(kGreen)) << shot.at(297, 140);
+    EXPECT_TRUE(shot.at(2, 366).near(kBlack)) << "below the band is a bar";
+    EXPECT_TRUE(shot.at(297, 134).near(kBlack)) << "above the band is a bar";
+
+    // Wider than tall: stretched over the whole frame, as ExactFit.
+    rt_.reset();
+    start(500, 300, 400, 300);
+    view = rt_->director().getOpenGLView();
+    view->setDesignResolutionSize(400, 300, ResolutionPolicy::ExactFitOrLetterbox);
+    EXPECT_EQ(view->getScale(), (Vec2{1.25f, 1.0f}));
+    scene_->addChild(Fills::create({{{{0, 0}, {40, 30}}, {255, 0, 0}}}));
+    shot = screenshot();
+    EXPECT_TRUE(shot.at(2, 298).near(kRed));
+    EXPECT_TRUE(shot.at(48, 272).near(kRed)) << "the fill stretches with the frame";
+}
+
 }  // namespace

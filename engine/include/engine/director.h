@@ -17,7 +17,11 @@ namespace engine {
 class Scene;
 class Node;
 
-enum class ResolutionPolicy { ExactFit };
+enum class ResolutionPolicy {
+    ExactFit,             // the design area stretched over the whole frame, x and y apart
+    ExactFitOrLetterbox,  // ExactFit in a frame wider than tall; in any other frame the whole
+                          // design area scaled evenly, centred between black bars
+};
 
 struct GLContextAttrs {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
@@ -34,7 +38,10 @@ public:
     void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return design_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
-    Vec2 getScale() const;                           // frame / design, independent x and y
+    Vec2 getScale() const;                           // design units -> frame pixels, by the policy
+    // The part of the frame the design area covers, in window pixels (origin top-left, origin
+    // field = top-left corner): the whole frame but for a letterbox's bars.
+    Rect getViewport() const;
     Vec2 windowToDesign(Vec2 windowPixel) const;     // window pixels (origin top-left) -> design
     Vec2 designToWindow(Vec2 design) const;          //
     std::string name_;

@@ -42,8 +42,10 @@ public:
     void fillRect(const Rect& designRect, Color3B color, float opacity) override;
     Rect viewport() const override { return {{0, 0}, {map_.designW, map_.designH}}; }
 
-    // The mapping of the frame (or target) now drawn into.
+    // The mapping of the frame (or target) now drawn into: `design` spread over all of it, or
+    // over the part `area` of it (the renderer's viewport; a letterbox leaves the rest alone).
     void setMapping(Size design, int pixelW, int pixelH);
+    void setMapping(Size design, SDL_Rect area);
     // Draws into `target` (a TARGET texture of pixelW x pixelH) with `design` spread over it,
     // until endTarget(), which restores the previous target and mapping. Nests.
     void beginTarget(SDL_Texture* target, Size design, int pixelW, int pixelH);
@@ -59,6 +61,7 @@ private:
         float sx = 1, sy = 1;
         float designW = 0, designH = 0;
         int pixelW = 0, pixelH = 0;
+        SDL_Rect area{0, 0, 0, 0};  // the viewport within the target; 0 x 0: all of it
         SDL_Texture* target = nullptr;
     };
     std::shared_ptr<Device> device_;

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -79,11 +80,17 @@ public:
         if (window_) ensureFrameTarget();
         SDL_Renderer* r = device_->renderer;
         SDL_SetRenderTarget(r, frameTarget_);
-        const Size frame = frameSize();
-        renderer_.setMapping(view.getDesignResolutionSize(), int(frame.width), int(frame.height));
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        SDL_RenderClear(r);  // the whole frame: a letterbox's bars stay black
+        // The design area goes where the view puts it: the whole frame, or between the bars.
+        const Size frame = frameSize();
+        GLView mapped = view;
+        mapped.setFrameSize(frame);
+        const Rect v = mapped.getViewport();
+        const SDL_Rect area{int(std::lround(v.origin.x)), int(std::lround(v.origin.y)), int(std::lround(v.size.width)),
+                            int(std::lround(v.size.height))};
+        renderer_.setMapping(view.getDesignResolutionSize(), area);
     }
 
     void endFrame() override {
@@ -102,6 +109,9 @@ public:
         SDL_Renderer* r = device_->renderer;
         SDL_Texture* previous = SDL_GetRenderTarget(r);
         SDL_SetRenderTarget(r, frameTarget_);
+        // The whole frame, bars and all (a headless frame keeps the letterbox's viewport, and
+        // pixels are read from the viewport); the next frame sets its viewport again.
+        SDL_RenderSetViewport(r, nullptr);
         const Size frame = frameSize();
         SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, int(frame.width), int(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
         bool ok = pixels && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0;

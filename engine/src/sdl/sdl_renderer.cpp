@@ -55,7 +55,14 @@ SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(dev
     setMapping({float(w), float(h)}, w, h);
 }
 
+void SdlRenderer::setMapping(Size design, SDL_Rect area) {
+    setMapping(design, area.w, area.h);
+    map_.area = area;
+    SDL_RenderSetViewport(device_->renderer, &area);
+}
+
 void SdlRenderer::setMapping(Size design, int pixelW, int pixelH) {
+    map_.area = {0, 0, 0, 0};
     if (design.width <= 0 || design.height <= 0) design = {float(pixelW), float(pixelH)};
     map_.designW = design.width;
     map_.designH = design.height;
@@ -76,7 +83,8 @@ void SdlRenderer::endTarget() {
     if (saved_.empty()) return;
     map_ = saved_.back();
     saved_.pop_back();
-    SDL_SetRenderTarget(device_->renderer, map_.target);
+    SDL_SetRenderTarget(device_->renderer, map_.target);  // which resets the viewport
+    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(device_->renderer, &map_.area);
 }
 
 SDL_Surface* SdlRenderer::readPixels() const {

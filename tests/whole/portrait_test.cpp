@@ -1,0 +1,139 @@
+// A desktop window taller than wide keeps the landscape design, letterboxed: every screen's
+// controls lie inside what the player sees, and the career can be started and played.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kitchen/Catalogue.h"
+#include "order_bot.h"
+#include "session.h"
+#include "whole_support.h"
+
+namespace {
+
+using namespace whole;
+
+// Pictures of the things a player taps, on every screen.
+bool IsControl(const json& node) {
+    if (node.value("type", "") == "MenuItemImage") return true;
+    const std::string t = bot::texture(node);
+    static const char* const kControls[] = {
+        "btn_play.png",         "btn_music_on.png",      "btn_music_off.png",  "btn_rate.png",
+        "btn_more.png",         "game_btn_pause.png",    "game_btn_redo.png",  "game_btn_photo.png",
+        "game_btn_save.png",    "game_service_bell_normal.png",
+    };
+    for (const char* c : kControls)
+        if (t == c) return true;
+    for (int i = 1; i <= catalogue::kCount; ++i)
+        if (t == catalogue::at(i).thumbnail) return true;
+    return t.rfind("calendar_box_", 0) == 0;  // the calendar's dates are tapped too
+}
+
+// Every visible control whose box leaves the scene's area (the design area the window shows).
+std::vector<std::string> ControlsOutside(const json& scene) {
+    const json& area = scene["box"];
+    std::vector<std::string> out;
+    std::function<void(const json&, bool)> visit = [&](const json& n, bool shown) {
+        shown = shown && n.value("visible", false);
+        if (shown && IsControl(n)) {
+            const json& b = n["box"];
+            // The calendar lays the months it does not show beside the page, off the screen,
+            // and slides them in when paged: those dates are wholly outside, not cut.
+            const bool offPage = bot::texture(n).rfind("calendar_box_", 0) == 0 &&
+                                 (b[0].get<float>() >= area[2].get<float>() || b[2].get<float>() <= area[0].get<float>());
+            constexpr float kSlack = 0.5f;
+            if (!offPage)
+            if (b[0].get<float>() < area[0].get<float>() - kSlack || b[1].get<float>() < area[1].get<float>() - kSlack ||
+                b[2].get<float>() > area[2].get<float>() + kSlack || b[3].get<float>() > area[3].get<float>() + kSlack)
+                out.push_back(bot::texture(n) + " at " + b.dump());
+        }
+        for (const json& c : n["children"]) visit(c, shown);
+    };
+    visit(scene, true);
+    return out;
+}
+
+class PortraitWindow : public ::testing::Test {
+protected:
+    TempDir dir_{"portrait"};
+    Session s_{dir_, "19", {"--window", "600x900"}};
+
+    void expectAllInside(const std::string& screen) {
+        const json scene = s_.scene();
+        EXPECT_EQ(scene["box"], json::parse("[0.0, 0.0, 1024.0, 768.0]")) << screen << ": not the landscape design";
+        EXPECT_EQ(ControlsOutside(scene), std::vector<std::string>{}) << screen;
+    }
+};
+
+TEST_F(PortraitWindow, EveryScreensControlsLieInsideTheWindow) {
+    s_.toMainMenu();
+    s_.send("wait 2");  // the buttons have slid in
+    expectAllInside("main menu");
+    ASSERT_TRUE(s_.tapWhenIdle("btn_play.png"));
+    ASSERT_TRUE(s_.waitFor("LavelScreen"));
+    s_.send("wait 0.6");
+    expectAllInside("mode selection");
+    ASSERT_TRUE(s_.tapWhenIdle("btn_burger_maker.png"));
+    ASSERT_TRUE(s_.waitFor("BurgerCreatorModeScene"));
+    s_.send("wait 0.6");
+    expectAllInside("creator");
+    s_.send("key Escape");
+    s_.send("wait 0.5");
+    expectAllInside("pause overlay");
+    ASSERT_TRUE(s_.tapWhenIdle("btn_home.png"));
+    ASSERT_TRUE(s_.waitFor("LavelScreen"));
+    s_.send("wait 0.6");
+    ASSERT_TRUE(s_.tapWhenIdle("btn_time_attack.png"));
+    ASSERT_TRUE(s_.waitFor("TimerModeScene"));
+    s_.send("wait 1");
+    expectAllInside("time attack");
+    s_.send("wait 50");
+    ASSERT_TRUE(s_.waitFor("GameOverScene", 150));
+    s_.send("wait 0.6");
+    expectAllInside("results");
+    ASSERT_TRUE(s_.tapWhenIdle("btn_home.png", 0));
+    ASSERT_TRUE(s_.waitFor("LavelScreen"));
+    s_.send("wait 0.6");
+    ASSERT_TRUE(s_.tapWhenIdle("btn_career_mode.png"));
+    ASSERT_TRUE(s_.waitFor("CalendarScene"));
+    s_.send("wait 0.6");
+    expectAllInside("calendar");
+}
+
+TEST_F(PortraitWindow, TheCareerStartsAndAnOrderIsServed) {
+    s_.toCareerKitchen();
+    expectAllInside("career kitchen");
+    const json scene = s_.scene();
+    const json* kitchen = gametest::KitchenLayer(scene);
+    ASSERT_NE(kitchen, nullptr);
+    const gametest::OrderCard card = gametest::ReadOrderCard(*kitchen);
+    ASSERT_FALSE(card.empty());
+    ASSERT_TRUE(gametest::CardAcceptsTaps(*kitchen, card));
+    for (int index : card.taps()) {
+        const auto at = gametest::ButtonCentre(*kitchen, index);
+        ASSERT_TRUE(at);
+        s_.tapAt(*at);
+        s_.send("wait 0.45");
+    }
+    s_.send("wait 1");
+    const json after = s_.scene();
+    const auto score = gametest::ScoreShown(*gametest::KitchenLayer(after));
+    ASSERT_TRUE(score);
+    EXPECT_GE(*score, 4) << "the order was not served";
+
+    // On screen: the design area in a band across the middle, black bars above and below.
+    const std::string png = dir_.str("portrait.png");
+    s_.send("shot " + png);
+    s_.store();  // the shot is written once the runner answers the next command
+    const PictureStats whole = pictureStats(png);
+    ASSERT_TRUE(whole.loaded);
+    EXPECT_EQ(whole.width, 600);
+    EXPECT_EQ(whole.height, 900);
+    const int band = 600 * 768 / 1024;  // 450 pixels tall
+    const int bar = (900 - band) / 2;
+    EXPECT_GT(pictureStats(png, {0, 0, 600, bar - 1}).darkShare, 0.99) << "no bar above";
+    EXPECT_GT(pictureStats(png, {0, 900 - bar + 1, 600, bar - 1}).darkShare, 0.99) << "no bar below";
+    EXPECT_LT(pictureStats(png, {0, bar + 1, 600, band - 2}).darkShare, 0.2) << "the kitchen is not in the band";
+}
+
+}  // namespace
