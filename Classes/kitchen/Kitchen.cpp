@@ -288,6 +288,9 @@ bool Kitchen::TapButton(int index) {
 
 bool Kitchen::Accepts(int index) const {
     if (IsPauseScene || isPaused() || !orderActive) return false;
+    // After a serve the new slots are laid 0.8 s on, and a time-attack order shows at 0.7 s: an
+    // item tapped before would be counted and never shown.
+    if (!getChildByTag(kFirstLayerSlot) || !getChildByTag(kFirstSideSlot)) return false;
     const Sprite* button = ingredientButtons[static_cast<std::size_t>(index)];
     if (button->getNumberOfRunningActions() != 0 || button->getOpacity() != 255) return false;
     if (index == catalogue::kTopBun) return topLayerTag <= 113 && !burgerClosed;

@@ -269,6 +269,42 @@ TEST_F(KitchenTimingTest, TheBarStartsFullWhenItsOrderShows) {
     EXPECT_GT(k->patienceBar->getPercentage(), 88.0f);
 }
 
+// Time attack shows the next order 0.7 s after a serve and lays the new slots at 0.8 s: a side
+// tapped in between used to be paid without ever showing. It now waits for the slots.
+TEST_F(KitchenTimingTest, ATimeAttackSideTappedBeforeTheNewSlotsWaitsForThem) {
+    TimerModeScene* t = openTimer();
+    step(0.3);
+    bool tried = false;
+    for (int serve = 0; serve < 40 && !tried; ++serve) {
+        for (int i : orderTaps(*t, arr, Which)) tapButton(t, i);
+        for (int f = 0; f < 30 && t->orderOpen; ++f) frames(1);  // the serve
+        ASSERT_FALSE(t->orderOpen);
+        for (int f = 0; f < 90 && !t->orderOpen; ++f) frames(1);  // the next order shows
+        ASSERT_TRUE(t->orderOpen);
+        if (t->orderKind != kitchen::kSideOnly || t->getChildByTag(kitchen::kFirstSideSlot)) {
+            step(0.2);
+            continue;
+        }
+        tried = true;
+        clearEvents();
+        const int served = TotalMixburgerDrink;
+        press(engine::worldBox(t->ingredientButtons[std::size_t(Which)]).centre());
+        frames(1);
+        EXPECT_TRUE(effects().empty()) << "the side was taken before its slot was laid";
+        EXPECT_EQ(t->itemsLeft, 1);
+        for (int f = 0; f < 30 && !t->getChildByTag(kitchen::kFirstSideSlot); ++f) frames(1);
+        frames(1);
+        tapButton(t, Which);
+        const engine::Node* slot = t->getChildByTag(kitchen::kFirstSideSlot);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->isVisible());
+        EXPECT_EQ(static_cast<const engine::Sprite*>(slot)->getTextureFile(), catalogue::at(Which).placed);
+        step(0.4);
+        EXPECT_EQ(TotalMixburgerDrink, served + 1);
+    }
+    EXPECT_TRUE(tried) << "no side-only order came up right after a serve";
+}
+
 // January 1 played after February 15 in the same process, through the calendar: its orders ask
 // only for buttons lit on January 1.
 TEST_F(KitchenTimingTest, AnEarlierDateReplayedAfterALaterOneDrawsOnlyBuildableOrders) {

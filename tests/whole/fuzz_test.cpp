@@ -2,8 +2,9 @@
 // points, drags, touches that never end or end without beginning, two taps in one frame) and
 // random frame lengths (none, tiny, normal, long) fed to every scene, reached through the real
 // launch or built directly, with taps landing during fades, pauses and serves. After every frame
-// the shared game state must stay within its ranges, and nothing may crash (under the sanitizer
-// build nothing may be reported either).
+// the shared game state must stay within its ranges, a kitchen must keep its order rules (see
+// kitchen_watch.h), and nothing may crash (under the sanitizer build nothing may be reported
+// either).
 //
 // GRILLVANE_FUZZ_SEED=n picks another seed, GRILLVANE_FUZZ_STEPS=n another number of frames per
 // scene (default 2500); a failure prints the seed, the frame and the touches that led to it.
@@ -19,6 +20,7 @@
 #include "game_fixture.h"
 #include "kitchen/CareerModeScene.h"
 #include "kitchen/TimerModeScene.h"
+#include "kitchen_watch.h"
 #include "menus/LavelScreen.h"
 #include "menus/MainScene.h"
 #include "order_bot.h"
@@ -99,6 +101,7 @@ protected:
         rt_->step(dt);
         ++frame_;
         checkState();
+        checkKitchen(dt);
     }
     void touch(engine::TouchPhase phase, engine::Vec2 p, const char* what) {
         note(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " on " + layerName());
@@ -225,6 +228,16 @@ protected:
     }
     bool reached_[13][32] = {};
     bool checkedOnce_ = false;
+
+    // A kitchen after every frame: one guide arrow at most, and the score raised only by a serve
+    // whose plate shows its card, never once the clock shows 00:00.
+    void checkKitchen(double dt) {
+        for (const std::string& broken : kitchenWatch_.afterFrame(runningScene(), dt)) {
+            ADD_FAILURE() << broken << " at frame " << frame_ << ", seed " << seed_ << "; the last touches:" << history();
+            failed_ = true;
+        }
+    }
+    bot::KitchenWatch kitchenWatch_;
     bool hasPauseOverlay() const {
         std::function<bool(engine::Node*)> find = [&](engine::Node* n) {
             if (std::string_view(n->typeName()) == "PauseScene") return true;

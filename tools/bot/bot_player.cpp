@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -172,13 +173,23 @@ Json Player::scene() {
     return r.output ? r.output->at("scene") : Json();
 }
 
-void Player::wait(double seconds) { runner_->advance(seconds); }
+// After every frame: at most one guide arrow, and the score raised only by a serve whose plate
+// shows its card, before the clock shows 00:00.
+void Player::frame() {
+    runner_->frame();
+    for (const std::string& broken : kitchenWatch_.afterFrame(runtime_->director().getRunningScene(), desktop::kFrameSeconds))
+        fail(screen() + " at " + std::to_string(runtime_->time()) + " s", broken);
+}
+
+void Player::wait(double seconds) {
+    for (long n = std::lround(seconds / desktop::kFrameSeconds); n > 0; --n) frame();
+}
 
 void Player::tap(engine::Vec2 p) {
     runtime_->injectTouch(engine::TouchPhase::Began, p);
-    runner_->frame();
+    frame();
     runtime_->injectTouch(engine::TouchPhase::Ended, p);
-    runner_->frame();
+    frame();
 }
 
 void Player::tapNode(const Json& node) { tap(centreOf(node)); }
@@ -825,7 +836,7 @@ void Player::playCreator() {
                 for (const Json& e : runtime_->events().drain())
                     if (e.value("kind", "") == "host" && e.value("method", "") == "OpenShareActivityWithScore") shared = true;
                 if (!shared) {
-                    runner_->frame();
+                    frame();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "career_model.h"
+#include "kitchen_watch.h"
 #include "scene_view.h"
 
 namespace engine {
@@ -102,7 +103,8 @@ public:
 
 private:
     struct Day;
-    // Time and touches, through the scripted runner.
+    // Time and touches, through the scripted runner; every frame passes through frame().
+    void frame();                         // one frame, then the kitchen watch
     void wait(double seconds);
     void tap(engine::Vec2 p);
     void tapNode(const Json& node);
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<desktop::ScriptRunner> runner_;
     double timeBeforeRuntime_ = 0;        // game seconds of the runtimes already gone
+    KitchenWatch kitchenWatch_;           // the kitchen rules, checked after every frame
 
     // What the bot expects of the career.
     CareerDate position_;                 // the stored position
