@@ -226,6 +226,7 @@ void BurgerCreatorModeScene::onBurgerButton(int tag) {
     const bool accepted = topLayerTag <= limit && !burgerClosed && (isBun || bottomBunPlaced);
     if (!accepted) {
         playEffect("wrong.mp3");
+        counter::flashWrong(this, trayTag);
         showHintFor(limit);
         return;
     }

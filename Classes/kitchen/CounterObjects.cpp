@@ -56,6 +56,23 @@ engine::Sprite* addLayerSlot(engine::Node* parent, int tag) {
 
 engine::Sprite* addSideSlot(engine::Node* parent, int tag) { return addSlot(parent, tag, sideSlotPosition(tag)); }
 
+void flashWrong(engine::Node* parent, int trayTag) {
+    auto glow = [](engine::Node* on) {
+        auto* picture = dynamic_cast<engine::Sprite*>(on);
+        if (!picture || picture->getChildByName(kWrongFlashName)) return;  // one glow at a time
+        engine::Sprite* flash = engine::Sprite::create(picture->getTextureFile());
+        flash->setName(kWrongFlashName);
+        const engine::Size size = picture->getContentSize();
+        flash->setPosition(size.width / 2, size.height / 2);
+        flash->setColor({255, 40, 40});
+        flash->setOpacity(210);
+        picture->addChild(flash, 1);
+        flash->runAction(engine::Sequence(engine::FadeOut(kWrongFlashSeconds), engine::RemoveSelf()));
+    };
+    if (engine::Node* tray = parent->getChildByTag(trayTag)) glow(tray);
+    if (engine::Node* plate = parent->getChildByTag(kBasePlateTag); plate && plate->isVisible()) glow(plate);
+}
+
 void slideOut(engine::Node* node, float seconds) {
     node->runAction(engine::Sequence(engine::MoveTo(seconds, {kOffStageX, node->getPositionY()}), engine::RemoveSelf()));
 }

@@ -34,4 +34,12 @@ engine::Sprite* addSideSlot(engine::Node* parent, int tag);    // 201..206, z 5,
 // Moves the node to (-5000, its y) in `seconds`, then removes it.
 void slideOut(engine::Node* node, float seconds);
 
+// The sign of a wrong tap that needs no sound: the tray (and the base plate, when shown) of
+// `parent` glow red for a moment. Each glow is a red copy of the picture laid on it as its own
+// child, fading away over kWrongFlashSeconds and then removed: the tray and the plate keep
+// their tags, places, pictures and actions, and no schedule of the scene is touched.
+inline constexpr float kWrongFlashSeconds = 0.35f;
+inline constexpr const char* kWrongFlashName = "wrong-flash";
+void flashWrong(engine::Node* parent, int trayTag);
+
 }  // namespace counter

@@ -382,6 +382,7 @@ void Kitchen::TapSide(int index) {
 
 void Kitchen::WrongTap() {
     Play("wrong.mp3");
+    counter::flashWrong(this, trayTag);  // seen with the sound off too
     Later("ResetAll", 0.1f, &Kitchen::ResetAll);
 }
 
