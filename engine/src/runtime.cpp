@@ -241,9 +241,9 @@ bool Runtime::render() {
     return true;
 }
 
-bool Runtime::saveScreenshot(const std::string& pngPath) {
+bool Runtime::saveScreenshot(const std::string& pngPath, std::string* error) {
     render();
-    return impl_->platform->saveFramePng(pngPath);
+    return impl_->platform->saveFramePng(pngPath, error);
 }
 
 // --- the desktop loop ---

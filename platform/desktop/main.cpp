@@ -1,10 +1,10 @@
 // The desktop runner: the game in a window, or headless on a virtual clock driven by a script.
-#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -17,13 +17,6 @@
 #include "engine/host.h"
 #include "engine/runtime.h"
 #include "script_runner.h"
-
-namespace {
-
-std::atomic<bool> gStop{false};
-void onSignal(int) { gStop = true; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -56,6 +49,11 @@ int main(int argc, char** argv) {
     ro.windowIcon = "icon.png";
     ro.echoLogToStderr = options->verbose;
 
+    // A script or a headless run stops cleanly on SIGINT and SIGTERM at any moment, from here
+    // on. (SDL leaves handlers that are already there alone; a window without a script keeps
+    // SDL's own, which close the window.)
+    if (options->headless || !options->script.empty()) desktop::StopOnSignals();
+
     std::unique_ptr<engine::Runtime> runtime;
     try {
         runtime = std::make_unique<engine::Runtime>(ro);
@@ -74,19 +72,19 @@ int main(int argc, char** argv) {
 
     if (!options->script.empty()) {
         desktop::ScriptRunner runner(*runtime);
-        if (options->script == "-") return runner.run(std::cin, std::cout, std::cerr);
-        std::ifstream in(options->script);
-        if (!in) {
+        if (options->script == "-") return runner.run(STDIN_FILENO, std::cout, std::cerr);
+        const int in = ::open(options->script.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
             std::cerr << "grillvane: cannot read the script " << options->script << "\n";
             return 2;
         }
-        return runner.run(in, std::cout, std::cerr);
+        const int code = runner.run(in, std::cout, std::cerr);
+        ::close(in);
+        return code;
     }
     if (options->headless) {
         // Headless without a script: the game runs in real time until it is stopped.
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-        while (!gStop) {
+        while (!desktop::stopSignal()) {
             runtime->step(desktop::kFrameSeconds);
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
         }

@@ -1,11 +1,18 @@
 // The scripted runner: see script_runner.h.
 #include "script_runner.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <istream>
+#include <csignal>
+#include <cstring>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "engine/director.h"
@@ -32,14 +39,100 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-std::optional<double> number(std::string_view w) {
+// A finite number no larger than `limit` either way; none for anything else (text, NaN,
+// infinities, and values such as 1e300 that overflow where they are used).
+std::optional<double> number(std::string_view w, double limit) {
     double v = 0;
     auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v)) return std::nullopt;
+    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v) || std::fabs(v) > limit) return std::nullopt;
     return v;
 }
 
+// The start of a line, for a message that quotes it.
+std::string startOf(std::string_view line) {
+    constexpr std::size_t kQuoted = 80;
+    return line.size() <= kQuoted ? std::string(line) : std::string(line.substr(0, kQuoted)) + "...";
+}
+
+// --- stop signals ---
+
+std::atomic<int> gStopSignal{0};
+int gWake[2] = {-1, -1};  // written by the signal handler, so that a blocked read wakes up
+
+extern "C" void onStopSignal(int signal) {
+    gStopSignal.store(signal);
+    if (gWake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gWake[1], &byte, 1);
+    }
+}
+
+// Lines of a file descriptor, each at most kLongestLine bytes; reading waits for input or a
+// stop signal, whichever comes first.
+class LineReader {
+public:
+    enum class Got { Line, TooLong, End, Stopped, Failed };
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    Got next(std::string& line) {
+        for (;;) {
+            if (const std::size_t nl = pending_.find('\n', scanned_); nl != std::string::npos) {
+                if (nl > kLongestLine) return tooLong(line);
+                line.assign(pending_, 0, nl);
+                pending_.erase(0, nl + 1);
+                scanned_ = 0;
+                return Got::Line;
+            }
+            scanned_ = pending_.size();
+            if (pending_.size() > kLongestLine) return tooLong(line);
+            if (ended_) {
+                if (pending_.empty()) return Got::End;
+                line.swap(pending_);
+                pending_.clear();
+                scanned_ = 0;
+                return Got::Line;
+            }
+            if (stopSignal()) return Got::Stopped;
+            pollfd p[2] = {{fd_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+            if (::poll(p, gWake[0] >= 0 ? 2 : 1, -1) < 0) {
+                if (errno == EINTR) continue;
+                return Got::Failed;
+            }
+            if (stopSignal()) return Got::Stopped;
+            if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[65536];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0) return Got::Failed;
+            if (n == 0) ended_ = true;
+            pending_.append(buffer, std::size_t(n));
+        }
+    }
+
+private:
+    Got tooLong(std::string& line) {
+        line.assign(pending_, 0, kLongestLine);
+        pending_.clear();
+        return Got::TooLong;
+    }
+    int fd_;
+    std::string pending_;
+    std::size_t scanned_ = 0;  // bytes of pending_ known to hold no line end
+    bool ended_ = false;
+};
+
 }  // namespace
+
+void StopOnSignals() {
+    if (gWake[0] < 0 && ::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+int stopSignal() { return gStopSignal.load(); }
 
 void ScriptRunner::frame() {
     if (!runtime_.options().window) {
@@ -56,8 +149,9 @@ void ScriptRunner::frame() {
 }
 
 void ScriptRunner::advance(double seconds) {
-    const long frames = std::lround(seconds / kFrameSeconds);
-    for (long i = 0; i < frames; ++i) frame();
+    if (!(seconds > 0)) return;
+    const long frames = std::lround(std::min(seconds, kLongestWaitSeconds) / kFrameSeconds);
+    for (long i = 0; i < frames && !stopSignal(); ++i) frame();
 }
 
 ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
@@ -75,7 +169,7 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
     };
     auto point = [&](const char* usage) -> std::optional<engine::Vec2> {
         if (!wantArgs(2, usage)) return std::nullopt;
-        auto x = number(w[1]), y = number(w[2]);
+        auto x = number(w[1], FLT_MAX), y = number(w[2], FLT_MAX);
         if (!x || !y) {
             r.error = std::string("coordinates must be numbers; usage: ") + usage;
             return std::nullopt;
@@ -85,9 +179,9 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
 
     if (cmd == "wait") {
         if (!wantArgs(1, "wait SECONDS")) return r;
-        auto s = number(w[1]);
+        auto s = number(w[1], kLongestWaitSeconds);
         if (!s || *s < 0) {
-            r.error = "wait takes a number of seconds, 0 or more";
+            r.error = "wait takes a number of seconds from 0 to " + std::to_string(int(kLongestWaitSeconds));
             return r;
         }
         advance(*s);
@@ -132,11 +226,11 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
             r.error = "usage: shot FILE";
             return r;
         }
-        // The file name is the rest of the line, so a path may hold spaces.
-        const std::size_t at = line.find(w[1]);
-        std::string path(line.substr(at));
+        // The file name is the rest of the line from its second word on, so a path may hold spaces.
+        std::string path(line.substr(std::size_t(w[1].data() - line.data())));
         while (!path.empty() && (path.back() == ' ' || path.back() == '\r' || path.back() == '\t')) path.pop_back();
-        if (!runtime_.saveScreenshot(path)) r.error = "could not write the screenshot " + path;
+        std::string why;
+        if (!runtime_.saveScreenshot(path, &why)) r.error = "could not write the screenshot " + path + " (" + why + ")";
     } else if (cmd == "quit") {
         if (!wantArgs(0, "quit")) return r;
         r.quit = true;
@@ -147,14 +241,27 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
     return r;
 }
 
-int ScriptRunner::run(std::istream& in, std::ostream& out, std::ostream& err) {
+int ScriptRunner::run(int in, std::ostream& out, std::ostream& err) {
+    LineReader reader(in);
     std::string line;
     long number = 0;
-    while (std::getline(in, line)) {
+    for (;;) {
+        const LineReader::Got got = reader.next(line);
+        if (got == LineReader::Got::End) break;
+        if (got == LineReader::Got::Stopped) break;
+        if (got == LineReader::Got::Failed) {
+            err << "script: cannot read the script after line " << number << ": " << std::strerror(errno) << "\n";
+            return 2;
+        }
         ++number;
+        if (got == LineReader::Got::TooLong) {
+            err << "script line " << number << ": longer than " << kLongestLine << " bytes (starts: " << startOf(line) << ")\n";
+            err.flush();
+            return 2;
+        }
         Result r = execute(line);
         if (!r.error.empty()) {
-            err << "script line " << number << ": " << r.error << " (got: " << line << ")\n";
+            err << "script line " << number << ": " << r.error << " (got: " << startOf(line) << ")\n";
             err.flush();
             return 2;
         }
@@ -162,7 +269,12 @@ int ScriptRunner::run(std::istream& in, std::ostream& out, std::ostream& err) {
             out << r.output->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
             out.flush();
         }
-        if (r.quit) break;
+        if (r.quit || stopSignal()) break;
+    }
+    if (const int signal = stopSignal()) {
+        err << "script: stopped by " << (signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal")
+            << " after line " << number << "\n";
+        return 128 + signal;
     }
     return 0;
 }

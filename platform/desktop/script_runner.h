@@ -2,18 +2,24 @@
 // clock, and answers in JSON Lines. Used by `grillvane --headless --script FILE`, by tests and
 // by the bot player.
 //
-//   wait S        advance S seconds in 1/60 s frames (rounded to the nearest whole frame)
+//   wait S        advance S seconds in 1/60 s frames (rounded to the nearest whole frame), S from 0
+//                 to kLongestWaitSeconds (an hour; a whole kitchen day takes about two minutes)
 //   tap X Y       touch began at (X, Y) in design coordinates, one frame, ended there, one frame
 //   down X Y | move X Y | up X Y    one touch phase, one frame
 //   key NAME      one key press (Escape, F11, Q, 1, ...: keys by their place on a US keyboard), one frame
 //   scene         {"scene": NODE} for the running scene
 //   store         {"store": {KEY: VALUE}}
 //   events        {"events": [...]} recorded since the last `events`
-//   shot FILE     renders the current frame to a PNG
+//   shot FILE     renders the current frame to a PNG; FILE is the rest of the line (it may hold
+//                 spaces); the picture is written whole or not at all
 //   quit          ends the run (so does the end of input)
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines starting with '#' are ignored. Numbers must be finite and fit their use;
+// a line may be at most kLongestLine bytes. SIGINT and SIGTERM end a run cleanly at any moment
+// (within a frame of a long wait): the game is torn down as on `quit`, so the store keeps what
+// the game wrote, and the exit code is 128 + the signal's number.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -28,6 +34,13 @@ class Runtime;
 namespace desktop {
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
+inline constexpr double kLongestWaitSeconds = 3600.0;  // one `wait` at most (216,000 frames)
+inline constexpr std::size_t kLongestLine = 8192;      // bytes of one script line, without its end
+
+// Stopping from outside: SIGINT and SIGTERM ask the run to stop. Installed before the runtime
+// is made, so that SDL does not put in handlers of its own (which only a pumped window hears).
+void StopOnSignals();
+int stopSignal();  // the signal that asked to stop, 0 while none did
 
 class ScriptRunner {
 public:
@@ -41,12 +54,14 @@ public:
     // Runs one line. Never throws for bad input: the error says what is wrong.
     Result execute(std::string_view line);
 
-    // Runs every line of `in`, writing one JSON object per printing command to `out` and
-    // flushing after each. A malformed line stops the run with a message naming the line on
-    // `err`; returns the process exit code.
-    int run(std::istream& in, std::ostream& out, std::ostream& err);
+    // Runs every line read from the file descriptor `in`, writing one JSON object per printing
+    // command to `out` and flushing after each. A malformed line stops the run with a message
+    // naming the line on `err`; so does a stop signal. Returns the process exit code.
+    int run(int in, std::ostream& out, std::ostream& err);
 
-    void advance(double seconds);              // whole 1/60 s frames, rounded to nearest
+    // Whole 1/60 s frames, rounded to nearest; at most kLongestWaitSeconds; ends early when a
+    // stop signal comes.
+    void advance(double seconds);
     void frame();                              // one 1/60 s frame (in a window: drawn, paced, with window input)
 
 private:

@@ -123,7 +123,7 @@ TEST_F(RenderTextureTest, TheFrameIsUntouchedByACapture) {
     fill->setColour({255, 0, 0});
     auto target = capture(1024, 768);
     const std::string after = (dir_ / "after.png").string();
-    ASSERT_TRUE(platform().saveFramePng(after));  // the last frame, not the capture
+    ASSERT_TRUE(platform().saveFramePng(after, nullptr));  // the last frame, not the capture
     EXPECT_TRUE(enginetest::loadPng(after).at(512, 384).near(kBlue));
     ASSERT_TRUE(rt_->saveScreenshot(after));      // and frames after it draw to the screen again
     EXPECT_TRUE(enginetest::loadPng(after).at(512, 384).near(kRed));

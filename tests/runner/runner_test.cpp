@@ -1,10 +1,17 @@
 // The desktop runner driven as another program would drive it: through its command line and
 // a pipe, reading each answer before sending the next command.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +124,15 @@ TEST_F(Runner, MalformedLinesStopTheRunNamingTheLine) {
         {"tap ten 20", "numbers"},
         {"wait -1", "wait"},
         {"wait", "usage: wait"},
+        // Numbers that are not finite, overflow, or ask for more than the longest wait.
+        {"wait 1e9", "from 0 to 3600"},
+        {"wait 3600.5", "from 0 to 3600"},
+        {"wait 1e300", "from 0 to 3600"},
+        {"wait nan", "from 0 to 3600"},
+        {"wait inf", "from 0 to 3600"},
+        {"tap 1e300 10", "numbers"},
+        {"tap 10 -inf", "numbers"},
+        {"down nan 10", "numbers"},
     };
     for (const auto& c : cases) {
         Game g(args());
@@ -196,3 +212,176 @@ TEST_F(Runner, AWindowWithNoDisplaySaysSoAndStops) {
     EXPECT_EQ(g.wait(), 1);
     EXPECT_NE(g.stderrText().find("grillvane: cannot start: no display"), std::string::npos);
 }
+
+namespace {
+
+bool isPngFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    return in && std::string(sig + 1, 3) == "PNG";
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// The file name of `shot` is the rest of the line after the command, whatever it holds.
+TEST_F(Runner, ShotTakesTheRestOfTheLineAsTheFileName) {
+    struct Case {
+        const char* line;
+        const char* file;
+    } cases[] = {
+        {"shot hot", "hot"},  // the word "hot" is also inside "shot"
+        {"shot t", "t"},
+        {"shot s", "s"},
+        {"shot my frame.png", "my frame.png"},
+        {"shot   two  spaces inside.png  ", "two  spaces inside.png"},
+        {"shot\ttabbed.png", "tabbed.png"},
+    };
+    const std::string folder = dir_.string();
+    Game g(args(), {}, {}, [folder] {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+    });
+    for (const auto& c : cases) g.send(c.line);
+    g.send("store");
+    ASSERT_NE(g.readLine(), "") << g.stderrText();
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    std::vector<std::string> made;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename() != "settings.sqlite") made.push_back(e.path().filename().string());
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> wanted;
+    for (const auto& c : cases) wanted.push_back(c.file);
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(made, wanted);
+    for (const auto& c : cases) EXPECT_TRUE(isPngFile(dir_ / c.file)) << c.file;
+}
+
+// A shot that cannot be written whole is an error naming the line, and leaves no file behind
+// (nor any part of one); a file it was to replace is as it was.
+TEST_F(Runner, AShotThatCannotBeWrittenStopsTheRunAndLeavesNothing) {
+    struct Case {
+        const char* name;
+        std::string target;
+        bool diskFull;  // the file size limit of the game stands in for a full disk
+        const char* before;  // what the target held before, or null when there was none
+    } cases[] = {
+        {"full disk", (dir_ / "frame.png").string(), true, nullptr},
+        {"full disk over an older picture", (dir_ / "older.png").string(), true, "an older picture"},
+        {"a device", "/dev/full", false, nullptr},
+        {"a folder", dir_.string(), false, nullptr},
+        {"no such folder", (dir_ / "missing" / "frame.png").string(), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) std::ofstream(c.target) << c.before;
+        std::function<void()> limit;
+        if (c.diskFull) limit = [] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{};
+            getrlimit(RLIMIT_FSIZE, &lim);
+            lim.rlim_cur = 40000;  // the store fits, a picture of the splash does not
+            setrlimit(RLIMIT_FSIZE, &lim);
+        };
+        Game g(args(), {}, {}, limit);
+        g.send("wait 0.2");
+        g.send("shot " + c.target);
+        g.send("store");
+        g.closeInput();
+        EXPECT_EQ(g.readLine(10), "") << "the run went on after the failed shot";
+        EXPECT_EQ(g.wait(), 2);
+        const std::string err = g.stderrText();
+        EXPECT_NE(err.find("script line 2: could not write the screenshot " + c.target), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(c.target + ".part")) << "a part of the picture was left";
+        if (c.before) {
+            EXPECT_EQ(contents(c.target), c.before);
+        } else if (c.target.rfind("/dev/", 0) != 0 && c.target != dir_.string()) {
+            EXPECT_FALSE(fs::exists(c.target)) << "a picture that was not written is on the disk";
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+}
+
+// A line longer than a script line may be stops the run with an error that quotes only its
+// start, without holding the whole line in memory.
+TEST_F(Runner, AnOverlongLineIsRefusedByItsStart) {
+    long baseline = 0;
+    {
+        Game g(args());
+        g.send("store");
+        ASSERT_NE(g.readLine(), "");
+        g.send("quit");
+        ASSERT_EQ(g.wait(), 0);
+        rusage ru{};
+        getrusage(RUSAGE_CHILDREN, &ru);
+        baseline = ru.ru_maxrss;  // kilobytes
+    }
+    Game g(args());
+    g.send("store");
+    ASSERT_NE(g.readLine(), "");
+    g.send("shot " + std::string(50 << 20, 'x'));  // fails part way once the game stops reading
+    g.send("store");
+    EXPECT_EQ(g.wait(), 2);
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    EXPECT_LT(ru.ru_maxrss, baseline + 16 * 1024) << "the long line cost " << (ru.ru_maxrss - baseline) / 1024 << " MB";
+    const std::string err = g.stderrText();
+    EXPECT_LT(err.size(), 1000u) << "the line was echoed";
+    EXPECT_NE(err.find("script line 2: longer than 8192 bytes (starts: shot xxxx"), std::string::npos) << err.substr(0, 300);
+}
+
+// SIGTERM and SIGINT end a headless run cleanly whenever they come: in the middle of a long
+// wait, or while the runner waits for its next line. What the game wrote is in the store.
+TEST_F(Runner, AStopSignalEndsTheRunCleanlyAtAnyMoment) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool midWait;
+    } cases[] = {
+        {"SIGTERM in a wait", SIGTERM, true},
+        {"SIGINT in a wait", SIGINT, true},
+        {"SIGTERM between lines", SIGTERM, false},
+        {"SIGINT between lines", SIGINT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Game g(args());
+        g.send("store");
+        ASSERT_NE(g.readLine(), "");
+        // Thirty hours of game time take the game many seconds; the signal comes as soon as
+        // they have been sent, so it finds the game in one of them.
+        constexpr int kWaits = 30;
+        if (c.midWait)
+            for (int i = 0; i < kWaits; ++i) g.send("wait 3600");
+        kill(g.pid(), c.signal);
+        const int code = g.waitFor(60);
+        ASSERT_NE(code, -1) << "the game did not stop";
+        EXPECT_EQ(code, 128 + c.signal);
+        const std::string err = g.stderrText();
+        const std::string said = std::string("script: stopped by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM") + " after line ";
+        const std::size_t at = err.find(said);
+        ASSERT_NE(at, std::string::npos) << err;
+        const int line = std::atoi(err.c_str() + at + said.size());
+        EXPECT_LT(line, 1 + (c.midWait ? kWaits : 0) + 1) << "the waits ran to their end";
+        // A clean end: the store is whole and holds the first run.
+        Game again(args());
+        const json st = json::parse(again.ask("store").dump());
+        EXPECT_EQ(st["store"]["WhichDay"], 1);
+        EXPECT_EQ(st["store"]["IasAppLoadeFirstTime"], true);
+        again.send("events");
+        for (const auto& e : json::parse(again.readLine())["events"])
+            EXPECT_FALSE(e["kind"] == "store" && e["op"] == "set") << "the store was lost: " << e.dump();
+        again.send("quit");
+        EXPECT_EQ(again.wait(), 0);
+    }
+}
+

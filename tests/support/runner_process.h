@@ -102,6 +102,19 @@ public:
         waited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // The exit status as wait() gives it, or -1 when the game is still running after `seconds`
+    // (a safety net for a game that should have ended; looked at every few milliseconds).
+    int waitFor(double seconds) {
+        for (int i = 0; i < int(seconds * 200); ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                waited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(5000);
+        }
+        return -1;
+    }
     std::string stderrText() {
         char buf[4096];
         ssize_t n;

@@ -86,7 +86,8 @@ public:
     void post(std::function<void()> task);           // thread-safe; runs at the next step
 
     bool render();                                   // draw the running scene now (headless: into the offscreen picture)
-    bool saveScreenshot(const std::string& pngPath); // draw, then write the frame as PNG
+    // Draws, then writes the frame as PNG (whole or not at all); `error` gets why it failed.
+    bool saveScreenshot(const std::string& pngPath, std::string* error = nullptr);
     void setDrawEachStep(bool on) { drawEachStep_ = on; }
 
     // Desktop loop: real time, window events as touches, until the window closes.

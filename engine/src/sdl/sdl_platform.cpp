@@ -105,7 +105,7 @@ public:
         SDL_RenderPresent(r);
     }
 
-    bool saveFramePng(const std::string& path) override {
+    bool saveFramePng(const std::string& path, std::string* why) override {
         SDL_Renderer* r = device_->renderer;
         SDL_Texture* previous = SDL_GetRenderTarget(r);
         SDL_SetRenderTarget(r, frameTarget_);
@@ -119,6 +119,7 @@ public:
         std::string error = ok ? std::string() : std::string("cannot read the frame: ") + SDL_GetError();
         if (ok) ok = writePngFile(pixels, path, error);
         if (!ok) engine::warn("screenshot: %s", error.c_str());
+        if (!ok && why) *why = error;
         if (pixels) SDL_FreeSurface(pixels);
         return ok;
     }
