@@ -14,6 +14,7 @@
 #include "menus/LavelScreen.h"
 #include "menus/PauseScene.h"
 #include "menus_helpers.h"
+#include "plate_view.h"
 
 namespace gametest {
 namespace {
@@ -71,24 +72,6 @@ protected:
     int count(const std::string& effect) const {
         const auto e = effects();
         return int(std::count(e.begin(), e.end(), effect));
-    }
-    // The plate shows what the card asks for: the burger in the layer slots from 101 up, the
-    // side in slot 201, and nothing else.
-    bool plateMatchesCard() const {
-        std::vector<std::string> shown, wanted;
-        for (int tag = kitchen::kFirstLayerSlot; tag <= kitchen::kLastLayerSlot; ++tag)
-            if (auto* s = static_cast<engine::Sprite*>(k->getChildByTag(tag)); s && s->isVisible())
-                shown.push_back(std::to_string(tag) + " " + s->getTextureFile());
-        for (int tag = kitchen::kFirstSideSlot; tag <= kitchen::kLastSideSlot; ++tag)
-            if (auto* s = static_cast<engine::Sprite*>(k->getChildByTag(tag)); s && s->isVisible())
-                shown.push_back(std::to_string(tag) + " " + s->getTextureFile());
-        int layer = kitchen::kFirstLayerSlot;
-        for (int item : order())
-            wanted.push_back(std::to_string(catalogue::isSide(item) ? kitchen::kFirstSideSlot : layer++) + " " +
-                             catalogue::at(item).placed);
-        std::sort(shown.begin(), shown.end());
-        std::sort(wanted.begin(), wanted.end());
-        return shown == wanted;
     }
     // Steps until the shift clock next ticks; returns the frames that took.
     int untilTick() {
@@ -174,7 +157,7 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
             mostArrows = std::max(mostArrows, arrows());
             if (SCORE != score) {
                 paidAfterClockOut += k->clockDigits == kitchen::ClockDigits{0, 0, 0, 0};
-                paidUnbuilt += !plateMatchesCard();
+                paidUnbuilt += !ReadPlate(k).matches();
                 score = SCORE;
             }
         }
