@@ -67,7 +67,8 @@ public:
 
     // A tap on ingredient button `index` (1..18), from a touch or any other input: every rule
     // that decides whether a tap counts is applied here, then the tap itself. False when the
-    // button did not take the tap (paused, no order open, dimmed, pulsing, or the plate is full).
+    // button did not take the tap (paused, no order open, dimmed, pulsing, the new slots not laid
+    // yet after a serve, or the plate is full).
     bool TapButton(int index);
     // Opens the pause overlay; false (nothing happens) once the clock has reached 00:00, since
     // the day then ends whatever is tapped. Every way of pausing the kitchen goes through here.
