@@ -4,6 +4,9 @@
 // touch comes from the X server. Screenshots of the whole screen (ImageMagick's import) must show
 // a picture, not a blank or black screen.
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "kitchen/Catalogue.h"
@@ -96,6 +99,23 @@ protected:
                          << (xvfb_.empty() ? " Xvfb" : "") << (xdotool_.empty() ? " xdotool" : "")
                          << (import_.empty() ? " import" : "");
     }
+    // The game in a window on `x`, its data in `dir`. Under the sanitizer build the X11 side of
+    // SDL leaves libdbus's and the GL driver's allocations behind at exit, outside the game; the
+    // game's own code runs with leak checks in every headless test, so here only the leak check
+    // is off (every other check stays on).
+    static std::unique_ptr<Game> startGame(const Xvfb& x, const TempDir& dir) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        return std::make_unique<Game>(
+            std::vector<std::string>{"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"},
+            std::map<std::string, std::string>{
+                {"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
+    }
+    // The game's window id, once it has appeared; "" when none did.
+    std::string gameWindow(const Xvfb& x) const {
+        const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
+        return found == 0 ? ids.substr(0, ids.find('\n')) : std::string();
+    }
     std::string xvfb_, xdotool_, import_;
 };
 
@@ -103,19 +123,12 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     Xvfb x(xvfb_);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
     TempDir dir("window");
-    // Under the sanitizer build the X11 side of SDL leaves libdbus's and the GL driver's
-    // allocations behind at exit, outside the game; the game's own code runs with leak checks in
-    // every headless test, so here only the leak check is off (every other check stays on).
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    Game g({"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"},
-           {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
+    const auto game = startGame(x, dir);
+    Game& g = *game;
 
     // The window, and where it stands on the screen.
-    const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
-    ASSERT_EQ(found, 0) << "no window called Grillvane appeared";
-    const std::string window = ids.substr(0, ids.find('\n'));
-    ASSERT_FALSE(window.empty());
+    const std::string window = gameWindow(x);
+    ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
 
     auto scene = [&] {
         const json s = g.ask("scene", 30);
@@ -194,6 +207,78 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     const auto score = gametest::ScoreShown(*kitchen);
     ASSERT_TRUE(score);
     EXPECT_GE(*score, 4) << "the order was not served";
+
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
+// Real key presses from the X server (xdotool, with the window given the focus): an ingredient
+// key plays its button in the time-attack kitchen and shows the keys on the buttons, Escape
+// opens the pause overlay and Escape closes it again.
+TEST_F(RealWindow, EscapeAndAnIngredientKeyFromTheKeyboardReachTheKitchen) {
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    TempDir dir("window-keys");
+    const auto game = startGame(x, dir);
+    Game& g = *game;
+    const std::string window = gameWindow(x);
+    ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
+
+    auto scene = [&] {
+        const json s = g.ask("scene", 30);
+        return s.is_object() ? s["scene"] : json();
+    };
+    auto waitUntil = [&](const std::function<bool(const json&)>& holds, double seconds) {
+        for (double t = 0; t < seconds; t += 0.2) {
+            if (holds(scene())) return true;
+            g.send("wait 0.2");
+        }
+        return false;
+    };
+    auto isLayer = [](const std::string& type) { return [type](const json& s) { return bot::layerType(s) == type; }; };
+    auto press = [&](const std::string& key) {
+        ASSERT_EQ(capture(x.display(), xdotool_ + " key " + key).first, 0) << "xdotool could not press " << key;
+        g.send("wait 0.1");
+    };
+    auto effects = [&] {
+        std::vector<std::string> out;
+        const json e = g.ask("events", 30);
+        if (e.is_object())
+            for (const json& ev : e["events"])
+                if (ev.value("kind", "") == "effect") out.push_back(ev.value("file", ""));
+        return out;
+    };
+
+    ASSERT_TRUE(waitUntil(isLayer("MainScene"), 10));
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
+    // Through the menus by script taps; the keys below come from the X server.
+    g.send("wait 2");
+    g.send("tap 871 198");
+    ASSERT_TRUE(waitUntil(isLayer("LavelScreen"), 5));
+    g.send("wait 0.6");
+    const json modes = scene();
+    const json* timeAttack = bot::findTexture(modes, "btn_time_attack.png");
+    ASSERT_NE(timeAttack, nullptr);
+    const engine::Vec2 at = bot::centreOf(*timeAttack);
+    g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
+    ASSERT_TRUE(waitUntil(isLayer("TimerModeScene"), 5));
+    g.send("wait 1");
+    effects();
+
+    // The kitchen's first order starts with the bottom bun: the A key.
+    press("a");
+    ASSERT_TRUE(waitUntil([](const json& s) { return bot::findTexture(s, "key_cap.png") != nullptr; }, 3))
+        << "the buttons do not show their keys after a key press";
+    EXPECT_EQ(effects(), std::vector<std::string>{"burger.mp3"}) << "the A key did not play the bun";
+    const std::string png = dir.str("keys.png");
+    EXPECT_EQ(capture(x.display(), import_ + " -window root " + png).first, 0);
+    EXPECT_TRUE(pictureStats(png).loaded);
+
+    press("Escape");
+    EXPECT_TRUE(waitUntil([](const json& s) { return bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not pause";
+    g.send("wait 0.5");
+    press("Escape");
+    EXPECT_TRUE(waitUntil([](const json& s) { return !bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not resume";
 
     g.send("quit");
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
