@@ -1,7 +1,9 @@
 // The sprite-creation helper and the pulse animations.
 #include "app/Shared.h"
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 
 engine::Sprite* createSprite(engine::Node* parent, const std::string& file, engine::Vec2 position, int tag, int z) {
     assert(parent && "createSprite: pass the node the sprite is added to");
@@ -25,4 +27,9 @@ engine::Scene* SceneHolding(engine::Layer* layer) {
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(layer);
     return scene;
+}
+
+int SaturatedInt(long long value) {
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -27,3 +27,7 @@ engine::ActionPtr ButtonPulse();
 
 // The pulse on a newly placed layer or side: scale to 1.05 over 0.1 s, then back to 1.0 over 0.1 s.
 engine::ActionPtr PlacementPulse();
+
+// A sum worked out in 64 bits, held at the ends of the int range instead of wrapping (a signed
+// overflow is undefined behaviour). Counters the game keeps across runs grow through this.
+int SaturatedInt(long long value);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "bridge/Services.h"
 #include "engine/actions.h"
@@ -40,13 +41,6 @@ std::int64_t scoreForHost(float score) {
     if (score >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
     if (score < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(score);
-}
-
-// A coin sum worked out in 64 bits, held at the ends of the int range instead of wrapping
-// (a signed overflow is undefined behaviour).
-int saturate(long long coins) {
-    return static_cast<int>(std::clamp<long long>(coins, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
 }
 
 void storeCoins(int coins) {
@@ -98,9 +92,9 @@ void NativeInterface::DismissLoadingScreen() { callHost("DismissLoadingScreen", 
 
 int NativeInterface::GetCoins() { return engine::store().getIntegerForKey(kTotaleCoins); }
 
-void NativeInterface::AddCoins(int n) { storeCoins(saturate(static_cast<long long>(GetCoins()) + n)); }
+void NativeInterface::AddCoins(int n) { storeCoins(SaturatedInt(static_cast<long long>(GetCoins()) + n)); }
 
-void NativeInterface::DeductCoins(int n) { storeCoins(saturate(static_cast<long long>(GetCoins()) - n)); }
+void NativeInterface::DeductCoins(int n) { storeCoins(SaturatedInt(static_cast<long long>(GetCoins()) - n)); }
 
 // --- services plug-ins ---
 

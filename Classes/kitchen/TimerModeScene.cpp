@@ -30,7 +30,7 @@ void TimerModeScene::SetUpRun() {
     if (TimerModeCount == 0)
         TotalTaskMoney = 100;
     else if (TimerModeCount % 5 == 0)
-        TotalTaskMoney += 10;
+        TotalTaskMoney = SaturatedInt(TotalTaskMoney + 10LL);
     clockDigits = ClockPresetFor(TotalTaskMoney, ClockTable::TimeAttack);
     ResetRun(2);
 }
@@ -51,7 +51,7 @@ int TimerModeScene::drawSide() { return random(catalogue::kFirstSide, catalogue:
 void TimerModeScene::GameoverCall(float) {
     TotalGetMoney = SCORE;
     if (SCORE >= TotalTaskMoney) {
-        ++TimerModeCount;
+        TimerModeCount = SaturatedInt(TimerModeCount + 1LL);  // a count at its top stays there
         store().setIntegerForKey(kTimerModeCount, TimerModeCount);
         store().flush();
     }

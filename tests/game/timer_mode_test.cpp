@@ -49,6 +49,7 @@ TEST_F(TimerModeTest, TheTargetGrowsWithTheGamesWon) {
         {1, 150, 150, "01:20"},  {1, 170, 170, "01:30"}, {1, 180, 180, "01:40"},
         {1, 190, 190, "01:50"},  {1, 200, 200, "02:00"}, {5, 195, 205, "02:00"},
         {1, 260, 260, "02:00"},  {1, 105, 105, "00:00"},
+        {2147483645, 2147483640, 2147483647, "02:00"},  // a target at the top of the int range stays there
     };
     for (const TargetCase& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.count) + ", target " + std::to_string(c.inMemory));
@@ -96,6 +97,24 @@ TEST_F(TimerModeTest, AWonGameStoresOneMoreWin) {
         EXPECT_EQ(e["key"].get<std::string>().find("Total"), std::string::npos) << e["key"];
     EXPECT_EQ(TimerModeCount, 3);
     EXPECT_EQ(TotalGetMoney, 130);
+    step(1);
+    EXPECT_NE(runningLayer<GameOverScene>(), nullptr);
+}
+
+// A count of won games at the top of the int range stays there after one more win.
+TEST_F(TimerModeTest, AWinAtTheLargestCountKeepsTheCountThere) {
+    constexpr int kLargest = 2147483647;
+    TimerModeCount = kLargest;
+    TotalTaskMoney = 130;
+    engine::store().setIntegerForKey(kTimerModeCount, kLargest);
+    k = openTimer();
+    runToTheEnd();
+    SCORE = TotalTaskMoney;  // as if earned
+    clearEvents();
+    step(0.1);
+    EXPECT_EQ(timerModeCountWrites(), std::vector<std::string>{std::to_string(kLargest)});
+    EXPECT_EQ(TimerModeCount, kLargest);
+    EXPECT_EQ(engine::store().getIntegerForKey(kTimerModeCount), kLargest);
     step(1);
     EXPECT_NE(runningLayer<GameOverScene>(), nullptr);
 }
