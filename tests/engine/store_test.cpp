@@ -296,6 +296,35 @@ TEST(SettingsStore, AFileLockedAtOpenIsLeftAloneAndTheStoreRunsInMemory) {
     EXPECT_EQ(SettingsStore(path).getIntegerForKey("Kept"), 5);
 }
 
+// A link put at the journal's name while the game runs is never written through: the flush
+// fails, the value stays in memory for the next flush, the linked file is as it was. Folders
+// above the store may be links; the store itself still saves through them.
+TEST(SettingsStore, ALinkAtTheJournalIsNeverWrittenThrough) {
+    TempDir dir("journal-link");
+    fs::create_directories(dir.path() / "real");
+    fs::create_symlink(dir.path() / "real", dir.path() / "linked");
+    const std::string path = dir.file("linked/settings.sqlite");
+    const std::string victim = dir.file("victim.txt");
+    writeAll(victim, "not the game's\n");
+    {
+        SettingsStore s(path);
+        ASSERT_TRUE(s.isPersistent()) << s.problem();
+        s.setIntegerForKey("Before", 1);
+        ASSERT_TRUE(s.flush());
+        fs::create_symlink(victim, path + "-journal");
+        s.setIntegerForKey("During", 2);
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(s.dirtyCount(), 1u);
+        EXPECT_EQ(readAll(victim), "not the game's\n");
+        fs::remove(path + "-journal");
+        EXPECT_TRUE(s.flush());
+    }
+    SettingsStore again(path);
+    EXPECT_EQ(again.getIntegerForKey("Before"), 1);
+    EXPECT_EQ(again.getIntegerForKey("During"), 2);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("real/settings.sqlite"))));
+}
+
 TEST(SettingsStore, NoPlaceForAFileRunsInMemory) {
     TempDir dir("nowhere");
     writeAll(dir.file("plain-file"), "x");
