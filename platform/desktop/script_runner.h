@@ -3,7 +3,7 @@
 // by the bot player.
 //
 //   wait S        advance S seconds in 1/60 s frames (rounded to the nearest whole frame), S from 0
-//                 to kLongestWaitSeconds (an hour; a whole kitchen day takes about two minutes)
+//                 to kLongestWaitSeconds (an hour; a kitchen day takes two minutes at most)
 //   tap X Y       touch began at (X, Y) in design coordinates, one frame, ended there, one frame
 //   down X Y | move X Y | up X Y    one touch phase, one frame
 //   key NAME      one key press (Escape, F11, Q, 1, ...: keys by their place on a US keyboard), one frame
