@@ -374,11 +374,11 @@ TEST_F(Runner, AStopSignalEndsTheRunCleanlyAtAnyMoment) {
         EXPECT_LT(line, 1 + (c.midWait ? kWaits : 0) + 1) << "the waits ran to their end";
         // A clean end: the store is whole and holds the first run.
         Game again(args());
-        const json st = json::parse(again.ask("store").dump());
+        const json st = again.ask("store");
         EXPECT_EQ(st["store"]["WhichDay"], 1);
         EXPECT_EQ(st["store"]["IasAppLoadeFirstTime"], true);
-        again.send("events");
-        for (const auto& e : json::parse(again.readLine())["events"])
+        const json ev = again.ask("events");
+        for (const auto& e : ev["events"])
             EXPECT_FALSE(e["kind"] == "store" && e["op"] == "set") << "the store was lost: " << e.dump();
         again.send("quit");
         EXPECT_EQ(again.wait(), 0);
