@@ -21,9 +21,10 @@ const engine::Node* kitchenLayer(const engine::Scene* scene) {
     return nullptr;
 }
 
-std::string textureOf(const engine::Node* node) {
+const std::string& textureOf(const engine::Node* node) {
+    static const std::string none;
     const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
-    return sprite ? sprite->getTextureFile() : std::string();
+    return sprite ? sprite->getTextureFile() : none;
 }
 
 }  // namespace
@@ -35,22 +36,22 @@ std::vector<std::string> KitchenWatch::afterFrame(const engine::Scene* scene, do
         kitchen_ = nullptr;
         return broken;
     }
-    int arrows = 0;
+    // The clock's four digits show "game_timer_digital_N.png"; 00:00 is four zeros.
+    static constexpr std::string_view kDigit = "game_timer_digital_", kZero = "game_timer_digital_0.png";
+    int arrows = 0, digits = 0, zeros = 0;
     std::string score;
-    std::vector<std::pair<float, std::string>> digits;
     for (const engine::Node* child : kitchen->getChildren()) {
-        const std::string picture = textureOf(child);
+        const std::string& picture = textureOf(child);
         if (picture == "game_arrow.png") ++arrows;
-        if (picture.size() == std::string_view("game_timer_digital_0.png").size() &&
-            picture.rfind("game_timer_digital_", 0) == 0)
-            digits.emplace_back(child->getPositionX(), picture);
+        if (picture.size() == kZero.size() && picture.compare(0, kDigit.size(), kDigit) == 0) {
+            ++digits;
+            zeros += picture == kZero;
+        }
         if (const auto* label = dynamic_cast<const engine::Label*>(child);
             label && child->getPositionX() == 650.0f && child->getPositionY() == 139.0f)
             score = label->getString();
     }
-    const bool clockOut = digits.size() == 4 && std::all_of(digits.begin(), digits.end(), [](const auto& d) {
-                              return d.second == "game_timer_digital_0.png";
-                          });
+    const bool clockOut = digits == 4 && zeros == 4;
     if (arrows > 1) broken.push_back(std::to_string(arrows) + " guide arrows");
     if (kitchen == kitchen_ && score != score_) {
         if (clockOut_) broken.push_back("the score went from " + score_ + " to " + score + " after the clock showed 00:00");
