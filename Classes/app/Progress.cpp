@@ -14,11 +14,6 @@
 
 namespace {
 
-void writeIntAndFlush(std::string_view key, int value) {
-    engine::store().setIntegerForKey(key, value);
-    engine::store().flush();
-}
-
 // The first-run values, in their order of writes.
 std::vector<std::pair<std::string, engine::StoreValue>> firstRunValues() {
     std::vector<std::pair<std::string, engine::StoreValue>> v = {
@@ -111,14 +106,18 @@ DayRecord readDayRecord(int month, int date) {
     return r;
 }
 
+// The day's nine tallies are one commit: a game killed while they are stored keeps either the
+// date's whole new record or its whole old one, never a mix of two days.
 void writeDayRecord(int month, int date) {
-    writeIntAndFlush(DayKey(kTotalMixburgerDrink, month, date), TotalMixburgerDrink);
-    writeIntAndFlush(DayKey(kTotalMoney, month, date), TotalMoney);
-    writeIntAndFlush(DayKey(kTotalBurger, month, date), TotalBurger);
-    writeIntAndFlush(DayKey(kTotalPopkon, month, date), TotalPopkon);
-    writeIntAndFlush(DayKey(kTotalDrink, month, date), TotalDrink);
-    writeIntAndFlush(DayKey(kTotalIceCream, month, date), TotalIceCream);
-    writeIntAndFlush(DayKey(kTotalGetMoney, month, date), TotalGetMoney);
-    writeIntAndFlush(DayKey(kTotalCoin, month, date), TotalCoin);
-    writeIntAndFlush(DayKey(kTotalTaskMoney, month, date), TotalTaskMoney);
+    engine::SettingsStore& store = engine::store();
+    store.setIntegerForKey(DayKey(kTotalMixburgerDrink, month, date), TotalMixburgerDrink);
+    store.setIntegerForKey(DayKey(kTotalMoney, month, date), TotalMoney);
+    store.setIntegerForKey(DayKey(kTotalBurger, month, date), TotalBurger);
+    store.setIntegerForKey(DayKey(kTotalPopkon, month, date), TotalPopkon);
+    store.setIntegerForKey(DayKey(kTotalDrink, month, date), TotalDrink);
+    store.setIntegerForKey(DayKey(kTotalIceCream, month, date), TotalIceCream);
+    store.setIntegerForKey(DayKey(kTotalGetMoney, month, date), TotalGetMoney);
+    store.setIntegerForKey(DayKey(kTotalCoin, month, date), TotalCoin);
+    store.setIntegerForKey(DayKey(kTotalTaskMoney, month, date), TotalTaskMoney);
+    store.flush();
 }

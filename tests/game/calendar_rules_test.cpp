@@ -92,7 +92,7 @@ TEST(StoredKeys, PerDayKeysPutTheMonthFirstAndTheDateSecond) {
 
 class DayRecordTest : public gametest::GameTest {};
 
-TEST_F(DayRecordTest, WriteDayRecordStoresTheNineTalliesInOrderFlushingAfterEach) {
+TEST_F(DayRecordTest, WriteDayRecordStoresTheNineTalliesInOrderInOneCommit) {
     TotalMixburgerDrink = 11;
     TotalMoney = 220;
     TotalBurger = 7;
@@ -108,10 +108,9 @@ TEST_F(DayRecordTest, WriteDayRecordStoresTheNineTalliesInOrderFlushingAfterEach
     for (const json& e : eventsOfKind("store"))
         ops.push_back(e["op"] == "flush" ? "flush" : e["key"].get<std::string>() + "=" + e["value"].dump());
     EXPECT_EQ(ops, (std::vector<std::string>{
-                       "TotalMixburgerDrink_4_16=11", "flush", "TotalMoney_4_16=220", "flush", "TotalBurger_4_16=7",
-                       "flush", "TotalPopkon_4_16=3", "flush", "TotalDrink_4_16=2", "flush", "TotalIceCream_4_16=4",
-                       "flush", "TotalGetMoney_4_16=180", "flush", "TotalCoin_4_16=33", "flush",
-                       "TotalTaskMoney_4_16=120", "flush"}));
+                       "TotalMixburgerDrink_4_16=11", "TotalMoney_4_16=220", "TotalBurger_4_16=7",
+                       "TotalPopkon_4_16=3", "TotalDrink_4_16=2", "TotalIceCream_4_16=4", "TotalGetMoney_4_16=180",
+                       "TotalCoin_4_16=33", "TotalTaskMoney_4_16=120", "flush"}));
     for (const json& e : storeSets()) EXPECT_EQ(e["type"], "int") << e.dump();
 }
 

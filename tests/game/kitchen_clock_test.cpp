@@ -151,11 +151,10 @@ TEST_F(KitchenClockTest, TheDayRecordIsStoredUnderTheDateOfTheDay) {
         if (e["op"] == "set") writes.push_back(e["key"].get<std::string>());
         if (e["op"] == "flush") writes.push_back("flush");
     }
-    ASSERT_GE(writes.size(), 18u);
-    for (std::size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(writes[2 * i], keys[i]);
-        EXPECT_EQ(writes[2 * i + 1], "flush");
-    }
+    // The nine tallies in order, then one commit.
+    ASSERT_GE(writes.size(), 10u);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(writes[i], keys[i]);
+    EXPECT_EQ(writes[9], "flush");
     engine::SettingsStore& s = engine::store();
     EXPECT_EQ(std::to_string(s.getIntegerForKey("TotalGetMoney_3_3")), scoreAt0);
     EXPECT_EQ(s.getIntegerForKey("TotalGetMoney_3_3"), SCORE);

@@ -351,7 +351,7 @@ TEST_P(StoreFullDisk, LosesNothingFlushedBefore) {
         for (int d = 1; d <= 31; ++d) records += again.contains("TotalGetMoney_1_" + std::to_string(d));
         EXPECT_GE(records, 2) << "the days played before the disk filled keep their records";
     }
-    EXPECT_GT(heard.commits, 20);
+    EXPECT_GT(heard.commits, 5) << "the game played and wrote its days (the first run, two days and their advances at the least)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreFullDisk,
