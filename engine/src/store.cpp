@@ -212,7 +212,7 @@ struct SettingsStore::Impl {
         if (skipped) engine::warn("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
         if (readOnly) {
             close();
-            error = "the file can be read but not written";
+            error = "can be read but not written";
             return OpenResult::ReadOnly;
         }
 
