@@ -163,16 +163,21 @@ void KeyDispatcher::setKeyboardInUse(bool inUse) {
 }
 
 void KeyDispatcher::dispatchFocusLost() {
+    if (Runtime::current().director().isInTransition()) {
+        focusLossWaiting_ = true;
+        return;
+    }
+    focusLossWaiting_ = false;
     Impl& d = *impl_;
     ++d.depth;
-    // Every running node, not only the running scene's: during a fade the scene coming in
-    // runs already, and it is the one the player will come back to.
-    std::vector<Impl::Entry*> order;
-    for (const auto& e : d.entries) order.push_back(e.get());
-    for (Impl::Entry* e : order)
+    for (Impl::Entry* e : d.hearingOrder(true))
         if (Impl::awake(e) && e->listener.onFocusLost) e->listener.onFocusLost();
     --d.depth;
     d.sweep();
+}
+
+void KeyDispatcher::deliverWaitingFocusLoss() {
+    if (focusLossWaiting_ && !Runtime::current().director().isInTransition()) dispatchFocusLost();
 }
 
 std::string KeyDispatcher::keyLabel(Key key) const {

@@ -225,6 +225,7 @@ void Runtime::step(double dt) {
     r.scheduler->update(dt);
     r.actions->update(dt);
     r.director->impl().update(dt);
+    r.keys->deliverWaitingFocusLoss();
     if (drawEachStep_) render();
     r.scheduler->endFrame();
     r.destroyReleased();

@@ -1,5 +1,6 @@
 // A seeded fuzz of the whole game: random touches (taps on what the screen shows, taps at random
-// points, drags, touches that never end or end without beginning, two taps in one frame) and
+// points, drags, touches that never end or end without beginning, two taps in one frame), the
+// desktop's keys and the window losing the focus, and
 // random frame lengths (none, tiny, normal, long) fed to every scene, reached through the real
 // launch or built directly, with taps landing during fades, pauses and serves. After every frame
 // the shared game state must stay within its ranges, a kitchen must keep its order rules (see
@@ -161,6 +162,18 @@ protected:
             touch(engine::TouchPhase::Ended, b, "double tap 2 end");
         } else if (r < 0.70) {
             tapTheOrder();
+        } else if (r < 0.76) {  // the desktop's keys: Escape, the ingredient rows, a key of nothing
+            static constexpr engine::Key kKeys[] = {
+                engine::Key::Escape, engine::Key::Q, engine::Key::W, engine::Key::E, engine::Key::R, engine::Key::T,
+                engine::Key::Y,      engine::Key::U, engine::Key::I, engine::Key::O, engine::Key::A, engine::Key::S,
+                engine::Key::D,      engine::Key::F, engine::Key::G, engine::Key::H, engine::Key::J, engine::Key::K,
+                engine::Key::L,      engine::Key::Z, engine::Key::F11};
+            const engine::Key key = kKeys[uniform(0, int(std::size(kKeys)) - 1)];
+            note(std::string("key ") + engine::keyName(key) + " on " + layerName());
+            rt_->injectKey(key);
+        } else if (r < 0.77) {
+            note("focus lost on " + layerName());
+            rt_->injectFocusLost();
         }
         advance();
     }

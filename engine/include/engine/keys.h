@@ -58,9 +58,11 @@ public:
     // keyboard use.
     void setKeyboardInUse(bool inUse);
     bool keyboardInUse() const { return inUse_; }
-    // The window lost the keyboard focus: every listener of a running, unpaused node hears it,
-    // also during a fade (the scene fading in is told too), and the node-less ones.
+    // The window lost the keyboard focus: the listeners of the running scene's unpaused nodes
+    // and the node-less ones hear it. During a scene fade it waits for the fade's end, so that
+    // the scene the player will come back to is the one told.
     void dispatchFocusLost();
+    void deliverWaitingFocusLoss();                  // the runtime's frame step, once a fade is over
 
     // What the player's keyboard prints on the key (its layout's name), for labels.
     std::string keyLabel(Key key) const;
@@ -69,6 +71,7 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
     bool inUse_ = false;
+    bool focusLossWaiting_ = false;
 };
 
 }  // namespace engine
