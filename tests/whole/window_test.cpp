@@ -119,6 +119,97 @@ protected:
     std::string xvfb_, xdotool_, import_;
 };
 
+// The window's icon, and the gallery save's message as a real window message over the game
+// window: it waits for the player (the game answers nothing until it is dismissed), says where
+// the picture went, and dismissing it leaves the creator as it was (no pause overlay).
+TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
+    const std::string xprop = findProgram("xprop"), xwininfo = findProgram("xwininfo");
+    if (xprop.empty() || xwininfo.empty()) GTEST_SKIP() << "needs xprop and xwininfo (./run installs x11-utils)";
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    TempDir dir("window-box");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+    const std::string pictures = dir.str("pictures");
+    Game g({"--script", "-", "--data-dir", dir.str("data"), "--pictures-dir", pictures, "--seed", "5", "--window",
+            "1024x768"},
+           {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
+    const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
+    ASSERT_EQ(found, 0) << "no window called Grillvane appeared";
+    const std::string window = ids.substr(0, ids.find('\n'));
+
+    const auto icon = capture(x.display(), xprop + " -id " + window + " _NET_WM_ICON");
+    EXPECT_NE(icon.second.find("Icon (128 x 128)"), std::string::npos) << "the window has no icon: " << icon.second.substr(0, 200);
+
+    // To the creator, a burger on the counter, then save (the script's own touches).
+    auto scene = [&] {
+        const json s = g.ask("scene", 30);
+        return s.is_object() ? s["scene"] : json();
+    };
+    auto tapAt = [&](engine::Vec2 p) { g.send("tap " + std::to_string(p.x) + " " + std::to_string(p.y)); };
+    auto tapPicture = [&](const std::string& picture) {
+        const json s = scene();
+        const json* n = bot::findTexture(s, picture);
+        if (!n) return false;
+        tapAt(bot::centreOf(*n));
+        return true;
+    };
+    g.send("wait 3.5");
+    ASSERT_TRUE(tapPicture("btn_play.png"));
+    g.send("wait 1.5");
+    ASSERT_TRUE(tapPicture("btn_burger_maker.png"));
+    g.send("wait 1.5");
+    const json creator = scene();
+    ASSERT_EQ(bot::layerType(creator), "BurgerCreatorModeScene");
+    for (int index : {1, 5, 12}) {
+        const auto at = gametest::ButtonCentre(*bot::layerOf(creator), index);
+        ASSERT_TRUE(at);
+        tapAt(*at);
+        g.send("wait 0.5");
+    }
+    ASSERT_TRUE(tapPicture("game_btn_save.png"));
+    g.send("wait 0.2");  // the report comes a frame later, and with it the box
+
+    // The box: a dialog that belongs to the game window, on the screen over it.
+    std::string box;
+    for (int i = 0; i < 300 && box.empty(); ++i) {
+        const auto info = capture(x.display(), xwininfo + " -name 'Image Downloaded...'");
+        if (info.first == 0) {
+            const auto at = info.second.find("Window id: ");
+            if (at != std::string::npos) box = info.second.substr(at + 11, info.second.find(' ', at + 11) - at - 11);
+        }
+        if (box.empty()) ::usleep(100000);
+    }
+    ASSERT_FALSE(box.empty()) << "no message box appeared";
+    const auto owner = capture(x.display(), xprop + " -id " + box + " WM_TRANSIENT_FOR");
+    char windowHex[32];
+    std::snprintf(windowHex, sizeof windowHex, "0x%lx", std::stoul(window));  // xprop's way of writing it
+    EXPECT_NE(owner.second.find(std::string("# ") + windowHex), std::string::npos) << owner.second;
+    EXPECT_NE(capture(x.display(), xwininfo + " -id " + box).second.find("IsViewable"), std::string::npos);
+    const std::string png = dir.str("message-box.png");
+    EXPECT_EQ(capture(x.display(), import_ + " -window root " + png).first, 0);
+    EXPECT_TRUE(pictureStats(png).loaded);
+
+    g.send("scene");
+    EXPECT_EQ(g.readLine(1), "") << "the game goes on only once the player has read the message";
+    ASSERT_EQ(capture(x.display(), xdotool_ + " key --window " + box + " Return").first, 0);
+    const std::string answer = g.readLine(30);
+    ASSERT_FALSE(answer.empty()) << "the game did not go on after the box was dismissed";
+    const json after = json::parse(answer)["scene"];
+    EXPECT_EQ(bot::layerType(after), "BurgerCreatorModeScene");
+    EXPECT_FALSE(bot::hasType(after, "PauseScene")) << "the box's own focus change does not pause the creator";
+
+    const auto saved = entriesStartingWith(pictures, "Grillvane-");
+    ASSERT_EQ(saved.size(), 1u);
+    const json events = g.ask("events", 30);
+    std::string detail;
+    for (const json& e : events["events"])
+        if (e["kind"] == "message") detail = e.value("detail", "");
+    EXPECT_EQ(detail, "Saved as " + saved[0].string());
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
 TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     Xvfb x(xvfb_);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";

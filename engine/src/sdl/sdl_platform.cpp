@@ -149,9 +149,13 @@ public:
         const char* driver = SDL_GetCurrentVideoDriver();
         const bool screen = !(driver && std::string_view(driver) == "offscreen");
         const std::string heading = title.empty() ? std::string(SDL_GetWindowTitle(device_->window)) : title;
-        if (!screen ||
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, heading.c_str(), text.c_str(), device_->window) != 0) {
+        if (!screen) {
             std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
+            return;
+        }
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, heading.c_str(), text.c_str(), device_->window) != 0) {
+            std::fprintf(stderr, "[message] %s: %s\n(no message box could be shown: %s)\n", title.c_str(), text.c_str(),
+                         SDL_GetError());
             return;
         }
         // The box took the focus from the game window while it was up; that is not the player
