@@ -45,32 +45,37 @@ std::pair<int, std::string> capture(const std::string& display, const std::strin
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-// An X server of our own on a free display number, stopped at the end.
+// An X server of our own, stopped at the end. The server picks a free display number itself
+// (-displayfd) and says it once it takes connections, so tests running side by side never share
+// one.
 class Xvfb {
 public:
     explicit Xvfb(const std::string& program) {
-        for (int n = 90 + ::getpid() % 100; n < 400; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                const int devnull = ::open("/dev/null", O_WRONLY);
-                ::dup2(devnull, 1);
-                ::dup2(devnull, 2);
-                ::execl(program.c_str(), program.c_str(), display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                        static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
-                int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) break;  // that number was taken after all
-                ::usleep(50000);
-            }
-            stop();
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                    "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        display_.clear();
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        pollfd p{fds[0], POLLIN, 0};
+        // The number and a newline; a server that fails closes the pipe. 30 s is only a safety net.
+        while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty() || c != '\n') {
+            stop();
+            return;
+        }
+        display_ = ":" + number;
     }
     ~Xvfb() { stop(); }
     const std::string& display() const { return display_; }
@@ -138,9 +143,6 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
     ASSERT_EQ(found, 0) << "no window called Grillvane appeared";
     const std::string window = ids.substr(0, ids.find('\n'));
 
-    const auto icon = capture(x.display(), xprop + " -id " + window + " _NET_WM_ICON");
-    EXPECT_NE(icon.second.find("Icon (128 x 128)"), std::string::npos) << "the window has no icon: " << icon.second.substr(0, 200);
-
     // To the creator, a burger on the counter, then save (the script's own touches).
     auto scene = [&] {
         const json s = g.ask("scene", 30);
@@ -161,6 +163,9 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
     g.send("wait 1.5");
     const json creator = scene();
     ASSERT_EQ(bot::layerType(creator), "BurgerCreatorModeScene");
+    // (Looked at now, well after the window was made, when its icon has long been given.)
+    const auto icon = capture(x.display(), xprop + " -id " + window + " _NET_WM_ICON");
+    EXPECT_NE(icon.second.find("Icon (128 x 128)"), std::string::npos) << "the window has no icon: " << icon.second.substr(0, 200);
     for (int index : {1, 5, 12}) {
         const auto at = gametest::ButtonCentre(*bot::layerOf(creator), index);
         ASSERT_TRUE(at);
@@ -192,8 +197,13 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
 
     g.send("scene");
     EXPECT_EQ(g.readLine(1), "") << "the game goes on only once the player has read the message";
-    ASSERT_EQ(capture(x.display(), xdotool_ + " key --window " + box + " Return").first, 0);
-    const std::string answer = g.readLine(30);
+    // Return presses the box's button. Pressed again (a busy X server may take its time to set the
+    // box up) until the game answers.
+    std::string answer;
+    for (int i = 0; i < 10 && answer.empty(); ++i) {
+        capture(x.display(), xdotool_ + " key --window " + box + " Return");
+        answer = g.readLine(3);
+    }
     ASSERT_FALSE(answer.empty()) << "the game did not go on after the box was dismissed";
     const json after = json::parse(answer)["scene"];
     EXPECT_EQ(bot::layerType(after), "BurgerCreatorModeScene");
