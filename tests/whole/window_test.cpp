@@ -108,12 +108,13 @@ protected:
     // SDL leaves libdbus's and the GL driver's allocations behind at exit, outside the game; the
     // game's own code runs with leak checks in every headless test, so here only the leak check
     // is off (every other check stays on).
-    static std::unique_ptr<Game> startGame(const Xvfb& x, const TempDir& dir) {
+    static std::unique_ptr<Game> startGame(const Xvfb& x, const TempDir& dir, const std::vector<std::string>& more = {}) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        std::vector<std::string> args{"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"};
+        args.insert(args.end(), more.begin(), more.end());
         return std::make_unique<Game>(
-            std::vector<std::string>{"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"},
-            std::map<std::string, std::string>{
+            args, std::map<std::string, std::string>{
                 {"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
     }
     // The game's window id, once it has appeared; "" when none did.
@@ -133,15 +134,11 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
     Xvfb x(xvfb_);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
     TempDir dir("window-box");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     const std::string pictures = dir.str("pictures");
-    Game g({"--script", "-", "--data-dir", dir.str("data"), "--pictures-dir", pictures, "--seed", "5", "--window",
-            "1024x768"},
-           {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
-    const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
-    ASSERT_EQ(found, 0) << "no window called Grillvane appeared";
-    const std::string window = ids.substr(0, ids.find('\n'));
+    const auto game = startGame(x, dir, {"--pictures-dir", pictures});
+    Game& g = *game;
+    const std::string window = gameWindow(x);
+    ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
 
     // To the creator, a burger on the counter, then save (the script's own touches).
     auto scene = [&] {
