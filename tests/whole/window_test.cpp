@@ -169,6 +169,9 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
         tapAt(*at);
         g.send("wait 0.5");
     }
+    // The game window has the keyboard focus, as a played one has.
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
+    g.send("wait 0.2");
     ASSERT_TRUE(tapPicture("game_btn_save.png"));
     g.send("wait 0.2");  // the report comes a frame later, and with it the box
 
@@ -192,6 +195,8 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
     EXPECT_EQ(capture(x.display(), import_ + " -window root " + png).first, 0);
     EXPECT_TRUE(pictureStats(png).loaded);
 
+    // The box takes the focus from the game window while it is up, as a desktop gives it.
+    EXPECT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + box).first, 0);
     g.send("scene");
     EXPECT_EQ(g.readLine(1), "") << "the game goes on only once the player has read the message";
     // Return presses the box's button. Pressed again (a busy X server may take its time to set the
