@@ -9,6 +9,7 @@
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "listener_order.h"
+#include "listener_registry.h"
 #include "platform.h"
 
 namespace engine {
@@ -57,32 +58,7 @@ std::optional<Key> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
-struct KeyDispatcher::Impl {
-    struct Entry {
-        KeyListener listener;
-        Node* node = nullptr;
-        bool dead = false;
-    };
-    std::vector<std::unique_ptr<Entry>> entries;                  // registration order
-    std::unordered_map<const Node*, std::vector<Entry*>> byNode;  // live entries with a node
-    int depth = 0;
-    bool dirty = false;
-
-    void kill(Entry* e) {
-        if (e->dead) return;
-        e->dead = true;
-        dirty = true;
-        auto it = byNode.find(e->node);
-        if (it != byNode.end()) {
-            std::erase(it->second, e);
-            if (it->second.empty()) byNode.erase(it);
-        }
-    }
-    void sweep() {
-        if (!dirty || depth > 0) return;
-        std::erase_if(entries, [](const auto& e) { return e->dead; });
-        dirty = false;
-    }
+struct KeyDispatcher::Impl : ListenerRegistry<KeyListener> {
     // The running scene's entries, top-most first, then the node-less ones in registration order.
     std::vector<Entry*> hearingOrder(bool withScene) const {
         std::vector<Entry*> order;
@@ -101,33 +77,11 @@ struct KeyDispatcher::Impl {
 KeyDispatcher::KeyDispatcher() : impl_(std::make_unique<Impl>()) {}
 KeyDispatcher::~KeyDispatcher() = default;
 
-KeyListener* KeyDispatcher::addListener(KeyListener listener, Node* node) {
-    auto e = std::make_unique<Impl::Entry>();
-    e->listener = std::move(listener);
-    e->node = node;
-    Impl::Entry* raw = e.get();
-    impl_->entries.push_back(std::move(e));
-    if (node) impl_->byNode[node].push_back(raw);
-    return &raw->listener;
-}
+KeyListener* KeyDispatcher::addListener(KeyListener listener, Node* node) { return impl_->add(std::move(listener), node); }
 
-void KeyDispatcher::removeListener(KeyListener* listener) {
-    if (!listener) return;
-    for (auto& e : impl_->entries)
-        if (&e->listener == listener) {
-            impl_->kill(e.get());
-            break;
-        }
-    impl_->sweep();
-}
+void KeyDispatcher::removeListener(KeyListener* listener) { impl_->remove(listener); }
 
-void KeyDispatcher::removeListenersFor(Node* node) {
-    auto it = impl_->byNode.find(node);
-    if (it == impl_->byNode.end()) return;
-    const std::vector<Impl::Entry*> list = it->second;
-    for (Impl::Entry* e : list) impl_->kill(e);
-    impl_->sweep();
-}
+void KeyDispatcher::removeListenersFor(Node* node) { impl_->removeFor(node); }
 
 bool KeyDispatcher::dispatchKey(Key key) {
     setKeyboardInUse(true);

@@ -9,39 +9,16 @@
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "listener_order.h"
+#include "listener_registry.h"
 
 namespace engine {
 
-struct TouchDispatcher::Impl {
-    struct Entry {
-        TouchListener listener;
-        Node* node = nullptr;
-        bool dead = false;
-    };
-    std::vector<std::unique_ptr<Entry>> entries;     // registration order
-    std::unordered_map<const Node*, std::vector<Entry*>> byNode;  // live entries
-    std::vector<Entry*> claimed;                     // for the touch in progress, in hearing order
+struct TouchDispatcher::Impl : ListenerRegistry<TouchListener> {
+    std::vector<Entry*> claimed;  // for the touch in progress, in hearing order
     Touch touch;
     bool touchDown = false;
-    int depth = 0;
-    bool dirty = false;
 
-    void kill(Entry* e) {
-        if (e->dead) return;
-        e->dead = true;
-        dirty = true;
-        auto it = byNode.find(e->node);
-        if (it != byNode.end()) {
-            std::erase(it->second, e);
-            if (it->second.empty()) byNode.erase(it);
-        }
-    }
-    void sweep() {
-        if (!dirty || depth > 0) return;
-        std::erase_if(claimed, [](Entry* e) { return e->dead; });
-        std::erase_if(entries, [](const auto& e) { return e->dead; });
-        dirty = false;
-    }
+    Impl() { alsoHeld = &claimed; }
     static bool hears(const Entry* e) { return !e->dead && e->node->isRunning() && !e->node->isPaused(); }
 };
 
@@ -49,33 +26,12 @@ TouchDispatcher::TouchDispatcher() : impl_(std::make_unique<Impl>()) {}
 TouchDispatcher::~TouchDispatcher() = default;
 
 TouchListener* TouchDispatcher::addListener(TouchListener listener, Node* node) {
-    if (!node) return nullptr;
-    auto e = std::make_unique<Impl::Entry>();
-    e->listener = std::move(listener);
-    e->node = node;
-    Impl::Entry* raw = e.get();
-    impl_->entries.push_back(std::move(e));
-    impl_->byNode[node].push_back(raw);
-    return &raw->listener;
+    return node ? impl_->add(std::move(listener), node) : nullptr;
 }
 
-void TouchDispatcher::removeListener(TouchListener* listener) {
-    if (!listener) return;
-    for (auto& e : impl_->entries)
-        if (&e->listener == listener) {
-            impl_->kill(e.get());
-            break;
-        }
-    impl_->sweep();
-}
+void TouchDispatcher::removeListener(TouchListener* listener) { impl_->remove(listener); }
 
-void TouchDispatcher::removeListenersFor(Node* node) {
-    auto it = impl_->byNode.find(node);
-    if (it == impl_->byNode.end()) return;
-    const std::vector<Impl::Entry*> list = it->second;
-    for (Impl::Entry* e : list) impl_->kill(e);
-    impl_->sweep();
-}
+void TouchDispatcher::removeListenersFor(Node* node) { impl_->removeFor(node); }
 
 void TouchDispatcher::dispatch(TouchPhase phase, Vec2 designPoint) {
     Impl& d = *impl_;
