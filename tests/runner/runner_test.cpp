@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../support/folder_test.h"
 #include "../support/runner_process.h"
 
 namespace fs = std::filesystem;
@@ -27,19 +28,11 @@ namespace {
 
 using Game = testsupport::RunnerProcess;
 
-class Runner : public ::testing::Test {
+class Runner : public testsupport::FolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("runner-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::vector<std::string> args() const {
         return {"--headless", "--script", "-", "--seed", "7", "--data-dir", dir_.string()};
     }
-    fs::path dir_;
 };
 
 const json* findNode(const json& node, const std::string& type) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/folder_test.h"
 #include "../support/runner_process.h"
 
 namespace fs = std::filesystem;
@@ -29,17 +30,7 @@ std::string readAll(Game& g) {
     return out;
 }
 
-class Terminal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("terminal-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+using Terminal = testsupport::FolderTest;
 
 TEST_F(Terminal, HelpPrintsTheUsageOnceAndSucceeds) {
     for (const char* asked : {"--help", "-h"}) {

@@ -122,6 +122,22 @@ protected:
         const auto [found, ids] = capture(x.display(), xdotool_ + " search --sync --name Grillvane");
         return found == 0 ? ids.substr(0, ids.find('\n')) : std::string();
     }
+    // The running scene's tree as the script reports it (null when the game did not answer).
+    static json sceneOf(Game& g) {
+        const json s = g.ask("scene", 30);
+        return s.is_object() ? s["scene"] : json();
+    }
+    // Lets the game run, in real time, until `holds` is true of its scene; at most `seconds`.
+    static bool waitUntil(Game& g, const std::function<bool(const json&)>& holds, double seconds) {
+        for (double t = 0; t < seconds; t += 0.2) {
+            if (holds(sceneOf(g))) return true;
+            g.send("wait 0.2");
+        }
+        return false;
+    }
+    static std::function<bool(const json&)> isLayer(const std::string& type) {
+        return [type](const json& s) { return bot::layerType(s) == type; };
+    }
     std::string xvfb_, xdotool_, import_;
 };
 
@@ -141,10 +157,7 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
     ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
 
     // To the creator, a burger on the counter, then save (the script's own touches).
-    auto scene = [&] {
-        const json s = g.ask("scene", 30);
-        return s.is_object() ? s["scene"] : json();
-    };
+    auto scene = [&] { return sceneOf(g); };
     auto tapAt = [&](engine::Vec2 p) { g.send("tap " + std::to_string(p.x) + " " + std::to_string(p.y)); };
     auto tapPicture = [&](const std::string& picture) {
         const json s = scene();
@@ -233,11 +246,7 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     const std::string window = gameWindow(x);
     ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
 
-    auto scene = [&] {
-        const json s = g.ask("scene", 30);
-        return s.is_object() ? s["scene"] : json();
-    };
-    auto layer = [&](const json& s) { return bot::layerType(s); };
+    auto scene = [&] { return sceneOf(g); };
     // A real click at a design point: window y runs down from the top.
     auto click = [&](engine::Vec2 design) {
         const int wx = int(design.x + 0.5f), wy = int(768 - design.y + 0.5f);
@@ -247,13 +256,7 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
         g.send("wait 0.05");  // the click reaches the game while it runs frames
     };
     // Waits (in real time) for the layer, up to `seconds`.
-    auto waitFor = [&](const std::string& type, double seconds) {
-        for (double t = 0; t < seconds; t += 0.2) {
-            if (layer(scene()) == type) return true;
-            g.send("wait 0.2");
-        }
-        return false;
-    };
+    auto waitFor = [&](const std::string& type, double seconds) { return waitUntil(g, isLayer(type), seconds); };
     // Clicks the control showing `file` once it has `idle` actions running.
     auto clickWhenIdle = [&](const std::string& file, int idle) {
         for (int i = 0; i < 50; ++i) {
@@ -327,18 +330,7 @@ TEST_F(RealWindow, EscapeAndAnIngredientKeyFromTheKeyboardReachTheKitchen) {
     const std::string window = gameWindow(x);
     ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
 
-    auto scene = [&] {
-        const json s = g.ask("scene", 30);
-        return s.is_object() ? s["scene"] : json();
-    };
-    auto waitUntil = [&](const std::function<bool(const json&)>& holds, double seconds) {
-        for (double t = 0; t < seconds; t += 0.2) {
-            if (holds(scene())) return true;
-            g.send("wait 0.2");
-        }
-        return false;
-    };
-    auto isLayer = [](const std::string& type) { return [type](const json& s) { return bot::layerType(s) == type; }; };
+    auto scene = [&] { return sceneOf(g); };
     auto press = [&](const std::string& key) {
         ASSERT_EQ(capture(x.display(), xdotool_ + " key " + key).first, 0) << "xdotool could not press " << key;
         g.send("wait 0.1");
@@ -352,25 +344,25 @@ TEST_F(RealWindow, EscapeAndAnIngredientKeyFromTheKeyboardReachTheKitchen) {
         return out;
     };
 
-    ASSERT_TRUE(waitUntil(isLayer("MainScene"), 10));
+    ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
     ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
     // Through the menus by script taps; the keys below come from the X server.
     g.send("wait 2");
     g.send("tap 871 198");
-    ASSERT_TRUE(waitUntil(isLayer("LavelScreen"), 5));
+    ASSERT_TRUE(waitUntil(g, isLayer("LavelScreen"), 5));
     g.send("wait 0.6");
     const json modes = scene();
     const json* timeAttack = bot::findTexture(modes, "btn_time_attack.png");
     ASSERT_NE(timeAttack, nullptr);
     const engine::Vec2 at = bot::centreOf(*timeAttack);
     g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
-    ASSERT_TRUE(waitUntil(isLayer("TimerModeScene"), 5));
+    ASSERT_TRUE(waitUntil(g, isLayer("TimerModeScene"), 5));
     g.send("wait 1");
     effects();
 
     // The kitchen's first order starts with the bottom bun: the A key.
     press("a");
-    ASSERT_TRUE(waitUntil([](const json& s) { return bot::findTexture(s, "key_cap.png") != nullptr; }, 3))
+    ASSERT_TRUE(waitUntil(g, [](const json& s) { return bot::findTexture(s, "key_cap.png") != nullptr; }, 3))
         << "the buttons do not show their keys after a key press";
     EXPECT_EQ(effects(), std::vector<std::string>{"burger.mp3"}) << "the A key did not play the bun";
     const std::string png = dir.str("keys.png");
@@ -378,10 +370,10 @@ TEST_F(RealWindow, EscapeAndAnIngredientKeyFromTheKeyboardReachTheKitchen) {
     EXPECT_TRUE(pictureStats(png).loaded);
 
     press("Escape");
-    EXPECT_TRUE(waitUntil([](const json& s) { return bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not pause";
+    EXPECT_TRUE(waitUntil(g, [](const json& s) { return bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not pause";
     g.send("wait 0.5");
     press("Escape");
-    EXPECT_TRUE(waitUntil([](const json& s) { return !bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not resume";
+    EXPECT_TRUE(waitUntil(g, [](const json& s) { return !bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not resume";
 
     g.send("quit");
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
