@@ -75,7 +75,7 @@ void messageBox(const char* title, const char* text) {
     const std::string t = title ? title : "";
     const std::string x = text ? text : "";
     if (!Runtime::exists()) {
-        std::fprintf(stderr, "%s: %s\n", t.c_str(), x.c_str());
+        writeLine(t + ": " + x);
         return;
     }
     Runtime& rt = Runtime::current();

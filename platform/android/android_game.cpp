@@ -22,7 +22,7 @@ engine::RuntimeOptions RuntimeOptionsFor(const StartOptions& options) {
 std::unique_ptr<engine::Runtime> StartGame(const StartOptions& options, engine::Application& app) {
     auto runtime = std::make_unique<engine::Runtime>(RuntimeOptionsFor(options));
     if (options.storageDir.empty())
-        engine::log("android: the activity has no internal storage folder; nothing will be saved this time");
+        engine::warn("android: the activity has no internal storage folder; nothing will be saved this time");
     runtime->host().setEndpoint(std::make_shared<engine::jni::JniHostEndpoint>());
     InstallAndroidServices();
     runtime->launch(app);

@@ -50,7 +50,7 @@ extern "C" JNIEXPORT int SDL_main(int /*argc*/, char* /*argv*/[]) {
     try {
         runtime = android::StartGame(options, app);
     } catch (const std::exception& e) {
-        engine::log("Grillvane: cannot start: %s", e.what());
+        engine::warn("Grillvane: cannot start: %s", e.what());
         return 1;
     }
     return runtime->runLoop();
