@@ -11,6 +11,7 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/keys.h"
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/runtime.h"
@@ -69,6 +70,21 @@ bool PauseScene::init() {
     for (engine::Node* b : {retryButton, resumeButton, homeButton}) StartButtonWobble(b);
     keyboard::EscapePresses(this, menu, resumeButton);
 
+    // Between the resume press and the layer running again the game layer is still paused and
+    // hears nothing: a player who leaves then (the window loses the focus, or Escape to pause
+    // again) would come back to a day that ran on unseen. The overlay hears it instead and
+    // stays open.
+    engine::KeyListener leaving;
+    leaving.onKeyPressed = [this](engine::Key key) {
+        if (key != engine::Key::Escape || !resuming_) return false;
+        StayOpen();
+        return true;
+    };
+    leaving.onFocusLost = [this] {
+        if (resuming_) StayOpen();
+    };
+    engine::keys().addListener(std::move(leaving), this);
+
     // Claims every touch without keeping it from the listeners below; those belong to the paused
     // game layer, which hears nothing while it is paused.
     engine::TouchListener listener;
@@ -99,6 +115,7 @@ void PauseScene::buttonAction(engine::MenuItem* sender) {
                 engine::director().replaceScene(next, engine::Transition::fade(0.5f));
             break;
         case kResumeTag:
+            resuming_ = true;
             scheduleOnce("RemoveClass", [this](float dt) { RemoveClass(dt); }, 0.3f);
             break;
         case kHomeTag:
@@ -117,7 +134,17 @@ void PauseScene::SwitchSoundButton() {
     soundButton->getPressedImage()->setTexture(SoundSwitchPicture());
 }
 
+void PauseScene::StayOpen() {
+    unschedule("RemoveClass");
+    resuming_ = false;
+    IsPauseScene = true;
+    menu->setEnabled(true);
+    NativeInterface::AddAdBanner(false);  // back where an open overlay has it
+}
+
 void PauseScene::RemoveClass(float) {
+    // From here the game layer runs and hears the player leave itself.
+    resuming_ = false;
     IsPauseScene = false;
     runAction(engine::ScaleTo(0.2f, 0.0f));
     NativeInterface::RemoveAdBannerIfExist();

@@ -30,6 +30,7 @@ public:
 
     void buttonAction(engine::MenuItem* sender);  // the callback of all three buttons
     void RemoveClass(float dt);            // 0.3 s after resume: shrinks away, resumes the layer below
+    void StayOpen();                       // the player left before RemoveClass: the resume is called off
     void Deleteclass(float dt);            // 0.2 s after RemoveClass: removes the overlay
 
 private:
@@ -41,6 +42,7 @@ private:
     engine::MenuItemImage* homeButton = nullptr;
     engine::MenuItemImage* soundButton = nullptr;
     std::vector<engine::Node*> pausedAlongside_;  // children of the game layer paused with it
+    bool resuming_ = false;                // resume pressed, RemoveClass not yet run
 
     friend void OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>);
 };

@@ -7,6 +7,7 @@
 #include "kitchen_fixture.h"
 #include "menus/LavelScreen.h"
 #include "menus/PauseScene.h"
+#include "menus_helpers.h"
 
 namespace {
 
@@ -96,6 +97,85 @@ TEST_F(FocusPause, MenusGoOnAndAnEndedDayIsNotPaused) {
     EXPECT_EQ(overlayOn(k), nullptr);
     step(1.0);
     EXPECT_NE(runningLayer<GameOverScene>(), nullptr) << "the day did not end";
+}
+
+// The player presses resume and leaves at once (another window takes the focus, or Escape is
+// pressed again) while the overlay is still on its way out: the kitchen must stay paused, not
+// run on unseen behind an overlay that closes by itself. Each case leaves at a moment of the
+// 0.5 s between the press and the overlay's end: before the layer resumes (0.3 s) and while
+// the overlay shrinks away after it.
+struct LeaveAfterResume {
+    const char* name;
+    double after;   // seconds after the resume press
+    bool escape;    // Escape instead of the focus going
+};
+
+class FocusPauseAfterResume : public FocusPause, public ::testing::WithParamInterface<LeaveAfterResume> {};
+
+TEST_P(FocusPauseAfterResume, TheKitchenStaysPaused) {
+    const LeaveAfterResume& c = GetParam();
+    CareerModeScene* k = openCareer(12);
+    step(2.0);
+    loseFocus();
+    PauseScene* overlay = overlayOn(k);
+    ASSERT_NE(overlay, nullptr);
+    step(1.0);
+    tap(menustest::CentreOf(menustest::FindItem(overlay, "btn_resume.png")));
+    ASSERT_FALSE(IsPauseScene) << "the resume press did not act";
+    step(c.after);
+    if (c.escape) {
+        rt_->injectKey(engine::Key::Escape);
+        frames(1);
+    } else {
+        loseFocus();
+    }
+    step(0.5);  // whatever was on its way out is gone now
+    const kitchen::ClockDigits held = k->clockDigits;
+    step(20.0);
+    EXPECT_EQ(k->clockDigits, held) << "the day ran on while the player was away";
+    EXPECT_TRUE(k->isPaused());
+    EXPECT_TRUE(IsPauseScene);
+    EXPECT_EQ(overlaysOn(k), 1) << "one overlay, still open";
+    PauseScene* open = overlayOn(k);
+    ASSERT_NE(open, nullptr);
+    EXPECT_FLOAT_EQ(open->getScaleY(), 1.0f) << "the overlay shown is shrunk away";
+
+    // And resume works from it as ever.
+    tap(menustest::CentreOf(menustest::FindItem(open, "btn_resume.png")));
+    step(1.0);
+    EXPECT_EQ(overlaysOn(k), 0);
+    EXPECT_FALSE(k->isPaused());
+    const kitchen::ClockDigits resumed = k->clockDigits;
+    step(2.0);
+    EXPECT_NE(k->clockDigits, resumed) << "the clock did not run again after resume";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, FocusPauseAfterResume,
+                         ::testing::Values(LeaveAfterResume{"FocusAtOnce", 0.0, false},
+                                           LeaveAfterResume{"FocusMidway", 0.15, false},
+                                           LeaveAfterResume{"FocusJustBeforeTheLayerRuns", 0.27, false},
+                                           LeaveAfterResume{"FocusWhileItShrinks", 0.4, false},
+                                           LeaveAfterResume{"EscapeAtOnce", 0.0, true},
+                                           LeaveAfterResume{"EscapeJustBeforeTheLayerRuns", 0.27, true},
+                                           LeaveAfterResume{"EscapeWhileItShrinks", 0.4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FocusPause, TheCreatorStaysPausedWhenTheFocusGoesAfterResume) {
+    runScene(BurgerCreatorModeScene::createScene());
+    step(1.0);
+    auto* creator = runningLayer<BurgerCreatorModeScene>();
+    ASSERT_NE(creator, nullptr);
+    loseFocus();
+    PauseScene* overlay = overlayOn(creator);
+    ASSERT_NE(overlay, nullptr);
+    step(1.0);
+    tap(menustest::CentreOf(menustest::FindItem(overlay, "btn_resume.png")));
+    step(0.1);
+    loseFocus();
+    step(5.0);
+    EXPECT_TRUE(creator->isPaused());
+    EXPECT_TRUE(IsPauseScene);
+    EXPECT_EQ(overlaysOn(creator), 1);
 }
 
 }  // namespace

@@ -99,8 +99,10 @@ protected:
     void advance() {
         const double dt = randomFrame();
         if (dt != gametest::kFrame) note("frame of " + std::to_string(dt) + " s");
+        engine::Scene* before = runningScene();
         rt_->step(dt);
         ++frame_;
+        checkFocusLoss(before);
         checkState();
         checkKitchen(dt);
     }
@@ -140,6 +142,11 @@ protected:
             touch(engine::TouchPhase::Began, p, "tap");
             if (chance() < 0.7) advance();
             touch(engine::TouchPhase::Ended, p, "tap end");
+            if (chance() < 0.05) {  // and the player leaves right after it (the press may be resume)
+                advance();
+                for (int i = uniform(0, 40); i > 0; --i) advance();
+                loseFocus();
+            }
         } else if (r < 0.50) {  // a drag
             engine::Vec2 p = somewhere();
             touch(engine::TouchPhase::Began, p, "drag");
@@ -172,10 +179,38 @@ protected:
             note(std::string("key ") + engine::keyName(key) + " on " + layerName());
             rt_->injectKey(key);
         } else if (r < 0.77) {
-            note("focus lost on " + layerName());
-            rt_->injectFocusLost();
+            loseFocus();
         }
         advance();
+    }
+
+    void loseFocus() {
+        note("focus lost on " + layerName());
+        rt_->injectFocusLost();
+        focusLoss_ = engine::director().isInTransition() ? FocusLoss::Waiting : FocusLoss::Next;
+    }
+    // A focus loss leaves a kitchen whose day still runs, or the creator, paused behind an open
+    // overlay: the player never comes back to a game that went on unseen. It reaches the scene
+    // on the next frame, or at the end of a fade under way; one that meets a scene change
+    // starting in that frame belongs to the scene going away.
+    enum class FocusLoss { None, Next, Waiting };
+    FocusLoss focusLoss_ = FocusLoss::None;
+    void checkFocusLoss(engine::Scene* before) {
+        if (focusLoss_ == FocusLoss::None || engine::director().isInTransition()) return;
+        const bool heard = focusLoss_ == FocusLoss::Waiting || runningScene() == before;
+        focusLoss_ = FocusLoss::None;
+        if (!heard) return;
+        engine::Scene* s = runningScene();
+        engine::Layer* game = nullptr;
+        for (engine::Node* n : s ? s->getChildren() : std::vector<engine::Node*>{}) {
+            if (auto* k = dynamic_cast<Kitchen*>(n); k && !k->dayOver) game = k;
+            if (auto* c = dynamic_cast<BurgerCreatorModeScene*>(n)) game = c;
+        }
+        if (game && !(game->isPaused() && IsPauseScene && hasPauseOverlay())) {
+            ADD_FAILURE() << game->typeName() << " runs on after the focus went, at frame " << frame_ << ", seed "
+                          << seed_ << "; the last touches:" << history();
+            failed_ = true;
+        }
     }
 
     // The shared state stays within its ranges; the pause flag means a pause overlay is up.
