@@ -1,5 +1,5 @@
 // engine/src/render_texture.cpp — draw a node tree into an off-screen picture and save it as a
-// PNG on a worker thread.
+// PNG off the engine thread.
 //
 // Size: the target is width x height design units; its pixels follow the frame's scale
 // (frame pixels per design unit, x and y apart), so a capture of the whole design area has
@@ -7,30 +7,23 @@
 // bottom-left-origin mapping as a frame.
 //
 // Saving: end() copies the pixels into memory on the engine thread. saveToFile() hands a copy
-// to a worker thread that writes "<file>.part" and renames it over the file (sdl/png_file.h:
-// every write checked, synced before the rename), so a reader never sees half a picture; writes run one after the other in the order they were asked for, so
-// of two captures to one file the later one is what stays. The worker touches nothing but its
-// pixels and its file. A task on the engine thread finishes the save: it joins the worker and
-// runs the callback, holding the target (shared_from_this) until then.
-//   - On the virtual clock (headless runs and tests) the task runs in the next step and waits
-//     for the worker there, so the callback comes on a fixed frame whatever the machine's speed.
-//   - In a window the task looks once per step and re-posts itself until the worker is done,
-//     so frames go on while the picture is written.
-//   - A save still under way when the runtime goes away is finished first (its callback runs
-//     while every subsystem is still there), so no thread outlives the runtime and no callback
-//     is lost.
+// to background work (engine/background.h) that writes "<file>.part" and renames it over the
+// file (sdl/png_file.h: every write checked, synced before the rename), so a reader never sees
+// half a picture. Writes run one after the other in the order they were asked for, so of two
+// captures to one file the later one is what stays. The work touches nothing but its pixels and
+// its file. The callback runs on the engine thread when the background work's `done` does (the
+// step after the save on the virtual clock; in a window the first step after the file is
+// written; before the runtime goes away at the latest), and the target (shared_from_this) is
+// kept alive until then.
 #include "engine/render_texture.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
+#include "engine/background.h"
 #include "engine/log.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -44,67 +37,16 @@
 namespace engine {
 namespace {
 
-// Writes happen in ticket order, process-wide.
-std::mutex orderMutex;
-std::condition_variable orderTurn;
-std::uint64_t nextTicket = 0;
-std::uint64_t servingTicket = 0;
-
-struct SaveJob final : PendingWork {
-    std::thread worker;
-    std::atomic<bool> done{false};
-    bool attempted = false;
-    bool ok = false;    // written by the worker before `done`
-    std::string error;  // why the write failed, likewise
-    // Engine thread only:
-    std::shared_ptr<RenderTexture> target;
-    RenderTexture::SaveCallback callback;
-    std::string path;
-    bool finished = false;
-
-    ~SaveJob() override {
-        if (worker.joinable()) worker.join();
-    }
-    // Waits for the file, then runs the callback (once).
-    void finish() override {
-        if (finished) return;
-        finished = true;
-        if (worker.joinable()) worker.join();
-        if (attempted && !ok) engine::warn("render texture: %s", error.c_str());
-        const std::shared_ptr<RenderTexture> keep = std::move(target);
-        const RenderTexture::SaveCallback call = std::move(callback);
-        if (call) call(keep.get(), path, attempted && ok);
-    }
-};
-
-void runSave(SDL_Surface* pixels, std::string path, std::uint64_t ticket, SaveJob* job) {
-    {
-        std::unique_lock lock(orderMutex);
-        orderTurn.wait(lock, [&] { return servingTicket == ticket; });
-    }
-    const bool ok = sdl::writePngFile(pixels, path, job->error);
-    if (pixels) SDL_FreeSurface(pixels);
-    {
-        std::lock_guard lock(orderMutex);
-        ++servingTicket;
-    }
-    orderTurn.notify_all();
-    job->ok = ok;
-    job->done.store(true, std::memory_order_release);
+// Writes happen in the order they were asked for, process-wide.
+BackgroundQueue& writes() {
+    static BackgroundQueue queue;
+    return queue;
 }
 
-// Finishes the save on the engine thread: at once on the virtual clock, else once the worker is
-// done (one look per step).
-struct SavePoll {
-    std::shared_ptr<SaveJob> job;
-    void operator()() const {
-        Runtime& rt = Runtime::current();
-        if (rt.options().window && !job->done.load(std::memory_order_acquire)) {
-            rt.post(*this);
-            return;
-        }
-        job->finish();
-    }
+// What a write found out: set by the work, read by its `done` on the engine thread.
+struct SaveOutcome {
+    bool ok = false;
+    std::string error;  // why the write failed
 };
 
 }  // namespace
@@ -183,27 +125,19 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
         copy = withAlpha ? SDL_DuplicateSurface(impl_->captured)
                          : SDL_ConvertSurfaceFormat(impl_->captured, SDL_PIXELFORMAT_RGB24, 0);
     }
-    auto job = std::make_shared<SaveJob>();
+    auto outcome = std::make_shared<SaveOutcome>();
+    std::function<void()> work;
     if (copy) {
-        job->attempted = true;
-        std::uint64_t ticket;
-        {
-            std::lock_guard lock(orderMutex);
-            ticket = nextTicket++;
-        }
-        try {
-            job->worker = std::thread(runSave, copy, path, ticket, job.get());
-        } catch (const std::system_error&) {
-            runSave(copy, path, ticket, job.get());  // no thread to be had: write here
-        }
-    } else {
-        job->done.store(true, std::memory_order_release);
+        work = [copy, path, outcome] {
+            outcome->ok = sdl::writePngFile(copy, path, outcome->error);
+            SDL_FreeSurface(copy);
+        };
     }
-    job->target = shared_from_this();
-    job->callback = std::move(callback);
-    job->path = path;
-    Runtime::current().impl().finishBeforeTeardown(job);
-    Runtime::current().post(SavePoll{job});
+    const bool attempted = copy != nullptr;
+    writes().run(std::move(work), [target = shared_from_this(), callback = std::move(callback), path, outcome, attempted] {
+        if (attempted && !outcome->ok) engine::warn("render texture: %s", outcome->error.c_str());
+        if (callback) callback(target.get(), path, attempted && outcome->ok);
+    });
     return copy != nullptr;
 }
 

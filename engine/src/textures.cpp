@@ -5,9 +5,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
+#include "engine/background.h"
 #include "engine/log.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
@@ -61,16 +61,10 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     }
     // Decoding is the slow part and touches nothing shared; the textures are made here, on the
     // engine thread, as the renderer wants.
-    std::vector<std::thread> workers;
     const std::size_t lanes = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++)
-            if (jobs[i].stream) jobs[i].surface = IMG_Load_RW(jobs[i].stream, 1);
-    };
-    for (std::size_t i = 1; i < std::min(lanes, jobs.size()); ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& t : workers) t.join();
+    runSideBySide(jobs.size(), lanes, [&jobs](std::size_t i) {
+        if (jobs[i].stream) jobs[i].surface = IMG_Load_RW(jobs[i].stream, 1);
+    });
     for (Job& j : jobs) {
         if (!j.stream) {
             reportMissing(j.file);

@@ -12,7 +12,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -104,6 +103,37 @@ bool copyNew(const std::string& from, const std::string& to) {
     if (failure) ::unlink(to.c_str());
     errno = failure;
     return failure == 0;
+}
+
+// What a gallery copy found out: set by its work, reported by its `done` on the engine thread.
+struct GalleryCopy {
+    bool ok = false;
+    std::string saved, trouble;
+};
+
+// Copies `picture` into `folder` under the first free name "Grillvane-<stamp>[-n].png".
+GalleryCopy copyIntoGallery(const std::string& picture, const std::string& folder, const std::string& stamp) {
+    GalleryCopy out;
+    std::error_code ec;
+    if (!fs::is_regular_file(picture, ec)) {
+        out.trouble = "there is no picture at " + picture;
+    } else if (fs::create_directories(folder, ec); ec) {
+        out.trouble = "cannot create " + folder + " (" + ec.message() + ")";
+    } else {
+        int why = 0;
+        for (int n = 0; n < 1000 && !out.ok; ++n) {
+            const std::string name = "Grillvane-" + stamp + (n ? "-" + std::to_string(n) : "") + ".png";
+            const std::string target = (fs::path(folder) / name).string();
+            if (copyNew(picture, target)) {
+                out.ok = true;
+                out.saved = target;
+            } else if ((why = errno) != EEXIST) {
+                break;
+            }
+        }
+        if (!out.ok) out.trouble = "could not write into " + folder + " (" + std::strerror(why) + ")";
+    }
+    return out;
 }
 
 }  // namespace
@@ -219,43 +249,40 @@ void DesktopHostActivity::share(std::int64_t score) {
 }
 
 void DesktopHostActivity::saveImageToLibrary() {
-    const std::string picture = pictureFile();
-    bool ok = false;
-    std::string saved, trouble;
-    std::error_code ec;
-    if (!fs::is_regular_file(picture, ec)) {
-        trouble = "there is no picture at " + picture;
-    } else if (fs::create_directories(picturesDir_, ec); ec) {
-        trouble = "cannot create " + picturesDir_ + " (" + ec.message() + ")";
-    } else {
-        const std::time_t t = now_ ? now_() : std::time(nullptr);
-        std::tm local{};
-        localtime_r(&t, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        int why = 0;
-        for (int n = 0; n < 1000 && !ok; ++n) {
-            const std::string name = "Grillvane-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
-            const std::string target = (fs::path(picturesDir_) / name).string();
-            if (copyNew(picture, target)) {
-                ok = true;
-                saved = target;
-            } else if ((why = errno) != EEXIST) {
-                break;
+    // The name's time is read here, on the engine thread (a headless run's clock is the game's).
+    const std::time_t t = now_ ? now_() : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // The copy is done beside the frames, one after the other in the order asked for, so the
+    // first save asked for gets the first free name.
+    auto copy = std::make_shared<GalleryCopy>();
+    gallery_.run(
+        [copy, picture = pictureFile(), folder = picturesDir_, stamp = std::string(stamp)] {
+            *copy = copyIntoGallery(picture, folder, stamp);
+        },
+        [copy] {
+            if (copy->ok) {
+                engine::log("AppActivity.saveImageToLibrary: saved %s", copy->saved.c_str());
+                engine::queueMessageBoxDetail("Saved as " + copy->saved);
+            } else {
+                engine::warn("AppActivity.saveImageToLibrary: the picture is not saved: %s", copy->trouble.c_str());
+                engine::queueMessageBoxDetail("The picture is not saved: " + copy->trouble + ".");
             }
-        }
-        if (!ok) trouble = "could not write into " + picturesDir_ + " (" + std::strerror(why) + ")";
-    }
-    if (ok) {
-        engine::log("AppActivity.saveImageToLibrary: saved %s", saved.c_str());
-        engine::queueMessageBoxDetail("Saved as " + saved);
-    } else {
-        engine::warn("AppActivity.saveImageToLibrary: the picture is not saved: %s", trouble.c_str());
-        engine::queueMessageBoxDetail("The picture is not saved: " + trouble + ".");
-    }
-    // Reported the way the Android activity reports: through the native method (which posts
-    // the message box to the engine thread).
-    Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, ok ? JNI_TRUE : JNI_FALSE);
+            // Reported the way the Android activity reports: through the native method (which
+            // posts the message box to the engine thread).
+            Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, copy->ok ? JNI_TRUE : JNI_FALSE);
+        });
+}
+
+DesktopHostActivity::~DesktopHostActivity() { reapFinishedOpeners(); }
+
+void DesktopHostActivity::reapFinishedOpeners() {
+    std::erase_if(unreaped_, [](pid_t pid) {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) != 0;  // ended (reaped now) or no longer ours
+    });
 }
 
 bool DesktopHostActivity::launchOpener(const std::string& target) {
@@ -267,11 +294,15 @@ bool DesktopHostActivity::launchOpener(const std::string& target) {
         engine::warn("AppActivity: cannot start %s (%s)", opener_.c_str(), std::strerror(rc));
         return false;
     }
-    std::thread([pid] {  // reap the handler when it ends, so it leaves no zombie
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    reapFinishedOpeners();
+    // Reap the handler when it ends, so that it leaves no zombie; with no thread to wait for it,
+    // it is reaped at a later launch or when the host goes.
+    if (!engine::startDetached([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }))
+        unreaped_.push_back(pid);
     return true;
 }
 

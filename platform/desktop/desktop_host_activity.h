@@ -4,8 +4,9 @@
 //   OpenURL                                   logs the link; opens it (a store link: its web
 //                                             page) with the URL handler when allowed
 //   saveImageToLibrary                        copies <writable>/my_image.png into the pictures folder
-//                                             as Grillvane-YYYYMMDD-HHMMSS.png, tells the message
-//                                             box where it went, and reports back through
+//                                             as Grillvane-YYYYMMDD-HHMMSS.png beside the frames
+//                                             (engine/background.h), then tells the message box
+//                                             where it went and reports back through
 //                                             nativeImageDownloaded
 //   OpenShareActivityWithScore                logs the picture's path; reveals it when allowed
 // A method it does not know, or a known one asked with another signature or other arguments,
@@ -14,10 +15,14 @@
 // through a shell.
 #pragma once
 
+#include <sys/types.h>
+
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/background.h"
 #include "engine/host.h"
 
 namespace engine {
@@ -32,6 +37,7 @@ public:
     // picturesDir: where saved pictures go; "" = defaultPicturesDir().
     // mayOpen: false in headless and test runs; then nothing is ever launched.
     DesktopHostActivity(std::string writableDir, std::string picturesDir, bool mayOpen);
+    ~DesktopHostActivity() override;
 
     bool callStaticVoid(std::string_view className, std::string_view method,
                         std::string_view signature, std::span<const engine::HostArg> args) override;
@@ -48,6 +54,7 @@ private:
     void saveImageToLibrary();
     void share(std::int64_t score);
     bool launchOpener(const std::string& target);    // true when the handler was started
+    void reapFinishedOpeners();                       // the handlers no thread waits for
     std::string pictureFile() const;                  // <writable>/my_image.png
 
     std::string writableDir_;
@@ -55,6 +62,8 @@ private:
     bool mayOpen_;
     std::string opener_ = "xdg-open";
     std::function<std::time_t()> now_;
+    engine::BackgroundQueue gallery_;                  // the gallery copies, in the order asked for
+    std::vector<pid_t> unreaped_;
 };
 
 // The Pictures folder as the desktop names it: $XDG_PICTURES_DIR; else the XDG_PICTURES_DIR line

@@ -481,6 +481,7 @@ TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) 
     });
 
     for (int i = 0; i < 3; ++i) NativeInterface::SaveImageToGallery();
+    frames(1);  // the copies are made beside the frames, and finished in the next step
     const auto saved = savedPictures();
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[0].filename(), "Grillvane-20240611-090807-1.png");
@@ -501,7 +502,7 @@ TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) 
 TEST_F(DesktopHostTest, TheSuccessMessageNamesWhereThePictureWent) {
     writePicture("png");
     NativeInterface::SaveImageToGallery();
-    frames(1);
+    frames(2);  // the copy's end, then the report
     const auto saved = savedPictures();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(std::regex_match(saved[0].filename().string(), std::regex(R"(Grillvane-\d{8}-\d{6}\.png)")))
@@ -532,7 +533,7 @@ TEST_F(DesktopHostTest, AFailedSaveSaysWhy) {
         clearEvents();
         testing::internal::CaptureStderr();
         NativeInterface::SaveImageToGallery();
-        frames(1);
+        frames(2);
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0]["title"], "");

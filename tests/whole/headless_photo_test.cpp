@@ -1,7 +1,14 @@
 // The creator's photo and gallery save in headless runs of the runner: the same script with the
 // same seed prints the same answers byte for byte, a save made just before the script quits
 // still lands, and the gallery copy stays in the data folder (or --pictures-dir), never in the
-// player's real Pictures folder.
+// player's real Pictures folder. With no thread to be had, the photo (and the calendar's
+// pictures) are made all the same, with the same answers.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +23,9 @@ using namespace whole;
 // The runner, with every command it was sent kept, so a run can be played again to the letter.
 class Recorded {
 public:
-    Recorded(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) : game_(args, env) {}
+    Recorded(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             std::function<void()> inChild = {})
+        : game_(args, env, {}, std::move(inChild)) {}
     void send(const std::string& command) {
         commands_.push_back(command);
         ASSERT_TRUE(game_.send(command));
@@ -65,8 +74,8 @@ void openCreatorWithABurger(Recorded& r) {
 
 // Every line a run prints when `commands` are sent to it at once.
 std::vector<std::string> replay(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                                const std::vector<std::string>& commands) {
-    Game g(args, env);
+                                const std::vector<std::string>& commands, std::function<void()> inChild = {}) {
+    Game g(args, env, {}, std::move(inChild));
     for (const std::string& c : commands) g.send(c);
     g.closeInput();
     std::vector<std::string> lines;
@@ -171,6 +180,94 @@ TEST_F(HeadlessPhoto, ASaveJustBeforeQuittingStillLandsInTheDataFolderOrThePictu
         EXPECT_EQ(readFile(copy), readFile(fs::path(data) / "my_image.png"));
         EXPECT_FALSE(fs::exists(dir_.str("home/Pictures")));
     }
+}
+
+// A process that may start no thread at all (a limit on the user's processes, which counts
+// threads; root is never held to it, so a root test runs the game as "nobody"): the calendar
+// decodes its pictures, the creator writes its photo and the host copies it into the gallery, all
+// on the engine thread, and the run answers exactly as a run with threads does, frame for frame.
+TEST_F(HeadlessPhoto, WithNoThreadToBeHadTheCalendarAndThePhotoAnswerAsWithThreads) {
+    uid_t player = ::getuid();
+    gid_t group = ::getgid();
+    if (player == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "running as root and there is no user \"nobody\" to run the game as";
+        player = nobody->pw_uid;
+        group = nobody->pw_gid;
+    }
+    auto asPlayer = [player, group] {
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(player) != 0)) ::_exit(126);
+    };
+    auto withoutThreads = [asPlayer] {
+        asPlayer();  // first, so that the limit is not yet over when the user changes
+        const rlimit one{1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(126);
+        // The limit must bite: not even a process can be started now.
+        const pid_t probe = ::fork();
+        if (probe == 0) ::_exit(0);
+        if (probe > 0 || errno != EAGAIN) ::_exit(125);
+    };
+    const std::string data = dir_.str("data");
+    const auto prepare = [&] {
+        freshFolder(data);
+        if (::chown(data.c_str(), player, group) != 0) ADD_FAILURE() << "cannot hand the data folder over";
+    };
+    // The leak checker at exit needs a thread of its own.
+    std::map<std::string, std::string> environment = env();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+
+    prepare();
+    std::vector<std::string> commands;
+    {
+        Recorded r(args(data), environment, withoutThreads);
+        r.send("wait 3.5");
+        ASSERT_TRUE(r.tapPicture("btn_play.png")) << r.game().stderrText();
+        r.send("wait 1.5");
+        ASSERT_TRUE(r.tapPicture("btn_career_mode.png"));
+        r.send("wait 1.5");
+        const json calendar = r.scene();
+        ASSERT_EQ(bot::layerType(calendar), "CalendarScene") << r.game().stderrText();
+        ASSERT_NE(bot::findTexture(calendar, "career_calendar.png"), nullptr) << "the calendar's page is drawn";
+        ASSERT_TRUE(r.tapPicture("career_btn_back.png"));
+        r.send("wait 1.5");
+        ASSERT_TRUE(r.tapPicture("btn_burger_maker.png"));
+        r.send("wait 1.5");
+        const json creator = r.scene();
+        ASSERT_EQ(bot::layerType(creator), "BurgerCreatorModeScene");
+        const auto at = gametest::ButtonCentre(*bot::layerOf(creator), 5);
+        ASSERT_TRUE(at);
+        r.send("tap " + std::to_string(at->x) + " " + std::to_string(at->y));
+        r.send("wait 0.5");
+        ASSERT_TRUE(r.tapPicture("game_btn_save.png"));
+        r.send("wait 0.5");
+        r.ask("events");
+        r.send("quit");
+        const int code = r.game().wait();
+        ASSERT_NE(code, 125) << "the process limit did not keep the game from starting processes";
+        ASSERT_EQ(code, 0) << r.game().stderrText();
+        commands = r.commands();
+    }
+    const auto saved = entriesStartingWith(data, "Grillvane-");
+    ASSERT_EQ(saved.size(), 1u) << "the gallery copy was made";
+    EXPECT_TRUE(pictureStats(saved[0].string()).loaded);
+    EXPECT_EQ(readFile(saved[0]), readFile(fs::path(data) / "my_image.png"));
+
+    prepare();
+    const std::vector<std::string> limited = replay(args(data), environment, commands, withoutThreads);
+    prepare();
+    const std::vector<std::string> threaded = replay(args(data), environment, commands, asPlayer);
+    // The same answers, but for the line saying that the sound card's thread could not be had.
+    auto withoutSound = [](const std::string& line) {
+        json answer = json::parse(line, nullptr, false);
+        if (!answer.contains("events")) return line;
+        json kept = json::array();
+        for (const json& e : answer["events"])
+            if (!e.value("text", "").starts_with("audio: cannot open")) kept.push_back(e);
+        return kept.dump();
+    };
+    ASSERT_EQ(limited.size(), threaded.size());
+    for (std::size_t i = 0; i < limited.size(); ++i) EXPECT_EQ(withoutSound(limited[i]), withoutSound(threaded[i])) << "answer " << i;
 }
 
 }  // namespace

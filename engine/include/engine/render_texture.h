@@ -19,10 +19,10 @@ public:
     void begin();                                    // start a capture (clears to transparent)
     void visit(Node* node);                          // draws the node and its children now
     void end();                                      // the pixels are taken here
-    // Writes the captured pixels as PNG to `fileName` in the writable directory on a worker
-    // thread; the callback runs later on the engine thread with the full path and whether the
-    // whole picture reached the disk (when not, the file is as it was before). The target keeps
-    // itself alive until then.
+    // Writes the captured pixels as PNG to `fileName` in the writable directory off the engine
+    // thread (engine/background.h); the callback runs later on the engine thread with the full
+    // path and whether the whole picture reached the disk (when not, the file is as it was
+    // before). The target keeps itself alive until then.
     using SaveCallback = std::function<void(RenderTexture* target, const std::string& fullPath, bool saved)>;
     bool saveToFile(const std::string& fileName, bool withAlpha, SaveCallback callback);
     int getWidth() const { return width_; }
