@@ -306,3 +306,69 @@ TEST_F(Content, EveryNameInTheGameSourcesIsInTheManifest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Android launcher icon the content build draws: each density's pictures at their sizes,
+// the adaptive icon's burger inside the circle every launcher's mask leaves whole (66 of its
+// 108 units), its plate opaque to the edges, and the names the manifest and the adaptive icon
+// give all made.
+TEST_F(Content, TheLauncherIconHasEveryDensityAndItsBurgerSurvivesEveryMask) {
+    const fs::path res = CONTENT_ANDROID_RES_DIR;
+    const std::pair<const char*, int> densities[] = {{"mdpi", 2}, {"hdpi", 3}, {"xhdpi", 4}, {"xxhdpi", 6}, {"xxxhdpi", 8}};
+    for (const auto& [bucket, perTwoDp] : densities) {
+        SCOPED_TRACE(bucket);
+        const fs::path folder = res / (std::string("mipmap-") + bucket);
+        const struct {
+            const char* name;
+            int dp;
+        } pictures[] = {{"ic_launcher", 48}, {"ic_launcher_foreground", 108}, {"ic_launcher_background", 108}};
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(p.name);
+            SDL_Surface* loaded = IMG_Load((folder / (std::string(p.name) + ".png")).c_str());
+            ASSERT_NE(loaded, nullptr) << IMG_GetError();
+            SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->w, p.dp * perTwoDp / 2);
+            EXPECT_EQ(s->h, s->w);
+            auto alpha = [&](int x, int y) { return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]; };
+            const float centre = (s->w - 1) / 2.0f, whole = s->w * 33.0f / 108.0f;
+            int outside = 0, drawn = 0, clear = 0;
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x) {
+                    const bool opaque = alpha(x, y) > 8;
+                    drawn += opaque;
+                    clear += alpha(x, y) < 250;
+                    if (opaque && std::hypot(x - centre, y - centre) > whole) ++outside;
+                }
+            const std::string name = p.name;
+            if (name == "ic_launcher_foreground") {
+                EXPECT_EQ(outside, 0) << "the burger reaches where a launcher's mask cuts";
+                EXPECT_GT(drawn, s->w * s->h / 8) << "the burger is too small to see";
+            } else if (name == "ic_launcher_background") {
+                EXPECT_EQ(clear, 0) << "the plate must fill the whole square";
+            } else {
+                EXPECT_GT(drawn, s->w * s->h / 2);
+            }
+            SDL_FreeSurface(s);
+        }
+    }
+
+    // Every @mipmap/ name the manifest and the adaptive icon use is made for every density.
+    std::set<std::string> named;
+    const std::regex mipmap("@mipmap/([a-z_]+)");
+    for (const fs::path& f : {fs::path(CONTENT_ANDROID_APP_DIR) / "AndroidManifest.xml",
+                             fs::path(CONTENT_ANDROID_APP_DIR) / "res/mipmap-anydpi-v26/ic_launcher.xml"}) {
+        std::ifstream in(f);
+        ASSERT_TRUE(in) << f;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), mipmap), end; it != end; ++it) named.insert((*it)[1]);
+    }
+    EXPECT_TRUE(named.count("ic_launcher")) << "the manifest names no launcher icon";
+    for (const std::string& n : named)
+        for (const auto& [bucket, perTwoDp] : densities)
+            EXPECT_TRUE(fs::is_regular_file(res / (std::string("mipmap-") + bucket) / (n + ".png"))) << bucket << " " << n;
+}
+
+}  // namespace
