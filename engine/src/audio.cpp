@@ -3,10 +3,12 @@
 // Every call the game makes is recorded in the event log first, device or not:
 //   {"kind":"music","file","loop"}  {"kind":"music_stop"}
 //   {"kind":"effect","file","loop","pitch","pan","gain"}  {"kind":"effects_stop"}
-//   {"kind":"volume","channel":"music"|"effects","value"}
+//   {"kind":"volume","channel":"music"|"effects","value"}  {"kind":"audio_focus","focus"}
 // Without a device (none asked for, or opening one failed) nothing is played and the game goes
 // on. Effects are decoded once (MP3 through SDL_mixer) and kept; each plays on a free channel
 // of 32 at gain x effects volume. SDL_mixer has no pitch shift: the pitch is recorded only.
+// The system's audio focus scales both volumes (ducked) or pauses the mixer (lost) on top of
+// what the game set, and gives it back on a gain.
 #include "engine/audio.h"
 
 #include <SDL.h>
@@ -87,7 +89,7 @@ AudioEngine::AudioEngine(bool wantDevice) : impl_(std::make_unique<Impl>()) {
     }
     Mix_AllocateChannels(kChannels);
     impl_->device = true;
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    Mix_VolumeMusic(mixVolume(musicVolume_ * focusShare()));
 }
 
 AudioEngine::~AudioEngine() {
@@ -120,6 +122,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         return;
     }
     if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) engine::warn("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+    else if (focus_ == AudioFocus::Lost) Mix_PauseMusic();  // it starts when the focus comes back
 }
 
 void AudioEngine::stopBackgroundMusic() {
@@ -136,18 +139,18 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 void AudioEngine::setBackgroundMusicVolume(float v) {
     musicVolume_ = clamp01(v);
     record({{"kind", "volume"}, {"channel", "music"}, {"value", musicVolume_}});
-    if (impl_->device) Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (impl_->device) Mix_VolumeMusic(mixVolume(musicVolume_ * focusShare()));
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     record({{"kind", "effect"}, {"file", file}, {"loop", loop}, {"pitch", pitch}, {"pan", pan}, {"gain", gain}});
-    if (!impl_->device) return 0;
+    if (!impl_->device || focus_ == AudioFocus::Lost) return 0;  // no sound over a call
     Mix_Chunk* c = impl_->chunk(file);
     if (!c) return 0;
     const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return 0;  // every channel busy
     impl_->gains[std::size_t(channel)] = clamp01(gain);
-    Mix_Volume(channel, mixVolume(impl_->gains[std::size_t(channel)] * effectsVolume_));
+    Mix_Volume(channel, mixVolume(impl_->gains[std::size_t(channel)] * effectsVolume_ * focusShare()));
     const float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     const auto left = Uint8(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
     const auto right = Uint8(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
@@ -163,8 +166,29 @@ void AudioEngine::stopAllEffects() {
 void AudioEngine::setEffectsVolume(float v) {
     effectsVolume_ = clamp01(v);
     record({{"kind", "volume"}, {"channel", "effects"}, {"value", effectsVolume_}});
-    if (!impl_->device) return;
-    for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, mixVolume(impl_->gains[std::size_t(ch)] * effectsVolume_));
+    if (impl_->device) applyEffectVolumes();
+}
+
+void AudioEngine::applyEffectVolumes() {
+    for (int ch = 0; ch < kChannels; ++ch)
+        Mix_Volume(ch, mixVolume(impl_->gains[std::size_t(ch)] * effectsVolume_ * focusShare()));
+}
+
+void AudioEngine::setFocus(AudioFocus focus) {
+    static constexpr const char* kNames[] = {"full", "ducked", "lost"};
+    record({{"kind", "audio_focus"}, {"focus", kNames[int(focus)]}});
+    const AudioFocus before = focus_;
+    focus_ = focus;
+    if (!impl_->device || before == focus) return;
+    if (focus == AudioFocus::Lost) {
+        Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else if (before == AudioFocus::Lost) {
+        Mix_ResumeMusic();
+        Mix_Resume(-1);
+    }
+    Mix_VolumeMusic(mixVolume(musicVolume_ * focusShare()));
+    applyEffectVolumes();
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {

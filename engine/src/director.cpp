@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/events.h"
 #include "engine/log.h"
@@ -37,11 +38,20 @@ void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) 
     policy_ = policy;
 }
 
+Rect GLView::getSafeArea() const {
+    auto clear = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    const float left = clear(insets_.left), top = clear(insets_.top);
+    const Size safe{frame_.width - left - clear(insets_.right), frame_.height - top - clear(insets_.bottom)};
+    if (safe.width <= 0 || safe.height <= 0) return {{0, 0}, frame_};
+    return {{left, top}, safe};
+}
+
 Vec2 GLView::getScale() const {
     const Size d = (design_.width > 0 && design_.height > 0) ? design_ : frame_;
     if (d.width <= 0 || d.height <= 0) return {1, 1};
-    const Vec2 stretch{frame_.width / d.width, frame_.height / d.height};
-    if (policy_ == ResolutionPolicy::ExactFitOrLetterbox && frame_.width <= frame_.height) {
+    const Size area = getSafeArea().size;
+    const Vec2 stretch{area.width / d.width, area.height / d.height};
+    if (policy_ == ResolutionPolicy::ExactFitOrLetterbox && area.width <= area.height) {
         const float even = std::min(stretch.x, stretch.y);
         return {even, even};
     }
@@ -52,7 +62,9 @@ Rect GLView::getViewport() const {
     const Size d = (design_.width > 0 && design_.height > 0) ? design_ : frame_;
     const Vec2 s = getScale();
     const Size covered{d.width * s.x, d.height * s.y};
-    return {{(frame_.width - covered.width) / 2, (frame_.height - covered.height) / 2}, covered};
+    const Rect area = getSafeArea();
+    return {{area.origin.x + (area.size.width - covered.width) / 2, area.origin.y + (area.size.height - covered.height) / 2},
+            covered};
 }
 
 Vec2 GLView::windowToDesign(Vec2 px) const {

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -173,6 +176,83 @@ TEST_F(AudioTest, ADeviceThatCannotOpenMeansASilentRun) {
     rt_->events().clear();
     playTheUsualCalls(a);
     EXPECT_EQ(audioEvents(), usualEvents);
+}
+
+// What the mixer plays now: music paused or not, its volume, one effect's channel volume.
+struct Mixer {
+    bool musicPaused;
+    int musicVolume;
+    bool effectPaused;
+    int effectVolume;
+    bool operator==(const Mixer&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Mixer& m) {
+    return o << "{music " << (m.musicPaused ? "paused" : "playing") << " at " << m.musicVolume << ", effect "
+             << (m.effectPaused ? "paused" : "playing") << " at " << m.effectVolume << "}";
+}
+int mixVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
+Mixer mixerNow(int channel) {
+    return {Mix_PausedMusic() != 0, Mix_VolumeMusic(-1), Mix_Paused(channel) != 0, Mix_Volume(channel, -1)};
+}
+
+TEST_F(AudioTest, TheSystemsAudioFocusPausesDucksAndGivesBackWhatTheGameSet) {
+    start(true);
+    // SDL_mixer marks a paused channel with SDL's tick count, which is still 0 in the first
+    // millisecond after SDL starts: a game is never paused that early, so neither is the test.
+    SDL_Delay(2);
+    AudioEngine& a = rt_->audio();
+    ASSERT_TRUE(a.hasDevice());
+    a.playBackgroundMusic("music.wav", true);
+    a.setBackgroundMusicVolume(0.8f);
+    a.setEffectsVolume(0.5f);
+    const unsigned effect = a.playEffect("beep.wav", true);  // a looping one, still playing at every step
+    ASSERT_NE(effect, 0u);
+    const int channel = int(effect) - 1;
+    const int music = mixVolume(0.8f), effects = mixVolume(0.5f);
+    const int duckedMusic = mixVolume(0.8f * AudioEngine::kDuckedShare), duckedEffects = mixVolume(0.5f * AudioEngine::kDuckedShare);
+
+    struct Step {
+        AudioFocus focus;
+        Mixer expected;
+    };
+    // A call (lost), a navigation prompt over the game (ducked), the way back, and the changes
+    // straight from one to another.
+    const Step steps[] = {
+        {AudioFocus::Lost, {true, music, true, effects}},
+        {AudioFocus::Full, {false, music, false, effects}},
+        {AudioFocus::Ducked, {false, duckedMusic, false, duckedEffects}},
+        {AudioFocus::Lost, {true, music, true, effects}},
+        {AudioFocus::Ducked, {false, duckedMusic, false, duckedEffects}},
+        {AudioFocus::Ducked, {false, duckedMusic, false, duckedEffects}},
+        {AudioFocus::Full, {false, music, false, effects}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(int(s.focus));
+        a.setFocus(s.focus);
+        EXPECT_EQ(a.getFocus(), s.focus);
+        EXPECT_EQ(mixerNow(channel), s.expected);
+        EXPECT_EQ(a.getBackgroundMusicVolume(), 0.8f) << "the game's own volume stays";
+        EXPECT_EQ(a.getEffectsVolume(), 0.5f);
+    }
+
+    // While ducked the game's volume changes land ducked; while lost nothing new is heard, and
+    // music the game starts then waits for the focus.
+    a.setFocus(AudioFocus::Ducked);
+    a.setBackgroundMusicVolume(0.4f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), mixVolume(0.4f * AudioEngine::kDuckedShare));
+    a.setFocus(AudioFocus::Lost);
+    EXPECT_EQ(a.playEffect("beep.wav"), 0u) << "no new effect over a call";
+    a.playBackgroundMusic("music.wav", true);
+    EXPECT_TRUE(Mix_PausedMusic());
+    a.setFocus(AudioFocus::Full);
+    EXPECT_FALSE(Mix_PausedMusic());
+    EXPECT_EQ(Mix_VolumeMusic(-1), mixVolume(0.4f));
+    EXPECT_NE(a.playEffect("beep.wav"), 0u);
+
+    std::vector<std::string> recorded;
+    for (const auto& e : rt_->events().pending())
+        if (e.value("kind", "") == "audio_focus") recorded.push_back(e.value("focus", ""));
+    EXPECT_EQ(recorded, (std::vector<std::string>{"lost", "full", "ducked", "lost", "ducked", "ducked", "full", "ducked", "lost", "full"}));
 }
 
 TEST_F(AudioTest, EnginesComeAndGoOneAfterAnother) {

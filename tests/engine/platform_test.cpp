@@ -457,4 +457,38 @@ TEST_F(PlatformTest, ATallFrameLetterboxesTheDesignAreaAndAWideOneStretchesIt) {
     EXPECT_TRUE(shot.at(48, 272).near(kRed)) << "the fill stretches with the frame";
 }
 
+// Safe-area insets (a phone's cutout and system bars): the design area is stretched over the
+// frame less its insets, drawing and touches alike, and nothing is drawn in the insets.
+TEST_F(PlatformTest, SafeAreaInsetsKeepTheDesignAreaOutOfTheCutoutAndTheBars) {
+    start(600, 300, 400, 300);
+    GLView* view = rt_->director().getOpenGLView();
+    view->setSafeAreaInsets({60, 20, 40, 0});  // a cutout at the left, the status bar's place, a navigation bar
+    const Rect area = view->getViewport();
+    EXPECT_EQ(area.origin, (Vec2{60, 20}));
+    EXPECT_EQ(area.size, (Size{500, 280}));
+    EXPECT_EQ(view->designToWindow({0, 0}), (Vec2{60, 300})) << "the design area's bottom-left corner";
+    EXPECT_EQ(view->designToWindow({400, 300}), (Vec2{560, 20}));
+    EXPECT_EQ(view->windowToDesign({60, 300}), (Vec2{0, 0}));
+    EXPECT_EQ(view->windowToDesign({560, 20}), (Vec2{400, 300})) << "a touch maps through the same area";
+
+    scene_->addChild(Fills::create({{{{0, 0}, {40, 30}}, {255, 0, 0}},          // bottom-left corner
+                                    {{{360, 270}, {40, 30}}, {0, 255, 0}}}));   // top-right corner
+    auto shot = screenshot();
+    EXPECT_TRUE(shot.at(62, 297).near(kRed)) << shot.at(62, 297);
+    EXPECT_TRUE(shot.at(557, 23).near(kGreen)) << shot.at(557, 23);
+    EXPECT_TRUE(shot.at(57, 297).near(kBlack)) << "the cutout's inset stays black";
+    EXPECT_TRUE(shot.at(563, 23).near(kBlack)) << "the navigation bar's inset stays black";
+    EXPECT_TRUE(shot.at(557, 17).near(kBlack)) << "the status bar's inset stays black";
+
+    // Insets that make no sense (negative, not a number, more than the frame) leave the frame whole.
+    const SafeAreaInsets nonsense[] = {{-10, -5, 0, 0}, {NAN, 0, INFINITY, 0}, {400, 0, 300, 0}, {0, 200, 0, 100}};
+    for (const SafeAreaInsets& i : nonsense) {
+        view->setSafeAreaInsets(i);
+        SCOPED_TRACE(std::to_string(i.left) + " " + std::to_string(i.top) + " " + std::to_string(i.right) + " " +
+                     std::to_string(i.bottom));
+        EXPECT_EQ(view->getViewport().origin, (Vec2{0, 0}));
+        EXPECT_EQ(view->getViewport().size, (Size{600, 300}));
+    }
+}
+
 }  // namespace

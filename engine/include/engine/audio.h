@@ -7,6 +7,12 @@
 
 namespace engine {
 
+// The system's audio focus, as a phone hands it between apps (a call, a voice note, another
+// app's music): Lost pauses the music and every playing effect and starts no new effect;
+// Ducked plays everything quieter; Full plays as the game set it. The game's volumes stay
+// what it set: getBackgroundMusicVolume() and getEffectsVolume() do not change with it.
+enum class AudioFocus { Full, Ducked, Lost };
+
 class AudioEngine {
 public:
     void playBackgroundMusic(const std::string& file, bool loop = true);
@@ -22,6 +28,9 @@ public:
     float getEffectsVolume() const { return effectsVolume_; }
     void preloadEffect(const std::string& file);
     bool hasDevice() const;                          // false: silent run
+    void setFocus(AudioFocus focus);                 // recorded as {"kind":"audio_focus","focus":"full"|"ducked"|"lost"}
+    AudioFocus getFocus() const { return focus_; }
+    static constexpr float kDuckedShare = 0.25f;     // of the game's volumes while Ducked
 
     struct Impl;
     AudioEngine(bool wantDevice);
@@ -30,6 +39,9 @@ private:
     std::unique_ptr<Impl> impl_;
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
+    AudioFocus focus_ = AudioFocus::Full;
+    float focusShare() const { return focus_ == AudioFocus::Ducked ? kDuckedShare : 1.0f; }
+    void applyEffectVolumes();                       // every channel: gain x effects volume x focus share
 };
 
 }  // namespace engine

@@ -23,12 +23,21 @@ enum class ResolutionPolicy {
                           // design area scaled evenly, centred between black bars
 };
 
+// Window pixels along each edge of the frame that the design area keeps clear of: a phone's
+// camera cutout and the system bars' places. None on the desktop.
+struct SafeAreaInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    constexpr bool operator==(const SafeAreaInsets&) const = default;
+};
+
 struct GLContextAttrs {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };
 
 // The window the game draws in: its size in pixels (the frame) and the design area that is
-// stretched onto it.
+// stretched onto it. The design area is laid over the frame's safe area (the frame less its
+// safe-area insets) by the policy; the rest of the frame stays black. Drawing, touches and
+// photos all map through getScale() and getViewport(), so the insets act in this one place.
 class GLView {
 public:
     static GLView* create(const std::string& viewName);  // owned by the director once set
@@ -38,6 +47,10 @@ public:
     void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return design_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // Insets that are negative or not finite count as 0; insets that leave no area are ignored.
+    void setSafeAreaInsets(SafeAreaInsets insets) { insets_ = insets; }
+    SafeAreaInsets getSafeAreaInsets() const { return insets_; }
+    Rect getSafeArea() const;                        // window pixels (origin top-left, origin field = top-left corner)
     Vec2 getScale() const;                           // design units -> frame pixels, by the policy
     // The part of the frame the design area covers, in window pixels (origin top-left, origin
     // field = top-left corner): the whole frame but for a letterbox's bars.
@@ -48,6 +61,7 @@ public:
     Size frame_{1024, 768};
     Size design_{0, 0};                              // 0 until set: the frame size is used
     ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
+    SafeAreaInsets insets_;
 };
 
 struct Transition {
