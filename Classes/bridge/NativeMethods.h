@@ -10,7 +10,22 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(JNIEnv*, jobject, jboolean ok);
 // com.jni.NativeJNI.NativeJNI.getScaleRatio(float): the vertical scale for the running scene.
 JNIEXPORT void JNICALL Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(JNIEnv*, jobject, jfloat ratio);
+// com.velmora.grillvane.AppActivity.nativeSafeAreaInsets(int, int, int, int): the window pixels
+// along each edge (left, top, right, bottom) that a cutout or the system bars take.
+JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeSafeAreaInsets(JNIEnv*, jobject, jint left, jint top,
+                                                                                   jint right, jint bottom);
+// com.velmora.grillvane.AppActivity.nativeAudioFocus(int): the system's audio focus, as
+// kAudioFocusFull, kAudioFocusDucked or kAudioFocusLost (AppActivity's AUDIO_FOCUS_* values).
+JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeAudioFocus(JNIEnv*, jobject, jint focus);
 }
+
+inline constexpr int kAudioFocusFull = 0;    // play as the game set it
+inline constexpr int kAudioFocusDucked = 1;  // quieter, under another app's short sound
+inline constexpr int kAudioFocusLost = 2;    // silent: a call, or another app's music
+
+// On the engine thread, once the game has launched: applies the safe-area insets and the audio
+// focus the host reported while no game was running (nothing for what it did not report).
+void ApplyEarlyDeviceReports();
 
 // On the engine thread, once the game has launched: applies the scale ratio the host reported
 // while no game was running (nothing when there is none).

@@ -27,6 +27,7 @@ std::unique_ptr<engine::Runtime> StartGame(const StartOptions& options, engine::
     InstallAndroidServices();
     runtime->launch(app);
     ApplyEarlyScaleReport();
+    ApplyEarlyDeviceReports();
     return runtime;
 }
 

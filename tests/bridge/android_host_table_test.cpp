@@ -1,7 +1,7 @@
 // The app's real Java host (platform/android/app/src/main/java), compiled at build time against
 // a stand-in of the few Android classes it uses (android_stubs), read back with javap: every
 // static method the bridge calls (on the host activity and on the plug-in classes) must be
-// there as `public static void` with the exact JNI signature, and the two native methods the
+// there as `public static void` with the exact JNI signature, and the native methods the
 // library exports must be declared native on the classes their JNI names say. So the Java
 // host and the bridge cannot drift apart unseen, although no APK can be built here.
 #include <gtest/gtest.h>
@@ -126,11 +126,13 @@ TEST_F(AndroidHostTable, TheLibrarysNativeMethodsAreDeclaredOnTheClassesTheirNam
     const std::string exported = run(std::string(GRILLVANE_NM) + " -D --defined-only " + GRILLVANE_LIBRARY);
     struct Native {
         const char* symbol;
-        const char* descriptor;  // from the C parameters: (JNIEnv*, jobject, jboolean / jfloat)
+        const char* descriptor;  // from the C parameters after (JNIEnv*, jobject)
     };
     const Native natives[] = {
         {"Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded", "(Z)V"},
         {"Java_com_jni_NativeJNI_NativeJNI_getScaleRatio", "(F)V"},
+        {"Java_com_velmora_grillvane_AppActivity_nativeSafeAreaInsets", "(IIII)V"},
+        {"Java_com_velmora_grillvane_AppActivity_nativeAudioFocus", "(I)V"},
     };
     std::vector<std::string> classes;
     for (const Native& n : natives) {

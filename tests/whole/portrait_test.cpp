@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kitchen/Catalogue.h"
 #include "order_bot.h"
+#include "scene_controls.h"
 #include "session.h"
 #include "whole_support.h"
 
@@ -13,43 +13,18 @@ namespace {
 
 using namespace whole;
 
-// Pictures of the things a player taps, on every screen.
-bool IsControl(const json& node) {
-    if (node.value("type", "") == "MenuItemImage") return true;
-    const std::string t = bot::texture(node);
-    static const char* const kControls[] = {
-        "btn_play.png",         "btn_music_on.png",      "btn_music_off.png",  "btn_rate.png",
-        "btn_more.png",         "game_btn_pause.png",    "game_btn_redo.png",  "game_btn_photo.png",
-        "game_btn_save.png",    "game_service_bell_normal.png",
-    };
-    for (const char* c : kControls)
-        if (t == c) return true;
-    for (int i = 1; i <= catalogue::kCount; ++i)
-        if (t == catalogue::at(i).thumbnail) return true;
-    return t.rfind("calendar_box_", 0) == 0;  // the calendar's dates are tapped too
-}
-
 // Every visible control whose box leaves the scene's area (the design area the window shows).
 std::vector<std::string> ControlsOutside(const json& scene) {
     const json& area = scene["box"];
     std::vector<std::string> out;
-    std::function<void(const json&, bool)> visit = [&](const json& n, bool shown) {
-        shown = shown && n.value("visible", false);
-        if (shown && IsControl(n)) {
-            const json& b = n["box"];
-            // The calendar lays the months it does not show beside the page, off the screen,
-            // and slides them in when paged: those dates are wholly outside, not cut.
-            const bool offPage = bot::texture(n).rfind("calendar_box_", 0) == 0 &&
-                                 (b[0].get<float>() >= area[2].get<float>() || b[2].get<float>() <= area[0].get<float>());
-            constexpr float kSlack = 0.5f;
-            if (!offPage)
-            if (b[0].get<float>() < area[0].get<float>() - kSlack || b[1].get<float>() < area[1].get<float>() - kSlack ||
-                b[2].get<float>() > area[2].get<float>() + kSlack || b[3].get<float>() > area[3].get<float>() + kSlack)
-                out.push_back(bot::texture(n) + " at " + b.dump());
-        }
-        for (const json& c : n["children"]) visit(c, shown);
-    };
-    visit(scene, true);
+    gametest::ForEachShownControl(scene, [&](const json& n) {
+        const json& b = n["box"];
+        constexpr float kSlack = 0.5f;
+        if (gametest::IsParkedCalendarDate(n, area)) return;
+        if (b[0].get<float>() < area[0].get<float>() - kSlack || b[1].get<float>() < area[1].get<float>() - kSlack ||
+            b[2].get<float>() > area[2].get<float>() + kSlack || b[3].get<float>() > area[3].get<float>() + kSlack)
+            out.push_back(bot::texture(n) + " at " + b.dump());
+    });
     return out;
 }
 

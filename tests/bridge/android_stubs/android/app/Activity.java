@@ -2,10 +2,19 @@ package android.app;
 
 import android.content.Context;
 import android.os.Bundle;
+import android.view.Window;
 
+// The stand-in activity: its lifecycle does nothing of its own, its window is a stand-in, and
+// the UI thread is the calling thread.
 public class Activity extends Context {
-    protected void onCreate(Bundle savedInstanceState) { throw new RuntimeException("Stub!"); }
-    protected void onDestroy() { throw new RuntimeException("Stub!"); }
-    public final void runOnUiThread(Runnable action) { throw new RuntimeException("Stub!"); }
-    public boolean isFinishing() { throw new RuntimeException("Stub!"); }
+    private final Window window = new Window();
+
+    protected void onCreate(Bundle savedInstanceState) {}
+    protected void onResume() {}
+    protected void onPause() {}
+    protected void onDestroy() {}
+    public void onWindowFocusChanged(boolean hasFocus) {}
+    public Window getWindow() { return window; }
+    public final void runOnUiThread(Runnable action) { action.run(); }
+    public boolean isFinishing() { return false; }
 }

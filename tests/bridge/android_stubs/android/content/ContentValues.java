@@ -1,8 +1,16 @@
 package android.content;
 
+import java.util.Map;
+import java.util.TreeMap;
+
 public final class ContentValues {
-    public ContentValues() { throw new RuntimeException("Stub!"); }
-    public void put(String key, String value) { throw new RuntimeException("Stub!"); }
-    public void put(String key, Integer value) { throw new RuntimeException("Stub!"); }
-    public void clear() { throw new RuntimeException("Stub!"); }
+    private final Map<String, Object> values = new TreeMap<>();
+
+    public ContentValues() {}
+    public void put(String key, String value) { values.put(key, value); }
+    public void put(String key, Integer value) { values.put(key, value); }
+    public Object get(String key) { return values.get(key); }
+    public void clear() { values.clear(); }
+    @Override
+    public String toString() { return values.toString(); }
 }

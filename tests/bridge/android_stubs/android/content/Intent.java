@@ -9,10 +9,19 @@ public class Intent {
     public static final String EXTRA_STREAM = "android.intent.extra.STREAM";
     public static final int FLAG_GRANT_READ_URI_PERMISSION = 1;
 
-    public Intent(String action) { throw new RuntimeException("Stub!"); }
-    public Intent(String action, Uri uri) { throw new RuntimeException("Stub!"); }
+    private final String action;
+    private final Uri data;
+
+    public Intent(String action) { this(action, null); }
+    public Intent(String action, Uri uri) {
+        this.action = action;
+        this.data = uri;
+    }
+    public Uri getData() { return data; }
     public Intent setType(String type) { throw new RuntimeException("Stub!"); }
     public Intent putExtra(String name, Parcelable value) { throw new RuntimeException("Stub!"); }
     public Intent addFlags(int flags) { throw new RuntimeException("Stub!"); }
     public static Intent createChooser(Intent target, CharSequence title) { throw new RuntimeException("Stub!"); }
+    @Override
+    public String toString() { return "Intent { act=" + action + " dat=" + data + " }"; }
 }

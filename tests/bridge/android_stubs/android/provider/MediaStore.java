@@ -9,10 +9,9 @@ public final class MediaStore {
         String RELATIVE_PATH = "relative_path";
         String IS_PENDING = "is_pending";
     }
-
     public static final class Images {
         public static final class Media {
-            public static final Uri EXTERNAL_CONTENT_URI = null;
+            public static final Uri EXTERNAL_CONTENT_URI = Uri.parse("content://media/external/images/media");
         }
     }
 }

@@ -1,6 +1,9 @@
 package android.util;
 
 public final class Log {
-    public static int i(String tag, String msg) { throw new RuntimeException("Stub!"); }
-    public static int w(String tag, String msg) { throw new RuntimeException("Stub!"); }
+    public static int i(String tag, String msg) { return 0; }
+    public static int w(String tag, String msg) {
+        standin.Device.record("log " + msg);
+        return 0;
+    }
 }

@@ -4,15 +4,11 @@
 package com.velmora.grillvane.plugins;
 
 import android.app.AlertDialog;
-import android.content.ActivityNotFoundException;
 import android.content.Context;
 import android.content.DialogInterface;
-import android.content.Intent;
 import android.content.SharedPreferences;
-import android.net.Uri;
 import android.os.Handler;
 import android.os.Looper;
-import android.util.Log;
 
 import com.velmora.grillvane.AppActivity;
 
@@ -55,12 +51,8 @@ public class RatingPrompt {
                     @Override
                     public void onClick(DialogInterface dialog, int which) {
                         prefs.edit().putBoolean("done", true).apply();
-                        try {
-                            activity.startActivity(new Intent(Intent.ACTION_VIEW,
-                                    Uri.parse("market://details?id=" + activity.getPackageName())));
-                        } catch (ActivityNotFoundException e) {
-                            Log.w("grillvane", "RatingPrompt: no store app on this device");
-                        }
+                        // The store app, or the store's web page where there is none.
+                        AppActivity.openLink(activity, "market://details?id=" + activity.getPackageName());
                     }
                 })
                 .setNegativeButton(cancel, new DialogInterface.OnClickListener() {

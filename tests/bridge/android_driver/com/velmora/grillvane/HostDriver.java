@@ -1,0 +1,106 @@
+// Plays the phone's side for the tests of the app's real Java host (platform/android): starts
+// AppActivity on the stand-in phone (standin.Device) as Android would, then hands it what the
+// system hands a running activity (insets, audio focus changes, a window focus, a pause) and
+// calls its static host methods as the game does. Every method returns at once, except the
+// gallery save, which waits for its worker thread.
+package com.velmora.grillvane;
+
+import android.graphics.Insets;
+import android.media.AudioManager;
+import android.os.Build;
+import android.view.DisplayCutout;
+import android.view.WindowInsets;
+
+import java.io.File;
+import java.util.ArrayList;
+import java.util.List;
+
+import org.libsdl.app.SDLActivity;
+
+import standin.Device;
+
+public final class HostDriver extends SDLActivity {
+    private static AppActivity activity;
+
+    private HostDriver() {}
+
+    // A fresh phone running `sdk`, whose audio manager answers focus requests with
+    // `focusAnswer` (an AUDIOFOCUS_REQUEST_* value), and the activity created and resumed on it.
+    public static void start(String filesDir, int sdk, int focusAnswer) {
+        if (activity != null) stop();
+        Device.reset(new File(filesDir));
+        Build.VERSION.SDK_INT = sdk;
+        AudioManager.answerRequestsWith(focusAnswer);
+        activity = new AppActivity();
+        activity.onCreate(null);
+        activity.onResume();
+    }
+
+    public static void stop() {
+        if (activity == null) return;
+        activity.onPause();
+        activity.onDestroy();
+        activity = null;
+    }
+
+    public static String[] takeCalls() { return Device.takeCalls(); }
+
+    public static int pendingGalleryRows() { return Device.pendingRows(); }
+
+    // --- the gallery save ---
+
+    // From now on the media store's `step` throws a new `exceptionClass` (with a message).
+    public static void failGallery(String step, String exceptionClass) throws ReflectiveOperationException {
+        Throwable failure = (Throwable) Class.forName(exceptionClass).getConstructor(String.class)
+                .newInstance("the media store failed at " + step);
+        Device.fail(step, failure);
+    }
+
+    public static void galleryAnswersNothing(String step) { Device.answerNothing(step); }
+
+    // The game's saveImageToLibrary(), then the wait for the worker it starts.
+    public static void saveImageAndWait() throws InterruptedException {
+        List<Thread> before = workers();
+        AppActivity.saveImageToLibrary();
+        for (Thread t : workers()) {
+            if (!before.contains(t)) t.join(10_000);
+        }
+    }
+
+    private static List<Thread> workers() {
+        List<Thread> out = new ArrayList<>();
+        for (Thread t : Thread.getAllStackTraces().keySet()) {
+            if (t.getName().equals("grillvane-gallery")) out.add(t);
+        }
+        return out;
+    }
+
+    // --- links ---
+
+    public static void noAppOpens(String scheme) { Device.noAppOpens(scheme); }
+
+    public static void openUrl(String url) { AppActivity.OpenURL(url); }
+
+    // --- the window ---
+
+    // The insets the system hands SDL's layout: the bars' places (hidden or not, the stable
+    // insets before Android 11) and a cutout's safe insets (none when all are 0).
+    public static void applyInsets(int barsLeft, int barsTop, int barsRight, int barsBottom, int cutLeft, int cutTop,
+                                   int cutRight, int cutBottom) {
+        DisplayCutout cutout = cutLeft == 0 && cutTop == 0 && cutRight == 0 && cutBottom == 0
+                ? null
+                : new DisplayCutout(Insets.of(cutLeft, cutTop, cutRight, cutBottom));
+        mLayout.dispatchApplyWindowInsets(new WindowInsets(Insets.of(barsLeft, barsTop, barsRight, barsBottom), cutout));
+    }
+
+    public static void windowFocus(boolean hasFocus) { activity.onWindowFocusChanged(hasFocus); }
+
+    public static void pause() { activity.onPause(); }
+
+    public static void resume() { activity.onResume(); }
+
+    // --- the audio focus ---
+
+    // The system's focus change (an AUDIOFOCUS_* value) to whoever holds or awaits the focus.
+    public static void changeAudioFocus(int change) { AudioManager.changeFocus(change); }
+}

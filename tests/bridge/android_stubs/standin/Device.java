@@ -1,0 +1,82 @@
+// The phone the stand-ins play: what a test sets up (the Android version, the app's files
+// folder, a media store that fails at one step, which links an app on it opens) and what the
+// app asked of it, in order, as plain lines. Also every exception that escaped a thread.
+package standin;
+
+import java.io.File;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+
+public final class Device {
+    private static final List<String> calls = new ArrayList<>();
+    private static final Map<String, Throwable> failures = new HashMap<>();
+    private static final Set<String> nothingAt = new HashSet<>();
+    private static final Set<String> openedSchemes = new HashSet<>();
+    private static File filesDir = new File(".");
+    private static int pendingRows;
+
+    private Device() {}
+
+    // A new phone: its files folder, every app installed that opens http(s) and market:// links,
+    // a media store that works, nothing recorded.
+    public static synchronized void reset(File files) {
+        calls.clear();
+        failures.clear();
+        nothingAt.clear();
+        openedSchemes.clear();
+        openedSchemes.add("https");
+        openedSchemes.add("market");
+        filesDir = files;
+        pendingRows = 0;
+        Thread.setDefaultUncaughtExceptionHandler((thread, e) -> record("uncaught " + e));
+    }
+
+    public static synchronized void record(String call) { calls.add(call); }
+
+    public static synchronized String[] takeCalls() {
+        String[] out = calls.toArray(new String[0]);
+        calls.clear();
+        return out;
+    }
+
+    public static synchronized File filesDir() { return filesDir; }
+
+    // The media store's `step` ("insert", "openOutputStream", "write", "update", "delete")
+    // throws `failure` from now on.
+    public static synchronized void fail(String step, Throwable failure) { failures.put(step, failure); }
+
+    // The media store's `step` answers null ("insert", "openOutputStream") or 0 ("update").
+    public static synchronized void answerNothing(String step) { nothingAt.add(step); }
+
+    public static synchronized boolean answersNothing(String step) { return nothingAt.contains(step); }
+
+    // Throws what `step` was set to throw, as a real call that declares IOException would.
+    public static void failAt(String step) throws java.io.IOException {
+        Throwable t = failureAt(step);
+        if (t instanceof java.io.IOException) throw (java.io.IOException) t;
+        failUncheckedAt(step);
+    }
+
+    // Throws what `step` was set to throw, for a real call that declares no checked exception.
+    public static void failUncheckedAt(String step) {
+        Throwable t = failureAt(step);
+        if (t == null) return;
+        if (t instanceof RuntimeException) throw (RuntimeException) t;
+        throw new AssertionError("the real " + step + " cannot throw " + t);
+    }
+
+    private static synchronized Throwable failureAt(String step) { return failures.get(step); }
+
+    public static synchronized void noAppOpens(String scheme) { openedSchemes.remove(scheme); }
+
+    public static synchronized boolean opens(String scheme) { return openedSchemes.contains(scheme); }
+
+    // Rows the media store holds that are still pending (inserted, neither published nor deleted).
+    public static synchronized int pendingRows() { return pendingRows; }
+
+    public static synchronized void changePendingRows(int by) { pendingRows += by; }
+}
