@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -87,6 +89,30 @@ std::string dotted(std::string name) {
     return name;
 }
 
+// The release build's R8 keep rules (app/proguard-rules.pro): class pattern -> what its block
+// keeps ("public static <methods>;", "native <methods>;", "*;").
+std::vector<std::pair<std::string, std::string>> readKeepRules() {
+    std::ifstream in(GRILLVANE_SOURCE_DIR "/platform/android/app/proguard-rules.pro");
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        const auto hash = line.find('#');
+        text += (hash == std::string::npos ? line : line.substr(0, hash)) + "\n";
+    }
+    std::vector<std::pair<std::string, std::string>> rules;
+    const std::regex keep(R"(-keep\s+class\s+(\S+)\s*\{([^}]*)\})");
+    for (std::sregex_iterator it(text.begin(), text.end(), keep), end; it != end; ++it) rules.emplace_back((*it)[1], (*it)[2]);
+    return rules;
+}
+
+// Whether a rule keeps `member` ("public static <methods>;" or "native <methods>;") of `cls`.
+bool kept(const std::vector<std::pair<std::string, std::string>>& rules, const std::string& cls, const std::string& member) {
+    for (const auto& [pattern, members] : rules) {
+        const bool matches = pattern == cls || (pattern.ends_with(".**") && cls.rfind(pattern.substr(0, pattern.size() - 2), 0) == 0);
+        if (matches && (members.find(member) != std::string::npos || members.find("*;") != std::string::npos)) return true;
+    }
+    return false;
+}
+
 class AndroidHostTable : public gametest::GameTest {};
 
 TEST_F(AndroidHostTable, EveryMethodTheBridgeCallsIsThereWithItsExactSignature) {
@@ -119,6 +145,12 @@ TEST_F(AndroidHostTable, EveryMethodTheBridgeCallsIsThereWithItsExactSignature) 
         EXPECT_TRUE(it->second.modifiers.count("static"));
         EXPECT_EQ(it->second.returns, "void");
     }
+
+    // The release build shrinks and renames the Java side: each of these must be kept by name.
+    const auto rules = readKeepRules();
+    ASSERT_FALSE(rules.empty()) << "no keep rules read";
+    for (const auto& cls : classes) EXPECT_TRUE(kept(rules, cls, "public static <methods>;")) << cls << ": R8 would rename its host methods";
+    EXPECT_TRUE(kept(rules, "org.libsdl.app.SDLActivity", "*;")) << "SDL's native side calls its Java side by name";
 }
 
 TEST_F(AndroidHostTable, TheLibrarysNativeMethodsAreDeclaredOnTheClassesTheirNamesGive) {
@@ -153,6 +185,8 @@ TEST_F(AndroidHostTable, TheLibrarysNativeMethodsAreDeclaredOnTheClassesTheirNam
         EXPECT_TRUE(it->second.modifiers.count("native"));
         EXPECT_FALSE(it->second.modifiers.count("static")) << "the C side takes the object, not the class";
     }
+    const auto rules = readKeepRules();
+    for (const std::string& cls : classes) EXPECT_TRUE(kept(rules, cls, "native <methods>;")) << cls << ": R8 would rename its native methods";
     for (const char* entry : {"JNI_OnLoad", "SDL_main"})
         EXPECT_NE(exported.find(std::string(" T ") + entry + "\n"), std::string::npos) << entry;
 }
