@@ -22,8 +22,9 @@ struct StartOptions {
 engine::RuntimeOptions RuntimeOptionsFor(const StartOptions& options);
 
 // Builds the runtime, connects the host calls and the services plug-ins to the app's Java
-// classes through JNI, launches `app` and applies a scale ratio the host reported before the
-// game was there. Throws what the runtime throws when no window can be opened.
+// classes through JNI, launches `app` and applies what the host reported before the game was
+// there (a scale ratio, the safe-area insets, the audio focus). Throws what the runtime throws
+// when no window can be opened.
 std::unique_ptr<engine::Runtime> StartGame(const StartOptions& options, engine::Application& app);
 
 }  // namespace android

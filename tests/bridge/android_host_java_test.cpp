@@ -397,6 +397,27 @@ TEST_F(PhoneHost, TheBarsHideWithASwipeToShowThemAndTheSafeAreaReachesTheView) {
     }
 }
 
+// On a phone the activity starts (and measures its insets, and asks for the audio focus) before
+// SDL runs the game: what it reports then is kept for the game's start.
+TEST_F(PhoneHost, InsetsAndAFocusReportedBeforeTheGameStartsAreTakenAtItsStart) {
+    rt_.reset();
+    call("start", "(Ljava/lang/String;II)V", str((dir_ / "files").string()), jint(36), jint(kRequestDelayed));  // a call holds the focus
+    call("applyInsets", "(IIIIIIII)V", jint(0), jint(63), jint(126), jint(0), jint(80), jint(0), jint(0), jint(0));
+    ResetGlobalsForTests();
+    android::StartOptions o;
+    o.storageDir = (dir_ / "files").string();
+    o.resourceDir = GRILLVANE_RESOURCES_DIR;
+    o.window = false;
+    rt_ = android::StartGame(o, app_);
+    EXPECT_EQ(engine::director().getOpenGLView()->getSafeAreaInsets(), (engine::SafeAreaInsets{80, 63, 126, 0}));
+    EXPECT_EQ(engine::audio().getFocus(), engine::AudioFocus::Lost) << "the music would play over the call";
+    // Taken once: the next game starts as the phone is then.
+    rt_.reset();
+    rt_ = android::StartGame(o, app_);
+    EXPECT_EQ(engine::director().getOpenGLView()->getSafeAreaInsets(), (engine::SafeAreaInsets{}));
+    EXPECT_EQ(engine::audio().getFocus(), engine::AudioFocus::Full);
+}
+
 // Every control of every screen lies inside the safe area, reached through the real menus.
 class SafeAreaScreens : public PhoneHost {
 protected:
