@@ -36,7 +36,9 @@ public:
     virtual Renderer& renderer() = 0;
     virtual void beginFrame(const GLView& view) = 0;   // clear; map the design area onto the frame
     virtual void endFrame() = 0;                       // present (window) or keep (headless)
-    virtual bool saveFramePng(const std::string& path, std::string* error) = 0;  // the last drawn frame; error may be null
+    // The frame drawn since beginFrame, before endFrame shows it (a headless frame also after);
+    // error may be null.
+    virtual bool saveFramePng(const std::string& path, std::string* error) = 0;
     virtual bool pollEvent(PlatformEvent& event) = 0;  // window events; headless: none
     virtual Size frameSize() const = 0;                // pixels
     virtual void showMessageBox(const std::string& title, const std::string& text) = 0;

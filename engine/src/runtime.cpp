@@ -243,8 +243,14 @@ bool Runtime::render() {
 }
 
 bool Runtime::saveScreenshot(const std::string& pngPath, std::string* error) {
-    render();
-    return impl_->platform->saveFramePng(pngPath, error);
+    // Read before the frame is shown: a window's pixels are gone once it is.
+    Impl& r = *impl_;
+    Director::Impl& d = r.director->impl();
+    r.platform->beginFrame(d.viewForDrawing());
+    d.draw(r.platform->renderer());
+    const bool ok = r.platform->saveFramePng(pngPath, error);
+    r.platform->endFrame();
+    return ok;
 }
 
 // --- the desktop loop ---

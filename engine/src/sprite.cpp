@@ -35,6 +35,9 @@ void Sprite::draw(Renderer& renderer, const Affine& toWorld, float opacity) {
     const float u0 = flipX_ ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = flipY_ ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
     q.uv = {Vec2{u0, vBottom}, Vec2{u1, vBottom}, Vec2{u1, vTop}, Vec2{u0, vTop}};
+    q.unskewed = true;
+    for (const Node* n = this; n && q.unskewed; n = n->getParent())
+        q.unskewed = n->getSkewX() == 0.0f && n->getSkewY() == 0.0f;
     renderer.drawQuad(*texture_, q, getColor(), opacity);
 }
 

@@ -13,6 +13,10 @@ class Texture;
 struct Quad {
     std::array<Vec2, 4> corners;   // design coordinates: bottom-left, bottom-right, top-right, top-left
     std::array<Vec2, 4> uv;        // texture coordinates 0..1 for the same corners
+    // Nothing from the node up to the scene is skewed: a slant of the corners comes only from a
+    // turn inside unequal x and y scales (a rocking button in a squeezed layer), and a slight one
+    // may be drawn as the turned rectangle closest to it.
+    bool unskewed = false;
 };
 
 class Renderer {

@@ -28,12 +28,16 @@ public:
     // Every pixel fully opaque (a background): drawn at full opacity it needs no blending.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool o) { opaque_ = o; }
+    // Backend use: what the renderer derives from this picture (copies scaled once to the size it
+    // is drawn at). It goes with the picture, and the backend may drop it at any time.
+    std::shared_ptr<void>& derived() const { return derived_; }
 private:
     std::string file_;
     int w_, h_;
     void* native_;
     std::shared_ptr<void> owner_;  // released after native_ is destroyed
     bool opaque_ = false;
+    mutable std::shared_ptr<void> derived_;  // destroyed first of all
 };
 
 class FontCache;  // fonts and rendered TrueType text (engine/src/fonts.h)

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,14 @@
 
 namespace engine::sdl {
 
+struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (sdl_renderer.cpp)
+
 struct Device {
     bool video = false;               // holds a reference on SDL's video subsystem
     SDL_Window* window = nullptr;     // window runs only
     SDL_Surface* surface = nullptr;   // headless runs: the offscreen picture drawn into
     SDL_Renderer* renderer = nullptr;
+    std::vector<ScaledCopies*> scaledCopies;  // of every living picture that has some
     ~Device();
 };
 
@@ -34,13 +38,42 @@ void releaseVideo();
 // The 2D renderer over SDL_Renderer. Design coordinates (origin bottom-left) map to the pixels
 // of the current target with independent x and y scales (the exact-fit policy):
 //   px = x * pixelW / designW,  py = (designH - y) * pixelH / designH.
+//
+// Draws are planned at once (in the target's pixels) and queued; the queue goes to SDL at
+// flush(), which every change of target, viewport or read-back does first. A queue that holds
+// an opaque draw covering the whole target skips what comes before it, and a frame whose
+// queue covers it so skips its clear.
 class SdlRenderer final : public Renderer {
 public:
     explicit SdlRenderer(std::shared_ptr<Device> device);
+    ~SdlRenderer() override;
 
     void drawQuad(const Texture& texture, const Quad& quad, Color3B tint, float opacity) override;
     void fillRect(const Rect& designRect, Color3B color, float opacity) override;
     Rect viewport() const override { return {{0, 0}, {map_.designW, map_.designH}}; }
+
+    // A frame begins on the current target: it is cleared to opaque black, unless its draws
+    // cover all of it. finishFrame() draws what is queued (and the clear, if still owed).
+    void beginFrame();
+    void finishFrame();
+    // Hands what is queued to SDL; a frame's owed clear waits for the first draws.
+    void flush();
+    // Forgets every scaled copy made so far (they are made again as pictures are drawn).
+    void dropScaledCopies();
+
+    // What the frame begun last handed to SDL so far (tests and benchmarks look at it).
+    struct Counts {
+        int copies = 0;        // upright copies, of which
+        int fromScaled = 0;    //   drawn from a scaled copy
+        int scaledMade = 0;    //   that had to make their scaled copy first
+        int turned = 0;        // turned copies
+        int triangles = 0;     // quads drawn as triangles
+        int fills = 0;
+        int hidden = 0;        // draws skipped under an opaque draw that covers the target
+        int clears = 0;
+    };
+    const Counts& counts() const { return counts_; }
+    std::size_t scaledCopiesKept() const;  // of every picture alive
 
     // The mapping of the frame (or target) now drawn into: `design` spread over all of it, or
     // over the part `area` of it (the renderer's viewport; a letterbox leaves the rest alone).
@@ -51,22 +84,47 @@ public:
     void beginTarget(SDL_Texture* target, Size design, int pixelW, int pixelH);
     void endTarget();
     // Reads the pixels of the current target (or the frame) as a new RGBA32 surface.
-    SDL_Surface* readPixels() const;
+    SDL_Surface* readPixels();
 
     SDL_Renderer* sdl() const { return device_->renderer; }
     const std::shared_ptr<Device>& device() const { return device_; }
 
 private:
+    // One draw as SDL is to get it, in the pixels of the target it was planned for.
+    struct Planned {
+        enum class Kind { Copy, Turned, Triangles, Fill } kind = Kind::Copy;
+        const Texture* texture = nullptr;  // Copy, Turned, Triangles
+        SDL_Rect src{};                    // Copy, Turned: the picture's part
+        SDL_FRect dst{};                   // Copy, Turned (before the turn), Fill
+        double angle = 0;                  // Turned: degrees clockwise on screen
+        int flip = SDL_FLIP_NONE;          // Copy, Turned
+        Color3B tint{255, 255, 255};
+        Uint8 alpha = 255;
+        bool blend = true;                 // false: an opaque picture at full opacity, copied as it is
+        int vertices = 0;                  // Triangles: 4 (two triangles) or 5 (a fan round the centre)
+        SDL_Vertex v[5]{};
+        bool covers = false;               // opaque, and over every pixel of the target
+    };
+    bool plan(const Texture& texture, const Quad& quad, Color3B tint, float opacity, Planned& out) const;
+    void execute(const Planned& p);
+    SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
+    void sweepScaledCopies();
+
     struct Mapping {
         float sx = 1, sy = 1;
         float designW = 0, designH = 0;
         int pixelW = 0, pixelH = 0;
         SDL_Rect area{0, 0, 0, 0};  // the viewport within the target; 0 x 0: all of it
         SDL_Texture* target = nullptr;
+        bool clearOwed = false;  // a frame's clear, until its draws show whether they cover it
     };
     std::shared_ptr<Device> device_;
     Mapping map_;
     std::vector<Mapping> saved_;
+    std::vector<Planned> queue_;
+    bool software_ = false;      // SDL's software renderer, where a scaled copy is the slow path
+    std::uint64_t frames_ = 0;   // frames begun, for the age of scaled copies
+    Counts counts_;
 };
 
 // The current runtime's SDL renderer, or null (no runtime, or a platform of another kind).

@@ -1,8 +1,8 @@
 // engine/src/sdl/sdl_platform.cpp — the SDL2 implementation of Platform.
 //
 // Window runs: a resizable window with an accelerated renderer (software when none is
-// available, and under the offscreen video driver). Each frame is drawn into a frame-sized target texture and copied to the window
-// at endFrame, so the last frame can be read back for a screenshot at any time.
+// available, and under the offscreen video driver). Frames are drawn straight into the window;
+// a screenshot reads the window's pixels back after the frame is drawn and before it is shown.
 // Headless runs: no window and no video subsystem at all. The software renderer draws into an
 // SDL_Surface of windowWidth x windowHeight, which works with any video driver, even none.
 #include <SDL_image.h>
@@ -67,22 +67,17 @@ public:
         : device_(std::move(device)), renderer_(device_), window_(window) {
         start_ = SDL_GetPerformanceCounter();
         frequency_ = double(SDL_GetPerformanceFrequency());
-        if (window_) ensureFrameTarget();
-    }
-
-    ~SdlPlatform() override {
-        if (frameTarget_) SDL_DestroyTexture(frameTarget_);
     }
 
     Renderer& renderer() override { return renderer_; }
 
     void beginFrame(const GLView& view) override {
-        if (window_) ensureFrameTarget();
+        // Cleared to black, the whole frame (a letterbox's bars stay black), unless its draws
+        // cover it all.
+        renderer_.beginFrame();
         SDL_Renderer* r = device_->renderer;
-        SDL_SetRenderTarget(r, frameTarget_);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);  // the whole frame: a letterbox's bars stay black
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderSetViewport(r, nullptr);
         // The design area goes where the view puts it: the whole frame, or between the bars.
         const Size frame = frameSize();
         GLView mapped = view;
@@ -94,28 +89,19 @@ public:
     }
 
     void endFrame() override {
-        if (!window_) return;  // the offscreen picture keeps the frame
-        SDL_Renderer* r = device_->renderer;
-        if (frameTarget_) {
-            SDL_SetRenderTarget(r, nullptr);
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-            SDL_RenderCopy(r, frameTarget_, nullptr, nullptr);
-        }
-        SDL_RenderPresent(r);
+        renderer_.finishFrame();
+        if (window_) SDL_RenderPresent(device_->renderer);  // the offscreen picture keeps the frame
     }
 
     bool saveFramePng(const std::string& path, std::string* why) override {
+        renderer_.finishFrame();
         SDL_Renderer* r = device_->renderer;
-        SDL_Texture* previous = SDL_GetRenderTarget(r);
-        SDL_SetRenderTarget(r, frameTarget_);
-        // The whole frame, bars and all (a headless frame keeps the letterbox's viewport, and
-        // pixels are read from the viewport); the next frame sets its viewport again.
+        // The whole frame, bars and all (pixels are read from the viewport); the next frame sets
+        // its viewport again.
         SDL_RenderSetViewport(r, nullptr);
         const Size frame = frameSize();
         SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, int(frame.width), int(frame.height), 32, SDL_PIXELFORMAT_RGBA32);
         bool ok = pixels && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0;
-        SDL_SetRenderTarget(r, previous);
         std::string error = ok ? std::string() : std::string("cannot read the frame: ") + SDL_GetError();
         if (ok) ok = writePngFile(pixels, path, error);
         if (!ok) engine::warn("screenshot: %s", error.c_str());
@@ -193,20 +179,6 @@ public:
     }
 
 private:
-    void ensureFrameTarget() {
-        const Size frame = frameSize();
-        const int w = int(frame.width), h = int(frame.height);
-        if (w <= 0 || h <= 0) return;
-        if (frameTarget_) {
-            int tw = 0, th = 0;
-            SDL_QueryTexture(frameTarget_, nullptr, nullptr, &tw, &th);
-            if (tw == w && th == h) return;
-            SDL_DestroyTexture(frameTarget_);
-        }
-        frameTarget_ = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        // Without target support frames go straight to the window (screenshots then read the back buffer).
-    }
-
     bool translate(const SDL_Event& e, PlatformEvent& out) {
         using K = PlatformEvent::Kind;
         switch (e.type) {
@@ -284,7 +256,6 @@ private:
     std::shared_ptr<Device> device_;
     SdlRenderer renderer_;
     bool window_;
-    SDL_Texture* frameTarget_ = nullptr;
     Uint64 start_ = 0;
     double frequency_ = 1;
     bool touching_ = false;

@@ -49,19 +49,72 @@ Device::~Device() {
     if (video) releaseVideo();
 }
 
+// A picture's copies, each scaled once to a whole-pixel size it is drawn at, so that drawing it
+// there is a plain copy instead of SDL's software scaling (the slow path, paid per pixel per
+// frame). Kept in the picture (Texture::derived), so they go with it. A copy not drawn for a
+// while is dropped, and a picture keeps a few times its own pixels at most: one whose size
+// changes every frame (a pulse) pays about what SDL itself pays for a scaled copy that reaches
+// past the frame's edge. Every scaled draw goes through a copy, from the first one on, so a
+// frame's pixels never depend on which sizes were drawn before.
+struct ScaledCopies {
+    struct Copy {
+        SDL_Rect src;
+        int w, h;
+        SDL_Texture* texture;
+        std::uint64_t used;    // the frame it was last asked for
+    };
+    std::shared_ptr<Device> device;
+    std::vector<Copy> copies;
+
+    explicit ScaledCopies(std::shared_ptr<Device> d) : device(std::move(d)) { device->scaledCopies.push_back(this); }
+    ~ScaledCopies() {
+        for (Copy& c : copies)
+            if (c.texture) SDL_DestroyTexture(c.texture);
+        std::erase(device->scaledCopies, this);
+    }
+    ScaledCopies(const ScaledCopies&) = delete;
+    ScaledCopies& operator=(const ScaledCopies&) = delete;
+    void drop(std::size_t i) {
+        if (copies[i].texture) SDL_DestroyTexture(copies[i].texture);
+        copies.erase(copies.begin() + std::ptrdiff_t(i));
+    }
+};
+
+namespace {
+
+constexpr int kMaxCopySide = 8192;
+// The copies a picture keeps, in pixels: four times its own, and room for a few parts of a
+// small one (a font's page holds many letters).
+constexpr long kCopyPixelsPerPicturePixel = 4;
+constexpr long kCopyPixelsAtLeast = 256 * 256;
+constexpr std::uint64_t kCopyKeptFrames = 120;     // a copy not drawn for two seconds goes
+constexpr std::uint64_t kSweepEveryFrames = 30;
+
+// How far a slanted quad may be from square and still be drawn as a turned rectangle: a rocking
+// button (10 degrees) in the 0.85 squeeze is 3.2 degrees off.
+constexpr float kMaxSlantRadians = 6.0f * 3.14159265f / 180.0f;
+
+}  // namespace
+
 SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(device)) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(device_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(device_->renderer, &w, &h);
     setMapping({float(w), float(h)}, w, h);
 }
 
+SdlRenderer::~SdlRenderer() { flush(); }
+
 void SdlRenderer::setMapping(Size design, SDL_Rect area) {
+    flush();
     setMapping(design, area.w, area.h);
     map_.area = area;
     SDL_RenderSetViewport(device_->renderer, &area);
 }
 
 void SdlRenderer::setMapping(Size design, int pixelW, int pixelH) {
+    flush();
     map_.area = {0, 0, 0, 0};
     if (design.width <= 0 || design.height <= 0) design = {float(pixelW), float(pixelH)};
     map_.designW = design.width;
@@ -74,20 +127,24 @@ void SdlRenderer::setMapping(Size design, int pixelW, int pixelH) {
 }
 
 void SdlRenderer::beginTarget(SDL_Texture* target, Size design, int pixelW, int pixelH) {
+    flush();
     saved_.push_back(map_);
     SDL_SetRenderTarget(device_->renderer, target);
+    map_.clearOwed = false;  // the frame's, when it comes back
     setMapping(design, pixelW, pixelH);
 }
 
 void SdlRenderer::endTarget() {
     if (saved_.empty()) return;
+    flush();
     map_ = saved_.back();
     saved_.pop_back();
     SDL_SetRenderTarget(device_->renderer, map_.target);  // which resets the viewport
     if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(device_->renderer, &map_.area);
 }
 
-SDL_Surface* SdlRenderer::readPixels() const {
+SDL_Surface* SdlRenderer::readPixels() {
+    flush();
     int w = map_.pixelW, h = map_.pixelH;
     if (!map_.target) SDL_GetRendererOutputSize(device_->renderer, &w, &h);
     if (w <= 0 || h <= 0) return nullptr;
@@ -100,9 +157,78 @@ SDL_Surface* SdlRenderer::readPixels() const {
     return out;
 }
 
+void SdlRenderer::beginFrame() {
+    flush();
+    queue_.clear();
+    map_.clearOwed = true;
+    counts_ = {};
+    if (++frames_ % kSweepEveryFrames == 0) sweepScaledCopies();
+}
+
+void SdlRenderer::finishFrame() {
+    flush();
+    if (!map_.clearOwed) return;
+    map_.clearOwed = false;
+    SDL_Renderer* r = device_->renderer;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    ++counts_.clears;
+}
+
+void SdlRenderer::flush() {
+    if (queue_.empty()) return;
+    // The last draw that hides everything under it: what comes before it cannot be seen.
+    std::size_t first = queue_.size();
+    while (first > 0 && !queue_[first - 1].covers) --first;
+    const bool covered = first > 0;
+    if (covered) --first;
+    else first = 0;
+    if (map_.clearOwed) {
+        map_.clearOwed = false;
+        // The clear reaches the whole target, bars beside a letterboxed viewport included.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+        const bool wholeTarget = map_.area.w <= 0 || (map_.area.x <= 0 && map_.area.y <= 0 &&
+                                                      map_.area.x + map_.area.w >= w && map_.area.y + map_.area.h >= h);
+        if (!(covered && wholeTarget)) {
+            SDL_Renderer* r = device_->renderer;
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            ++counts_.clears;
+        }
+    }
+    counts_.hidden += int(first);
+    // Drawing may make scaled copies, which swaps the target for a moment; the queue is taken
+    // first so that doing so flushes nothing twice.
+    std::vector<Planned> queue;
+    queue.swap(queue_);
+    for (std::size_t i = first; i < queue.size(); ++i) execute(queue[i]);
+    queue.clear();
+    if (queue_.empty()) queue_.swap(queue);  // keeps the storage
+}
+
 void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tint, float opacity) {
-    SDL_Texture* tex = native(texture);
-    if (!tex || opacity <= 0.0f) return;
+    Planned p;
+    if (plan(texture, quad, tint, opacity, p)) queue_.push_back(p);
+}
+
+void SdlRenderer::fillRect(const Rect& designRect, Color3B color, float opacity) {
+    if (opacity <= 0.0f) return;
+    Planned p;
+    p.kind = Planned::Kind::Fill;
+    p.dst = {designRect.minX() * map_.sx, (map_.designH - designRect.maxY()) * map_.sy, designRect.size.width * map_.sx,
+             designRect.size.height * map_.sy};
+    p.tint = color;
+    p.alpha = alphaOf(opacity);
+    p.covers = p.alpha == 255 && p.dst.x <= 0 && p.dst.y <= 0 && p.dst.x + p.dst.w >= float(map_.pixelW) &&
+               p.dst.y + p.dst.h >= float(map_.pixelH);
+    queue_.push_back(p);
+}
+
+bool SdlRenderer::plan(const Texture& texture, const Quad& quad, Color3B tint, float opacity, Planned& out) const {
+    if (!native(texture) || opacity <= 0.0f) return false;
     SDL_FPoint p[4];
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (int i = 0; i < 4; ++i) {
@@ -112,23 +238,24 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
         minY = std::min(minY, p[i].y);
         maxY = std::max(maxY, p[i].y);
     }
-    if (maxX <= 0 || maxY <= 0 || minX >= float(map_.pixelW) || minY >= float(map_.pixelH)) return;
-    const Uint8 alpha = alphaOf(opacity);
-    SDL_Renderer* r = device_->renderer;
+    if (maxX <= 0 || maxY <= 0 || minX >= float(map_.pixelW) || minY >= float(map_.pixelH)) return false;
+    out.texture = &texture;
+    out.tint = tint;
+    out.alpha = alphaOf(opacity);
 
     // corners: 0 bottom-left, 1 bottom-right, 2 top-right, 3 top-left (in pixels y grows down)
     // The picture's part as a source rectangle, when the uv corners form one.
     const bool uvAligned = nearly(quad.uv[0].y, quad.uv[1].y) && nearly(quad.uv[2].y, quad.uv[3].y) &&
                            nearly(quad.uv[0].x, quad.uv[3].x) && nearly(quad.uv[1].x, quad.uv[2].x);
     const float u0 = quad.uv[0].x, u1 = quad.uv[1].x, vBottom = quad.uv[0].y, vTop = quad.uv[3].y;
-    SDL_Rect src{};
     if (uvAligned) {
         const float tw = float(texture.width()), th = float(texture.height());
+        SDL_Rect& src = out.src;
         src.x = int(std::lround(std::min(u0, u1) * tw));
         src.y = int(std::lround(std::min(vTop, vBottom) * th));
         src.w = int(std::lround(std::max(u0, u1) * tw)) - src.x;
         src.h = int(std::lround(std::max(vTop, vBottom) * th)) - src.y;
-        if (src.w <= 0 || src.h <= 0) return;
+        if (src.w <= 0 || src.h <= 0) return false;
     }
     // The picture's own flips (uv running backwards).
     int uvFlip = SDL_FLIP_NONE;
@@ -141,20 +268,17 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
         // Whole pixels: a rotation by 180 degrees leaves edges a hair off the grid, and the
         // software renderer would round such an edge a pixel outwards.
         const float x0 = std::round(minX), y0 = std::round(minY);
-        const SDL_FRect dst{x0, y0, std::round(maxX) - x0, std::round(maxY) - y0};
-        if (dst.w <= 0 || dst.h <= 0) return;
-        int flip = uvFlip;
-        if (p[1].x < p[0].x) flip ^= SDL_FLIP_HORIZONTAL;  // mirrored on screen
-        if (p[3].y > p[0].y) flip ^= SDL_FLIP_VERTICAL;    // on screen the top has the smaller y
-        SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(tex, alpha);
+        out.kind = Planned::Kind::Copy;
+        out.dst = {x0, y0, std::round(maxX) - x0, std::round(maxY) - y0};
+        if (out.dst.w <= 0 || out.dst.h <= 0) return false;
+        out.flip = uvFlip;
+        if (p[1].x < p[0].x) out.flip ^= SDL_FLIP_HORIZONTAL;  // mirrored on screen
+        if (p[3].y > p[0].y) out.flip ^= SDL_FLIP_VERTICAL;    // on screen the top has the smaller y
         // An opaque picture at full opacity is a plain copy: no per-pixel blending.
-        SDL_SetTextureBlendMode(tex, texture.isOpaque() && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(r, tex, &src, &dst);
-        else
-            SDL_RenderCopyExF(r, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        return;
+        out.blend = !(texture.isOpaque() && out.alpha == 255);
+        out.covers = !out.blend && out.dst.x <= 0 && out.dst.y <= 0 && out.dst.x + out.dst.w >= float(map_.pixelW) &&
+                     out.dst.y + out.dst.h >= float(map_.pixelH);
+        return true;
     }
 
     // A turned rectangle (rotation and scale, no skew): SDL's rotating copy is several times
@@ -162,27 +286,41 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
     const SDL_FPoint e1{p[1].x - p[0].x, p[1].y - p[0].y};  // along the bottom edge
     const SDL_FPoint e2{p[3].x - p[0].x, p[3].y - p[0].y};  // up the left edge
     const float w = std::hypot(e1.x, e1.y), h = std::hypot(e2.x, e2.y);
+    const bool parallelogram = nearly(p[2].x, p[1].x + e2.x) && nearly(p[2].y, p[1].y + e2.y);
     const bool rectangle = uvAligned && w > 0 && h > 0 && std::fabs(e1.x * e2.x + e1.y * e2.y) < 1e-3f * w * h &&
-                           nearly(p[2].x, p[1].x + e2.x) && nearly(p[2].y, p[1].y + e2.y);
-    if (rectangle) {
+                           parallelogram;
+    const float cross = e1.x * e2.y - e1.y * e2.x;  // > 0: the up edge points down, mirrored
+    // A slight slant that only a turn inside a squeeze makes: in software, the turned rectangle
+    // closest to it, at the mean of the two edges' directions (triangles cost several times as
+    // much there; a GPU draws the slant as it is).
+    bool slight = false;
+    double angle = 0;
+    if (software_ && !rectangle && quad.unskewed && uvAligned && w > 0 && h > 0 && parallelogram) {
+        // The up edge turned a quarter back onto the bottom edge's direction.
+        const float side = cross > 0 ? -1.0f : 1.0f;
+        const SDL_FPoint e2r{-e2.y * side, e2.x * side};
+        const double a1 = std::atan2(double(e1.y), double(e1.x)), a2 = std::atan2(double(e2r.y), double(e2r.x));
+        double d = a2 - a1;
+        d = std::remainder(d, 2 * 3.14159265358979323846);
+        slight = std::fabs(d) <= kMaxSlantRadians;
+        angle = (a1 + d / 2) * 180.0 / 3.14159265358979323846;
+    }
+    if (rectangle || slight) {
         const float cx = (p[0].x + p[2].x) / 2, cy = (p[0].y + p[2].y) / 2;
-        const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
-        const double angle = std::atan2(double(e1.y), double(e1.x)) * 180.0 / 3.14159265358979323846;  // clockwise on screen
-        int flip = uvFlip;
-        if (e1.x * e2.y - e1.y * e2.x > 0) flip ^= SDL_FLIP_VERTICAL;  // the up edge points down: mirrored
-        SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(tex, alpha);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // turned: the corners outside are see-through
-        SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
-        return;
+        out.kind = Planned::Kind::Turned;
+        out.dst = {cx - w / 2, cy - h / 2, w, h};
+        out.angle = rectangle ? std::atan2(double(e1.y), double(e1.x)) * 180.0 / 3.14159265358979323846  // clockwise on screen
+                              : angle;
+        out.flip = uvFlip;
+        if (cross > 0) out.flip ^= SDL_FLIP_VERTICAL;
+        out.blend = true;  // turned: the corners outside are see-through
+        return true;
     }
 
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    const SDL_Color colour{tint.r, tint.g, tint.b, alpha};
-    SDL_Vertex v[5];
-    for (int i = 0; i < 4; ++i) v[i] = {p[i], colour, {quad.uv[i].x, quad.uv[i].y}};
+    out.kind = Planned::Kind::Triangles;
+    const SDL_Color colour{tint.r, tint.g, tint.b, out.alpha};
+    for (int i = 0; i < 4; ++i) out.v[i] = {p[i], colour, {quad.uv[i].x, quad.uv[i].y}};
+    out.vertices = 4;
     // SDL (2.26) redraws two triangles that form a screen-aligned rectangle as a plain, at
     // most mirrored, copy, which turns a quarter turn into a mirror image. A quad that lies
     // screen-aligned with its picture turned (90 or 270 degrees) is therefore drawn as four
@@ -190,24 +328,134 @@ void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tin
     const bool screenAligned = nearly(p[0].x, p[1].x) && nearly(p[2].x, p[3].x) && nearly(p[0].y, p[3].y) &&
                                nearly(p[1].y, p[2].y);
     if (screenAligned) {
-        v[4] = {{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2}, colour,
-                {(quad.uv[0].x + quad.uv[2].x) / 2, (quad.uv[0].y + quad.uv[2].y) / 2}};
-        static const int fan[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-        SDL_RenderGeometry(r, tex, v, 5, fan, 12);
-        return;
+        out.v[4] = {{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2}, colour,
+                    {(quad.uv[0].x + quad.uv[2].x) / 2, (quad.uv[0].y + quad.uv[2].y) / 2}};
+        out.vertices = 5;
     }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r, tex, v, 4, indices, 6);
+    return true;
 }
 
-void SdlRenderer::fillRect(const Rect& designRect, Color3B color, float opacity) {
-    if (opacity <= 0.0f) return;
-    const SDL_FRect dst{designRect.minX() * map_.sx, (map_.designH - designRect.maxY()) * map_.sy,
-                        designRect.size.width * map_.sx, designRect.size.height * map_.sy};
+void SdlRenderer::execute(const Planned& p) {
     SDL_Renderer* r = device_->renderer;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, color.r, color.g, color.b, alphaOf(opacity));
-    SDL_RenderFillRectF(r, &dst);
+    switch (p.kind) {
+        case Planned::Kind::Fill:
+            ++counts_.fills;
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, p.tint.r, p.tint.g, p.tint.b, p.alpha);
+            SDL_RenderFillRectF(r, &p.dst);
+            return;
+        case Planned::Kind::Copy: {
+            ++counts_.copies;
+            SDL_Texture* tex = native(*p.texture);
+            SDL_Rect src = p.src;
+            if (software_ && (src.w != int(p.dst.w) || src.h != int(p.dst.h)))
+                if (SDL_Texture* copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h))) {
+                    ++counts_.fromScaled;
+                    tex = copy;
+                    src = {0, 0, int(p.dst.w), int(p.dst.h)};
+                }
+            SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
+            SDL_SetTextureAlphaMod(tex, p.alpha);
+            SDL_SetTextureBlendMode(tex, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            if (p.flip == SDL_FLIP_NONE)
+                SDL_RenderCopyF(r, tex, &src, &p.dst);
+            else
+                SDL_RenderCopyExF(r, tex, &src, &p.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(p.flip));
+            return;
+        }
+        case Planned::Kind::Turned: {
+            ++counts_.turned;
+            SDL_Texture* tex = native(*p.texture);
+            SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
+            SDL_SetTextureAlphaMod(tex, p.alpha);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyExF(r, tex, &p.src, &p.dst, p.angle, nullptr, static_cast<SDL_RendererFlip>(p.flip));
+            return;
+        }
+        case Planned::Kind::Triangles: {
+            ++counts_.triangles;
+            SDL_Texture* tex = native(*p.texture);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            static const int two[6] = {0, 1, 2, 0, 2, 3};
+            static const int fan[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+            if (p.vertices == 5)
+                SDL_RenderGeometry(r, tex, p.v, 5, fan, 12);
+            else
+                SDL_RenderGeometry(r, tex, p.v, 4, two, 6);
+            return;
+        }
+    }
+}
+
+SDL_Texture* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
+    if (w > kMaxCopySide || h > kMaxCopySide) return nullptr;
+    std::shared_ptr<void>& slot = texture.derived();
+    if (!slot) {
+        // Only pictures that never change: a render target's pixels are drawn anew.
+        int access = 0;
+        if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
+            return nullptr;
+        slot = std::make_shared<ScaledCopies>(device_);
+    }
+    auto* owner = static_cast<ScaledCopies*>(slot.get());
+    for (ScaledCopies::Copy& c : owner->copies)
+        if (c.w == w && c.h == h && c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h) {
+            c.used = frames_;
+            return c.texture;
+        }
+    // Room for it: the copies drawn longest ago go first.
+    const long budget = std::max(kCopyPixelsAtLeast, kCopyPixelsPerPicturePixel * texture.width() * texture.height());
+    long kept = long(w) * h;
+    for (const ScaledCopies::Copy& c : owner->copies) kept += long(c.w) * c.h;
+    while (kept > budget && !owner->copies.empty()) {
+        std::size_t oldest = 0;
+        for (std::size_t k = 1; k < owner->copies.size(); ++k)
+            if (owner->copies[k].used < owner->copies[oldest].used) oldest = k;
+        kept -= long(owner->copies[oldest].w) * owner->copies[oldest].h;
+        owner->drop(oldest);
+    }
+    // Scaled once, exactly as SDL scales a copy that reaches past the target's edge (into a
+    // picture of the destination's size, unblended, then copied).
+    SDL_Renderer* r = device_->renderer;
+    SDL_Texture* copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* from = native(texture);
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, copy);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    const SDL_Rect whole{0, 0, w, h};
+    const bool ok = SDL_RenderCopy(r, from, &src, &whole) == 0;
+    SDL_SetRenderTarget(r, previous);  // which resets the viewport
+    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    owner->copies.push_back({src, w, h, copy, frames_});
+    ++counts_.scaledMade;
+    return copy;
+}
+
+void SdlRenderer::sweepScaledCopies() {
+    for (ScaledCopies* s : device_->scaledCopies)
+        for (std::size_t i = s->copies.size(); i-- > 0;)
+            if (s->copies[i].used + kCopyKeptFrames < frames_) s->drop(i);
+}
+
+std::size_t SdlRenderer::scaledCopiesKept() const {
+    std::size_t n = 0;
+    for (const ScaledCopies* s : device_->scaledCopies) n += s->copies.size();
+    return n;
+}
+
+void SdlRenderer::dropScaledCopies() {
+    flush();
+    for (ScaledCopies* s : device_->scaledCopies)
+        while (!s->copies.empty()) s->drop(s->copies.size() - 1);
 }
 
 SdlRenderer* currentRenderer() {

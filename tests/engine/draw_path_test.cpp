@@ -1,0 +1,430 @@
+// What the software frame saves without changing a pixel: pictures drawn at another size come
+// from a copy scaled once (and go with their picture), draws hidden under an opaque picture that
+// covers the frame are skipped (and so is the clear), and a button turning inside a squeezed
+// layer stays a turned copy instead of triangles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/inspect.h"
+#include "engine/node.h"
+#include "engine/runtime.h"
+#include "engine/textures.h"
+#include "picture_helpers.h"
+#include "platform.h"
+#include "sdl/sdl_backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+using enginetest::kBlack;
+using enginetest::kBlue;
+using enginetest::kGreen;
+using enginetest::kRed;
+using enginetest::kWhite;
+using enginetest::Picture;
+using enginetest::Rgba;
+
+constexpr int kW = 256, kH = 192;
+
+class DrawPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("draw-path-test-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        // A picture with detail in both directions and a soft, partly transparent rim, as the
+        // game's pictures have; an opaque one; a solid red one.
+        enginetest::writePng(resource("soft.png"), 90, 70, [](int x, int y) {
+            const int rim = std::min(std::min(x, 89 - x), std::min(y, 69 - y));
+            return Rgba{(x * 7) % 256, (y * 11) % 256, (x * y) % 256, rim >= 6 ? 255 : rim * 40};
+        });
+        enginetest::writePng(resource("opaque.png"), 120, 90, [](int x, int y) {
+            return Rgba{(x * 5 + y) % 256, (y * 3) % 256, (x ^ y) % 256, 255};
+        });
+        enginetest::writePng(resource("red.png"), 16, 16, [](int, int) { return kRed; });
+        enginetest::writePng(resource("frame.png"), kW, kH, [](int x, int y) { return Rgba{x % 256, y % 256, 40, 255}; });
+    }
+    void TearDown() override {
+        rt_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void start(bool window = false, int frameW = kW, int frameH = kH) {
+        RuntimeOptions o;
+        o.window = window;
+        o.audio = false;
+        o.resourceDir = dir_.string();
+        o.writableDir = dir_.string();
+        o.windowWidth = frameW;
+        o.windowHeight = frameH;
+        o.echoLogToStderr = false;
+        rt_ = std::make_unique<Runtime>(o);
+        GLView* view = GLView::create("test");
+        view->setDesignResolutionSize(float(frameW), float(frameH), ResolutionPolicy::ExactFit);
+        rt_->director().setOpenGLView(view);
+        scene_ = Scene::create();
+        rt_->director().runWithScene(scene_);
+    }
+    std::string resource(const std::string& name) const { return (dir_ / name).string(); }
+    Picture screenshot() {
+        const std::string path = resource("shot.png");
+        EXPECT_TRUE(rt_->saveScreenshot(path));
+        return enginetest::loadPng(path);
+    }
+    static sdl::SdlRenderer& renderer() { return *sdl::currentRenderer(); }
+    static const sdl::SdlRenderer::Counts& counts() { return renderer().counts(); }
+
+    // A layer squeezed as the game's wide-screen layers are.
+    Layer* squeezed() {
+        Layer* layer = Layer::create();
+        layer->setScaleX(0.85f);
+        scene_->addChild(layer);
+        return layer;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Runtime> rt_;
+    Scene* scene_ = nullptr;
+};
+
+// The largest difference of one channel between two pictures of one size.
+int largestDifference(const Picture& a, const Picture& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const Rgba& p = a.pixels[i];
+        const Rgba& q = b.pixels[i];
+        most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+    return most;
+}
+
+// What SDL alone draws for one picture scaled into `dst` over black: a renderer of its own over a
+// picture of the frame's size, the picture converted to the frame's format as the engine does.
+Picture drawnBySdlAlone(const std::string& file, SDL_Rect dst, SDL_RendererFlip flip, Color3B tint, Uint8 alpha) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(frame);
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, alpha);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopy(r, t, nullptr, &dst);
+    else
+        SDL_RenderCopyEx(r, t, nullptr, &dst, 0, nullptr, flip);
+    SDL_RenderFlush(r);
+    Picture out;
+    out.width = kW;
+    out.height = kH;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGBA32, 0);
+    for (int y = 0; y < kH; ++y) {
+        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < kW; ++x) out.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+    }
+    SDL_FreeSurface(rgba);
+    SDL_DestroyTexture(t);
+    SDL_FreeSurface(pic);
+    SDL_FreeSurface(raw);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(frame);
+    return out;
+}
+
+// The whole pixels a node covers on the frame (design and frame alike, origin bottom-left).
+SDL_Rect pixelsOf(const Node* n) {
+    const Rect b = worldBox(n);
+    const int x0 = int(std::lround(b.minX())), y0 = int(std::lround(float(kH) - b.maxY()));
+    return {x0, y0, int(std::lround(b.maxX())) - x0, int(std::lround(float(kH) - b.minY())) - y0};
+}
+
+TEST_F(DrawPathTest, AScaledPictureLooksAsSdlScalesItAndIsScaledOnce) {
+    start();
+    struct Case {
+        const char* name;
+        const char* file;
+        float scaleX, scaleY;  // inside the squeezed layer
+        bool flipped;
+        Color3B tint;
+        Uint8 opacity;
+        int tolerance;  // SDL's unscaled blending rounds partly transparent pixels a little otherwise
+    };
+    const Case cases[] = {
+        {"opaque, squeezed", "opaque.png", 1, 1, false, {255, 255, 255}, 255, 0},
+        {"opaque, wider than the frame (a background)", "frame.png", 1.2f, 1.1f, false, {255, 255, 255}, 255, 0},
+        {"soft rim, squeezed and enlarged", "soft.png", 1.3f, 1.5f, false, {255, 255, 255}, 255, 8},
+        {"soft rim, mirrored", "soft.png", 1, 1, true, {255, 255, 255}, 255, 8},
+        {"tinted and half faded", "soft.png", 1, 1, false, {255, 160, 90}, 128, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rt_->step(1.0 / 60);  // the removed sprite goes, and its picture with its copies
+        rt_->textures().removeAllTextures();
+        Sprite* s = Sprite::create(c.file);
+        s->setPosition(kW / 2 + 9.3f, kH / 2 - 5.6f);
+        s->setScale(c.scaleX, c.scaleY);
+        s->setFlippedX(c.flipped);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        squeezed()->addChild(s);
+
+        const Picture first = screenshot();
+        EXPECT_EQ(counts().fromScaled, 1);
+        EXPECT_EQ(counts().scaledMade, 1) << "scaled once, on its first draw";
+        const Picture second = screenshot();
+        EXPECT_EQ(counts().fromScaled, 1);
+        EXPECT_EQ(counts().scaledMade, 0) << "and drawn from that copy after";
+        EXPECT_EQ(largestDifference(first, second), 0);
+
+        const Picture sdl = drawnBySdlAlone(resource(c.file), pixelsOf(s), c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+                                            c.tint, c.opacity);
+        EXPECT_LE(largestDifference(second, sdl), c.tolerance);
+    }
+}
+
+TEST_F(DrawPathTest, ScaledCopiesGoWithTheirPictureAndWhenNoLongerDrawn) {
+    start();
+    rt_->setDrawEachStep(true);
+    Layer* layer = squeezed();
+    Sprite* s = Sprite::create("opaque.png");
+    s->setPosition(100, 80);
+    layer->addChild(s);
+    rt_->step(1.0 / 60);
+    EXPECT_EQ(renderer().scaledCopiesKept(), 1u);
+
+    // A pulse: a new size every frame. The picture keeps no more than a few times its pixels.
+    for (int i = 0; i < 60; ++i) {
+        s->setScale(1.0f + 0.01f * float(i));
+        rt_->step(1.0 / 60);
+    }
+    const std::size_t pulsing = renderer().scaledCopiesKept();
+    EXPECT_GE(pulsing, 2u);
+    EXPECT_LE(pulsing, 4u);
+
+    // Out of sight for a few seconds: let go.
+    s->setVisible(false);
+    for (int i = 0; i < 180; ++i) rt_->step(1.0 / 60);
+    EXPECT_EQ(renderer().scaledCopiesKept(), 0u);
+    s->setVisible(true);
+    rt_->step(1.0 / 60);
+    EXPECT_EQ(renderer().scaledCopiesKept(), 1u) << "made again when it is seen again";
+
+    // Dropped with the picture: the sprite and the cache let go of it.
+    s->removeFromParent();
+    rt_->step(1.0 / 60);
+    rt_->textures().removeAllTextures();
+    EXPECT_EQ(renderer().scaledCopiesKept(), 0u);
+
+    // And all at once, as a lost device needs.
+    Sprite* again = Sprite::create("soft.png");
+    again->setPosition(100, 80);
+    layer->addChild(again);
+    rt_->step(1.0 / 60);
+    ASSERT_EQ(renderer().scaledCopiesKept(), 1u);
+    const Picture before = screenshot();
+    renderer().dropScaledCopies();
+    EXPECT_EQ(renderer().scaledCopiesKept(), 0u);
+    EXPECT_EQ(largestDifference(before, screenshot()), 0) << "made again, the same";
+}
+
+TEST_F(DrawPathTest, WhatAnOpaquePictureCoveringTheFrameHidesIsNotDrawn) {
+    start();
+    enginetest::writePng(resource("holed.png"), kW, kH, [](int x, int y) {
+        return x == 10 && y == 10 ? Rgba{0, 255, 0, 0} : kGreen;
+    });
+    enginetest::writePng(resource("green.png"), kW, kH, [](int, int) { return kGreen; });
+    struct Case {
+        const char* name;
+        const char* cover;
+        float x, scale;  // the cover's centre and its scale
+        Uint8 opacity;
+        Color3B tint;
+        bool hides;
+        Rgba underShows;  // what the pixel under the red picture (at 40, 40 from the top-left) shows
+    };
+    const Rgba kHalf{127, 128, 0};
+    const Case cases[] = {
+        {"an opaque picture over the frame", "green.png", kW / 2, 1, 255, {255, 255, 255}, true, kGreen},
+        {"tinted, still opaque", "green.png", kW / 2, 1, 255, {0, 0, 255}, true, kBlack},
+        {"larger than the frame", "green.png", kW / 2 + 20, 1.3f, 255, {255, 255, 255}, true, kGreen},
+        {"one pixel short of the left edge", "green.png", kW / 2 + 1, 1, 255, {255, 255, 255}, false, kGreen},
+        {"half faded", "green.png", kW / 2, 1, 128, {255, 255, 255}, false, kHalf},
+        {"with one see-through pixel", "holed.png", kW / 2, 1, 255, {255, 255, 255}, false, kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rt_->step(1.0 / 60);
+        Sprite* under = Sprite::create("red.png");
+        under->setPosition(40, kH - 40);
+        scene_->addChild(under);
+        Sprite* cover = Sprite::create(c.cover);
+        cover->setPosition(c.x, kH / 2);
+        cover->setScale(c.scale);
+        cover->setOpacity(c.opacity);
+        cover->setColor(c.tint);
+        scene_->addChild(cover);
+        Sprite* over = Sprite::create("red.png");
+        over->setPosition(200, 100);
+        scene_->addChild(over);
+
+        const Picture shot = screenshot();
+        EXPECT_EQ(counts().hidden, c.hides ? 1 : 0);
+        EXPECT_EQ(counts().clears, c.hides ? 0 : 1);
+        EXPECT_EQ(counts().copies, c.hides ? 2 : 3);
+        EXPECT_TRUE(shot.at(40, 40).near(c.underShows)) << shot.at(40, 40);
+        EXPECT_TRUE(shot.at(200, kH - 100).near(kRed)) << "what lies over the cover is drawn";
+        if (std::string(c.name).find("short") != std::string::npos) {
+            EXPECT_TRUE(shot.at(0, 100).near(kBlack)) << "the frame is cleared where the cover leaves it";
+        }
+    }
+}
+
+// A node that fills the whole design area with one colour.
+class Curtain : public Node {
+public:
+    static Curtain* create(float opacity) {
+        auto* c = new Curtain();
+        c->opacity_ = opacity;
+        c->setContentSize({kW, kH});
+        return c;
+    }
+    void draw(Renderer& r, const Affine&, float) override { r.fillRect({{0, 0}, {kW, kH}}, {0, 0, 255}, opacity_); }
+
+private:
+    float opacity_ = 1;
+};
+
+TEST_F(DrawPathTest, AnOpaqueFillOverTheFrameHidesWhatIsUnderIt) {
+    start();
+    Sprite* s = Sprite::create("opaque.png");
+    s->setPosition(100, 100);
+    scene_->addChild(s);
+    Curtain* curtain = Curtain::create(1.0f);
+    scene_->addChild(curtain);
+    Picture shot = screenshot();
+    EXPECT_EQ(counts().hidden, 1);
+    EXPECT_EQ(counts().clears, 0);
+    EXPECT_TRUE(shot.at(100, kH - 100).near(kBlue));
+
+    curtain->removeFromParent();
+    scene_->addChild(Curtain::create(0.9f));
+    shot = screenshot();
+    EXPECT_EQ(counts().hidden, 0) << "a curtain one can see through";
+    EXPECT_EQ(counts().clears, 1);
+    EXPECT_FALSE(shot.at(100, kH - 100).near(kBlue)) << shot.at(100, kH - 100);
+}
+
+TEST_F(DrawPathTest, TheBarsBesideALetterboxAreClearedUnderACoveringPicture) {
+    // A portrait frame: a landscape design is letterboxed in it.
+    constexpr int w = 192, h = 256;
+    start(false, w, h);
+    enginetest::writePng(resource("tall.png"), w, h, [](int x, int y) { return Rgba{x % 256, y % 256, 40, 255}; });
+    Sprite* s = Sprite::create("tall.png");
+    s->setPosition(w / 2, h / 2);
+    scene_->addChild(s);
+    const Picture whole = screenshot();
+    EXPECT_EQ(counts().clears, 0) << "the picture covers the whole frame";
+    EXPECT_FALSE(whole.at(w / 2, 2).near(kBlack));
+
+    // The band of the design between two bars, and the picture covering the band.
+    rt_->director().getOpenGLView()->setDesignResolutionSize(kW, kH, ResolutionPolicy::ExactFitOrLetterbox);
+    s->setPosition(kW / 2, kH / 2);
+    s->setScale(float(kW) / w, float(kH) / h);
+    const Picture boxed = screenshot();
+    EXPECT_EQ(counts().clears, 1);
+    EXPECT_EQ(counts().hidden, 0);
+    EXPECT_TRUE(boxed.at(w / 2, 2).near(kBlack)) << "a bar: " << boxed.at(w / 2, 2);
+    EXPECT_TRUE(boxed.at(w / 2, h - 3).near(kBlack)) << "a bar: " << boxed.at(w / 2, h - 3);
+    EXPECT_FALSE(boxed.at(w / 2, h / 2).near(kBlack)) << "the band shows the picture";
+}
+
+TEST_F(DrawPathTest, ATurnInsideASqueezedLayerIsATurnedCopy) {
+    start();
+    enginetest::writeQuadrants(resource("quad.png"), 64);
+    struct Case {
+        const char* name;
+        float rotation, squeeze, ownSkew, parentSkew;
+        bool turnedCopy;
+    };
+    const Case cases[] = {
+        {"rocking button, 10 degrees in the 0.85 squeeze", 10, 0.85f, 0, 0, true},
+        {"rocking the other way", -10, 0.85f, 0, 0, true},
+        {"a wide slant: 45 degrees in a 0.5 squeeze", 45, 0.5f, 0, 0, false},
+        {"its own skew", 0, 1, 2, 0, false},
+        {"its parent's skew (a wobbling button's picture)", 0, 1, 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rt_->step(1.0 / 60);
+        Layer* layer = Layer::create();
+        layer->setScaleX(c.squeeze);
+        scene_->addChild(layer);
+        Node* button = Node::create();
+        button->setPosition(kW / 2, kH / 2);
+        button->setSkewY(c.parentSkew);
+        layer->addChild(button);
+        Sprite* s = Sprite::create("quad.png");
+        s->setRotation(c.rotation);
+        s->setSkewX(c.ownSkew);
+        button->addChild(s);
+        const Picture shot = screenshot();
+        EXPECT_EQ(counts().turned, c.turnedCopy ? 1 : 0);
+        EXPECT_EQ(counts().triangles, c.turnedCopy ? 0 : 1);
+        if (!c.turnedCopy) continue;
+        // The quadrants where the slanted quad has them, a little inside each one's corner.
+        const float a = c.rotation * 3.14159265f / 180.0f;
+        auto at = [&](float x, float y) {  // a point of the picture, from its centre, y up
+            const float wx = (x * std::cos(a) + y * std::sin(a)) * c.squeeze, wy = -x * std::sin(a) + y * std::cos(a);
+            return shot.at(int(std::lround(kW / 2 + wx)), int(std::lround(kH / 2 - wy)));
+        };
+        EXPECT_TRUE(at(-22, 22).near(kRed)) << at(-22, 22);
+        EXPECT_TRUE(at(22, 22).near(kGreen)) << at(22, 22);
+        EXPECT_TRUE(at(-22, -22).near(kBlue)) << at(-22, -22);
+        EXPECT_TRUE(at(22, -22).near(kWhite)) << at(22, -22);
+        EXPECT_TRUE(at(0, 40).near(kBlack)) << "nothing above the picture";
+    }
+}
+
+// A window's frame is drawn straight into it, so a screenshot reads it back before it is shown:
+// through the OpenGL renderer a desktop uses, frame after frame.
+TEST_F(DrawPathTest, AnOpenGLWindowIsReadBackBeforeItIsShown) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "Mesa's GL driver leaves allocations behind when it is unloaded, which the leak checker reports";
+#endif
+    ::setenv("SDL_RENDER_DRIVER", "opengl", 1);
+    start(true);
+    ::unsetenv("SDL_RENDER_DRIVER");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(static_cast<SDL_Renderer*>(platform().nativeRenderer()), &info);
+    if (std::string(info.name) != "opengl") GTEST_SKIP() << "no OpenGL renderer here (" << info.name << ")";
+    Sprite* s = Sprite::create("soft.png");
+    s->setPosition(60, kH - 50);
+    scene_->addChild(s);
+    Sprite* red = Sprite::create("red.png");
+    scene_->addChild(red);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        red->setPosition(float(100 + 30 * i), 100);
+        rt_->render();  // a frame shown before the screenshot's own
+        const Picture shot = screenshot();
+        EXPECT_TRUE(shot.at(100 + 30 * i, kH - 100).near(kRed)) << shot.at(100 + 30 * i, kH - 100);
+        EXPECT_TRUE(shot.at(100 + 30 * i - 30, kH - 100).near(kBlack)) << "where the red picture was a frame ago";
+        EXPECT_TRUE(shot.at(60, 50).near({(60 - 15) * 7 % 256, (35 * 11) % 256, (45 * 35) % 256}, 4)) << shot.at(60, 50);
+    }
+}
+
+}  // namespace

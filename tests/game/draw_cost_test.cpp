@@ -1,0 +1,92 @@
+// What the game's own scenes cost to draw in software: the wide-screen squeeze scales each
+// picture once, the pause overlay's backdrop hides the kitchen under it (which is then not
+// drawn at all), and the main menu's rocking buttons stay turned copies.
+#include <algorithm>
+#include <functional>
+
+#include "career/CalendarScene.h"
+#include "engine/inspect.h"
+#include "kitchen_fixture.h"
+#include "menus/MainScene.h"
+#include "menus/PauseScene.h"
+#include "sdl/sdl_backend.h"
+
+namespace {
+
+using Counts = engine::sdl::SdlRenderer::Counts;
+
+class DrawCostTest : public gametest::KitchenTest {
+protected:
+    // One frame drawn now, and what it handed to SDL.
+    Counts draw() {
+        rt_->render();
+        return engine::sdl::currentRenderer()->counts();
+    }
+    // Sprites of the running scene that are visible and show a picture, outside `except`.
+    int shownSprites(const engine::Node* except) {
+        int n = 0;
+        std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+            if (!node->isVisible() || node == except) return;
+            if (auto* s = dynamic_cast<engine::Sprite*>(node); s && s->getTexture()) ++n;
+            for (engine::Node* c : node->getChildren()) visit(c);
+        };
+        visit(runningScene());
+        return n;
+    }
+};
+
+TEST_F(DrawCostTest, TheSqueezedCalendarScalesItsPicturesOnce) {
+    ASSERT_TRUE(launch());
+    WhichGames = 1;
+    runScene(CalendarScene::createScene());
+    frames(1);
+    ASSERT_NE(runningLayer<CalendarScene>(), nullptr);
+    const Counts first = draw();
+    EXPECT_GE(first.fromScaled, 3) << "the wall, the page and the wall's front at least";
+    EXPECT_GE(first.scaledMade, 3) << "made on the first frame";
+    for (int i = 0; i < 3; ++i) {
+        const Counts again = draw();
+        EXPECT_EQ(again.fromScaled, first.fromScaled);
+        EXPECT_EQ(again.scaledMade, 0) << "frame " << i << ": the copies are made once";
+    }
+}
+
+TEST_F(DrawCostTest, UnderThePauseOverlayTheKitchenIsNotDrawn) {
+    ASSERT_TRUE(launch());
+    Kitchen* k = openCareer(40);
+    step(0.5);
+    const Counts playing = draw();
+    EXPECT_EQ(playing.hidden, 0);
+    EXPECT_EQ(playing.clears, 0) << "the kitchen's own background covers the frame";
+
+    tap(engine::worldBox(k->pauseButton).centre());
+    step(0.5);
+    PauseScene* overlay = nullptr;
+    for (engine::Node* n : k->getChildren())
+        if (auto* p = dynamic_cast<PauseScene*>(n)) overlay = p;
+    ASSERT_NE(overlay, nullptr) << "the pause button opens the overlay";
+    const int kitchenSprites = shownSprites(overlay);
+    ASSERT_GT(kitchenSprites, 20);
+    const Counts paused = draw();
+    EXPECT_GE(paused.hidden, kitchenSprites) << "every picture of the kitchen lies under the backdrop";
+    EXPECT_EQ(paused.clears, 0);
+    EXPECT_LE(paused.copies + paused.turned + paused.triangles, shownSprites(nullptr) - kitchenSprites)
+        << "only the overlay's pictures are drawn";
+}
+
+TEST_F(DrawCostTest, TheMainMenusRockingButtonsAreTurnedCopies) {
+    ASSERT_TRUE(launch());
+    step(1.0);  // the splash
+    ASSERT_NE(runningLayer<MainScene>(), nullptr);
+    step(2.0);  // the entrances
+    int turned = 0;
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        const Counts c = draw();
+        EXPECT_EQ(c.triangles, 0) << "frame " << i;
+        turned += c.turned;
+    }
+    EXPECT_GE(turned, 3 * 100) << "the sound, rate and more-games buttons rock all the while";
+}
+
+}  // namespace
