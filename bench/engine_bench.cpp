@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -127,24 +128,25 @@ void BM_SceneWalkOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneWalkOnly)->Unit(benchmark::kMicrosecond);
 
-// The floor under the software frame: the same 1,500 blended 64 x 64 copies straight through
-// SDL's software renderer, without the engine. Compare with BM_FrameUpdateAndSoftwareDraw.
+// The floor under the software frame: the same 1,500 copies of the same opaque 64 x 64 picture
+// straight through SDL's software renderer, without the engine, made as the engine makes them
+// (an opaque picture unblended, at the same whole pixels). Compare with
+// BM_FrameUpdateAndSoftwareDraw, which adds the frame's update and the engine's walk.
 void BM_RawSdlFloor(benchmark::State& state) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(tile, nullptr, 0xffd08030);
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, tile);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     for (auto _ : state) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         for (int i = 0; i < kSprites; ++i) {
-            const SDL_FRect d{float(int(32 + (i % 50) * 19.8f) - 32), float(int(768 - (32 + (i / 50) * 23.5f)) - 32),
-                              64, 64};
+            const SDL_FRect d{std::round(32 + (i % 50) * 19.8f) - 32, std::round(768 - (32 + (i / 50) * 23.5f)) - 32, 64, 64};
             SDL_RenderCopyF(r, t, nullptr, &d);
         }
-        SDL_RenderPresent(r);
+        SDL_RenderFlush(r);
     }
     SDL_DestroyTexture(t);
     SDL_FreeSurface(tile);

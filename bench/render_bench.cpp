@@ -1,6 +1,7 @@
 // The software renderer: one headless 1024 x 768 frame of 1,500 sprites of 64 x 64 (target
 // < 8 ms upright), the same with every sprite tinted and half transparent, and with every
-// sprite rotated (the slow path of software drawing: keep such sprites few).
+// sprite rotated (the slow path of software drawing: keep such sprites few); and the floor
+// under every frame, one opaque full-screen copy.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "screen_copy.h"
 
 namespace {
 
@@ -97,5 +99,18 @@ void BM_SoftwareFrameRawSdlFloor(benchmark::State& state) {
     SDL_FreeSurface(frame);
 }
 BENCHMARK(BM_SoftwareFrameRawSdlFloor)->Unit(benchmark::kMillisecond);
+
+// The pixel floor the scenes' frames are measured against (SceneFrames/*/software report their
+// p99 in these as frame_p99_screens).
+void BM_ScreenCopy(benchmark::State& state) {
+    bench::ScreenCopy floor;
+    if (!floor.ok()) {
+        state.SkipWithError("no background picture to copy");
+        return;
+    }
+    for (auto _ : state) floor.copy();
+    state.counters["median_ms"] = floor.medianMs();
+}
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

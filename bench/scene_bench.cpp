@@ -4,9 +4,12 @@
 //   SceneFrames/<scene>/software   a played minute in the scene (3,600 frames with a player's
 //                          touches) drawn by the headless runtime's software renderer: median and
 //                          99th percentile of the update (step) and the draw, and of the whole
-//                          frame, in milliseconds
+//                          frame, in milliseconds; frame_p99_screens is that p99 over the median of
+//                          one opaque full-screen copy measured beside it (BM_ScreenCopy; goal: 6)
 //   SceneFrames/<scene>/opengl     the same in a window (SDL's offscreen video driver) drawn by the
-//                          OpenGL renderer, as a desktop window draws (Mesa, on the CPU here)
+//                          OpenGL renderer, as a desktop window draws (Mesa, on the CPU here). Each
+//                          frame's draw waits until the GPU has finished it (glFinish): the driver
+//                          queues otherwise, and the frames it blocks on pay for the others.
 //   LaunchToFirstFrame     a new runtime, the real launch and the first frame drawn: a fresh
 //                          install (first-run values flushed) and a second launch
 // Targets: every frame under 4 ms, every build under 30 ms, launch under 250 ms.
@@ -37,6 +40,8 @@
 #include "menus/LavelScreen.h"
 #include "menus/MainScene.h"
 #include "menus/SplashScreen.h"
+#include "platform.h"
+#include "screen_copy.h"
 
 namespace {
 
@@ -245,6 +250,15 @@ void sceneBuild(benchmark::State& state, const SceneCase& c) {
     state.counters["max_ms"] = times.empty() ? 0 : times.back();
 }
 
+// Waits until the GPU has drawn all that was asked of it (the GL context is the renderer's own,
+// current on this thread).
+void finishGpu() {
+    using Finish = void (*)();
+    const auto glFinish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));  // per context: the driver may be reloaded
+    SDL_RenderFlush(static_cast<SDL_Renderer*>(engine::platform().nativeRenderer()));
+    if (glFinish) glFinish();
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -253,7 +267,10 @@ double percentile(std::vector<double> v, double p) {
 
 void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
     std::vector<double> update, draw, frame;
+    bench::ScreenCopy floor;
+    double screen = 0;  // the floor's median, beside the scene: before and after it
     for (auto _ : state) {
+        if (!gl) screen = floor.medianMs();
         Game g("frames", gl);
         g.rt->step(kFrame);
         if (c.prepare) c.prepare(g);
@@ -266,6 +283,7 @@ void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
             g.rt->step(kFrame);
             const auto t1 = Clock::now();
             g.rt->render();
+            if (gl) finishGpu();
             const auto t2 = Clock::now();
             update.push_back(ms(t1 - t0));
             draw.push_back(ms(t2 - t1));
@@ -274,6 +292,7 @@ void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
         double total = 0;
         for (double f : frame) total += f;
         state.SetIterationTime(total / 1000.0);
+        if (!gl) screen = (screen + floor.medianMs()) / 2;
     }
     state.counters["update_median_ms"] = percentile(update, 0.5);
     state.counters["update_p99_ms"] = percentile(update, 0.99);
@@ -282,6 +301,10 @@ void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
     state.counters["frame_median_ms"] = percentile(frame, 0.5);
     state.counters["frame_p99_ms"] = percentile(frame, 0.99);
     state.counters["frame_max_ms"] = percentile(frame, 1.0);
+    if (!gl && screen > 0) {
+        state.counters["screen_ms"] = screen;
+        state.counters["frame_p99_screens"] = percentile(frame, 0.99) / screen;
+    }
 }
 
 void launchToFirstFrame(benchmark::State& state, bool freshInstall) {
