@@ -16,6 +16,7 @@ bool isIphone = false;
 float I5Width = 0.0f;
 float scaleRatio = 1.0f;
 bool IsPauseScene = false;
+bool CareerDayReachedNothing = false;
 
 int SCORE = 0;
 int TotalMoney = 0;
@@ -43,6 +44,7 @@ namespace {
 #define GRILLVANE_EACH_GLOBAL(X)                                                                   \
     X(WhichGames) X(WhichMonth) X(WhichDate) X(WhichDay) X(TimerModeCount) X(TotalTaskMoney)       \
     X(TotleNoOfLavels) X(isSoundOn) X(isIphone) X(I5Width) X(scaleRatio) X(IsPauseScene) X(SCORE)  \
+    X(CareerDayReachedNothing)                                                                     \
     X(TotalMoney) X(TotalCoin) X(TotalGetMoney) X(TotalMixburgerDrink) X(TotalBurger) X(TotalDrink)\
     X(TotalPopkon) X(TotalIceCream) X(arrFill) X(arr) X(WhichShow) X(Which) X(WhichButtonTapShow) \
     X(WhichButtonTap)

@@ -17,6 +17,9 @@ extern bool isIphone;               // wide-screen layout switch (set at launch)
 extern float I5Width;               // wide-screen x shift unit, used as 2 * I5Width (set to 44 at launch)
 extern float scaleRatio;            // vertical scale the host asks the running scene to take
 extern bool IsPauseScene;           // true while the pause overlay is shown
+// Set by the end of a career day for its results screen: the day was won but reached no new
+// date to play (a replay of an earlier date, or December 31), so next leads to the calendar.
+extern bool CareerDayReachedNothing;
 
 // Tallies of the running kitchen, reset to 0 whenever a career or time-attack kitchen is built.
 extern int SCORE;                   // score of the running kitchen

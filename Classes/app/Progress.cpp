@@ -106,18 +106,19 @@ DayRecord readDayRecord(int month, int date) {
     return r;
 }
 
-// The day's nine tallies are one commit: a game killed while they are stored keeps either the
-// date's whole new record or its whole old one, never a mix of two days.
-void writeDayRecord(int month, int date) {
+// A date keeps its best day: a replay that earns less never takes a better record away.
+bool writeDayRecord(int month, int date) {
     engine::SettingsStore& store = engine::store();
+    const DayKey earned(kTotalGetMoney, month, date);
+    if (store.contains(earned) && TotalGetMoney < store.getIntegerForKey(earned)) return false;
     store.setIntegerForKey(DayKey(kTotalMixburgerDrink, month, date), TotalMixburgerDrink);
     store.setIntegerForKey(DayKey(kTotalMoney, month, date), TotalMoney);
     store.setIntegerForKey(DayKey(kTotalBurger, month, date), TotalBurger);
     store.setIntegerForKey(DayKey(kTotalPopkon, month, date), TotalPopkon);
     store.setIntegerForKey(DayKey(kTotalDrink, month, date), TotalDrink);
     store.setIntegerForKey(DayKey(kTotalIceCream, month, date), TotalIceCream);
-    store.setIntegerForKey(DayKey(kTotalGetMoney, month, date), TotalGetMoney);
+    store.setIntegerForKey(earned, TotalGetMoney);
     store.setIntegerForKey(DayKey(kTotalCoin, month, date), TotalCoin);
     store.setIntegerForKey(DayKey(kTotalTaskMoney, month, date), TotalTaskMoney);
-    store.flush();
+    return true;
 }

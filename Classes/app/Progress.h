@@ -49,5 +49,8 @@ DayRecord readDayRecord(int month, int date);
 
 // End of a career day: writes the nine tallies of (month, date) from their globals, in the
 // order MixburgerDrink, Money, Burger, Popkon, Drink, IceCream, GetMoney, Coin, TaskMoney,
-// flushing after each. The caller sets TotalGetMoney and WhichDate first.
-void writeDayRecord(int month, int date);
+// when the day is the date's best by earnings (TotalGetMoney at least the stored
+// "TotalGetMoney_%d_%d", or no record yet); a day that earned less leaves the stored record as
+// it was. Returns whether it wrote. Does not flush: the day's end stores the record and the
+// advance it earns as one commit (career/CareerAdvance.h). The caller sets TotalGetMoney first.
+bool writeDayRecord(int month, int date);

@@ -3,6 +3,7 @@
 
 #include "app/CalendarRules.h"
 #include "app/Globals.h"
+#include "app/Progress.h"
 #include "app/StoredKeys.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -31,8 +32,6 @@ CareerAdvance NextWorkingDate(CareerPosition played) {
     return a;
 }
 
-// The new position and the marks that reach it are one commit: a game killed at any moment
-// reopens on either the old career or the new one, never a position on an unreached date.
 void StoreCareerAdvance(const CareerAdvance& a) {
     engine::SettingsStore& store = engine::store();
     const CareerPosition& p = a.next;
@@ -41,7 +40,6 @@ void StoreCareerAdvance(const CareerAdvance& a) {
         store.setIntegerForKey(kWhichMonth, p.month);
         store.setIntegerForKey(kWhichDate, p.date);
         store.setIntegerForKey(kWhichDay, p.day);
-        store.flush();
         return;
     case CareerStep::NextMonth:
         store.setIntegerForKey(kWhichDay, p.day);
@@ -49,7 +47,6 @@ void StoreCareerAdvance(const CareerAdvance& a) {
         store.setIntegerForKey(kWhichDate, p.date);
         store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
         store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
-        store.flush();
         return;
     case CareerStep::OverRestDate:
         store.setIntegerForKey(kWhichDay, p.day);
@@ -64,16 +61,30 @@ void StoreCareerAdvance(const CareerAdvance& a) {
     store.setBoolForKey(DayKey(kDateFill, p.month, p.date), true);
     engine::log("X:%d", p.date - 1);
     store.setBoolForKey(DayKey(kTapDateData, p.month, p.date - 1), true);
-    store.flush();
 }
 
-CareerAdvance AdvanceCareer() {
-    // The kitchen keeps the three globals on the played date; a position that is none (a scene
-    // built by hand) is taken as the date its day of the year names, where the kitchen filed it.
-    const CareerAdvance a = NextWorkingDate(RepairedCareerPosition({WhichMonth, WhichDate, WhichDay}));
-    WhichMonth = a.next.month;
-    WhichDate = a.next.date;
-    WhichDay = a.next.day;
-    StoreCareerAdvance(a);
-    return a;
+namespace {
+
+// The date the kitchen played, as the three globals name it; a position that is none (a scene
+// built by hand) is taken as the date its day of the year names, where the kitchen filed it.
+CareerPosition PlayedDate() { return RepairedCareerPosition({WhichMonth, WhichDate, WhichDay}); }
+
+}  // namespace
+
+CareerDayEnd StoreCareerDay() {
+    CareerDayEnd end;
+    end.won = SCORE >= TotalTaskMoney;
+    end.recordKept = !writeDayRecord(WhichMonth, WhichDate);
+    const CareerPosition played = PlayedDate();
+    end.replay = played.day < StoredCareerPosition().day;
+    if (end.won && !end.replay) {
+        end.advance = NextWorkingDate(played);
+        WhichMonth = end.advance->next.month;
+        WhichDate = end.advance->next.date;
+        WhichDay = end.advance->next.day;
+        StoreCareerAdvance(*end.advance);
+    }
+    engine::store().flush();
+    CareerDayReachedNothing = end.won && (end.replay || (end.advance && end.advance->step == CareerStep::YearEnd));
+    return end;
 }

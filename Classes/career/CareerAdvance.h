@@ -1,8 +1,11 @@
 // The career advance after a successful day: the next working date of the calendar and how it
-// is stored. The arithmetic is one pure function (NextWorkingDate); StoreCareerAdvance writes
-// its result, the new position and the marks that reach it, as one commit. Builds on the
+// is stored. The arithmetic is one pure function (NextWorkingDate); StoreCareerDay stores the
+// day's record with the advance it earns, the new position and the marks that reach it, as one
+// commit. Builds on the
 // calendar rules (app/CalendarRules.h) and the key names (app/StoredKeys.h).
 #pragma once
+
+#include <optional>
 
 #include "app/CalendarRules.h"
 
@@ -23,16 +26,30 @@ struct CareerAdvance {
 // an earlier date leads to the date after it). Pure: reads and writes nothing.
 CareerAdvance NextWorkingDate(CareerPosition played);
 
-// Stores an advance, every group in one commit (a kill leaves the old career or the new one):
+// Writes an advance (the store's writes only; the caller flushes, StoreCareerDay):
 //   NextMonth:     "WhichDay", "WhichMonth", "WhichDate", DateFill (month, 1), TapDateData (month, 0);
 //   OverRestDate:  "WhichDay", "WhichDate", "WhichMonth", DateFill (month, date), log "X:%d",
 //                  TapDateData (month, date - 1);
 //   NextDate:      "WhichDate", "WhichDay", "WhichMonth", then the same two marks and log;
-//   YearEnd:       "WhichMonth", "WhichDate", "WhichDay" of December 31 (already reached);
-// then one flush. "WhichMonth" is written every time, so that the stored month always goes with
-// the stored date, also after a replay of a date in an earlier month.
+//   YearEnd:       "WhichMonth", "WhichDate", "WhichDay" of December 31 (already reached).
+// "WhichMonth" is written every time, so that the stored month always goes with the stored date.
 void StoreCareerAdvance(const CareerAdvance& advance);
 
-// The results screen's advance: NextWorkingDate on (WhichMonth, WhichDate, WhichDay), the
-// globals set to the new position, then StoreCareerAdvance. Returns the advance.
-CareerAdvance AdvanceCareer();
+// What the end of a career day stored.
+struct CareerDayEnd {
+    bool won = false;          // SCORE reached TotalTaskMoney
+    bool recordKept = false;   // the date's stored record was better: the day's own was not stored
+    bool replay = false;       // the day was a date before the career's own: it reached nothing new
+    std::optional<CareerAdvance> advance;  // the advance stored, for a won day of the career's own date
+};
+
+// The end of a career day at 00:00, after the kitchen has set TotalGetMoney and WhichDate: the
+// day's record (writeDayRecord: the date keeps its best day) and, for a won day on the
+// career's own date, the advance to the next working date (the globals move to it), all in
+// ONE commit: a game killed at any moment reopens on the career before the day or on the whole
+// won day, never on a won record with the career still before it. The career's position is
+// its furthest date and never moves back: a won replay of an earlier date stores its record
+// (when it is the date's best) and leaves the position, and the globals, where they are.
+// Sets CareerDayReachedNothing for the results screen.
+CareerDayEnd StoreCareerDay();
+

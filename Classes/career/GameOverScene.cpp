@@ -9,7 +9,6 @@
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
 #include "career/CalendarScene.h"
-#include "career/CareerAdvance.h"
 #include "engine/engine.h"
 #include "menus/LavelScreen.h"
 #include "menus/ModeScenes.h"
@@ -57,10 +56,11 @@ bool GameOverScene::isSuccess() { return SCORE >= TotalTaskMoney; }
 bool GameOverScene::init() {
     if (!Layer::init()) return false;
 
-    // A won career day advances the career as soon as its results are built, so that the win
-    // is stored whatever the player does next: a button, closing the window, the app killed.
+    // A won career day has already advanced the career, with its record, at 00:00: the win is
+    // stored whatever the player does next. A won day that reached no new date leads on to the
+    // calendar.
     const bool success = isSuccess();
-    if (WhichGames == 1 && success) yearDone = AdvanceCareer().step == CareerStep::YearEnd;
+    toCalendar = WhichGames == 1 && CareerDayReachedNothing;
 
     NativeInterface::IsInPlayArea(false);
     NativeInterface::AddAdMobInterstitial();
@@ -129,8 +129,9 @@ void GameOverScene::buttonAction(engine::MenuItem* sender) {
         next = LavelScreen::createScene();
     } else if (sender->getTag() == kNextOrRetryTag) {
         if (WhichGames == 1) logStoredPosition("RESTART");
-        // After December 31 there is no next day: the calendar, where every date can be replayed.
-        next = yearDone ? CalendarScene::createScene() : NewSceneOfMode(WhichGames);
+        // After December 31 there is no next day, and a replay reached none: the calendar, on the
+        // career's own date, where every reached date can be played.
+        next = toCalendar ? CalendarScene::createScene() : NewSceneOfMode(WhichGames);
     }
     if (next) engine::director().replaceScene(next, engine::Transition::fade(kFade));
 }

@@ -1,8 +1,9 @@
 // GameOverScene — the results screen after a career day or a time-attack game. It judges the
 // game (SCORE against TotalTaskMoney; equal is a success), shows the nine tallies as the
 // kitchen left them, and offers home and next (success) or retry (failure). A successful career
-// day advances and stores the career position when the screen is built (CareerAdvance.h); the
-// buttons only lead on. Next after a won December 31 leads to the calendar.
+// day has advanced and stored the career position before the screen is built, with the day's
+// record (CareerAdvance.h); the buttons only lead on. Next after a won December 31, or after a
+// won replay of an earlier date, leads to the calendar.
 #pragma once
 
 #include "engine/label.h"
@@ -34,5 +35,5 @@ private:
     engine::MenuItemImage* nextOrRetryButton = nullptr;  // tag 1
     engine::Label* valueLabels[kValueCount] = {};      // the tallies, in the order of the value table
     engine::Sprite* signIcons[kValueCount] = {};       // tags 1..9
-    bool yearDone = false;                             // a won December 31: next opens the calendar
+    bool toCalendar = false;                           // a won day that reached no new date: next opens the calendar
 };

@@ -6,6 +6,7 @@
 #include "app/Progress.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
+#include "career/CareerAdvance.h"
 #include "engine/actions.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -111,6 +112,6 @@ void CareerModeScene::Progressbar(float) {
 void CareerModeScene::GameoverCall(float) {
     TotalGetMoney = SCORE;
     WhichDate = DateFromDay(WhichDay, WhichDate);
-    writeDayRecord(WhichMonth, WhichDate);
+    StoreCareerDay();  // the record and the advance it earns, one commit
     LeaveForResults();
 }

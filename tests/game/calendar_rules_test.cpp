@@ -92,7 +92,7 @@ TEST(StoredKeys, PerDayKeysPutTheMonthFirstAndTheDateSecond) {
 
 class DayRecordTest : public gametest::GameTest {};
 
-TEST_F(DayRecordTest, WriteDayRecordStoresTheNineTalliesInOrderInOneCommit) {
+TEST_F(DayRecordTest, WriteDayRecordStoresTheNineTalliesInOrder) {
     TotalMixburgerDrink = 11;
     TotalMoney = 220;
     TotalBurger = 7;
@@ -110,8 +110,35 @@ TEST_F(DayRecordTest, WriteDayRecordStoresTheNineTalliesInOrderInOneCommit) {
     EXPECT_EQ(ops, (std::vector<std::string>{
                        "TotalMixburgerDrink_4_16=11", "TotalMoney_4_16=220", "TotalBurger_4_16=7",
                        "TotalPopkon_4_16=3", "TotalDrink_4_16=2", "TotalIceCream_4_16=4", "TotalGetMoney_4_16=180",
-                       "TotalCoin_4_16=33", "TotalTaskMoney_4_16=120", "flush"}));
+                       "TotalCoin_4_16=33", "TotalTaskMoney_4_16=120"}))
+        << "the day's end flushes the record with the advance it earns";
     for (const json& e : storeSets()) EXPECT_EQ(e["type"], "int") << e.dump();
+}
+
+// A date keeps its best day by earnings: a day that earns less leaves the stored record whole.
+TEST_F(DayRecordTest, ADateKeepsItsBestDay) {
+    struct Case {
+        int stored;  // earnings stored before, -1 none
+        int earned;
+        bool written;
+    };
+    const Case cases[] = {{-1, 0, true}, {219, 200, false}, {410, 0, false}, {200, 200, true}, {200, 219, true}};
+    int date = 0;  // a date of its own for each case
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", earned " + std::to_string(c.earned));
+        ++date;
+        const std::string key = "TotalGetMoney_6_" + std::to_string(date);
+        if (c.stored >= 0) {
+            engine::store().setIntegerForKey(key, c.stored);
+            engine::store().setIntegerForKey("TotalMixburgerDrink_6_" + std::to_string(date), 99);
+        }
+        TotalGetMoney = c.earned;
+        TotalMixburgerDrink = 7;
+        EXPECT_EQ(writeDayRecord(6, date), c.written);
+        EXPECT_EQ(engine::store().getIntegerForKey(key), c.written ? c.earned : c.stored);
+        EXPECT_EQ(engine::store().getIntegerForKey("TotalMixburgerDrink_6_" + std::to_string(date)), c.written ? 7 : 99)
+            << "the record is kept or replaced whole";
+    }
 }
 
 TEST_F(DayRecordTest, ReadDayRecordReadsTheStoredTallies) {

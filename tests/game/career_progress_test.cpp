@@ -205,10 +205,12 @@ TEST_F(CareerProgress, PagingToAnotherMonthAndLeavingReachesNothing) {
     EXPECT_EQ(stored(), (Position{1, 1, 1}));
 }
 
-// 2. The career stands on March 5; January 10 is replayed and won. The career then stands on
-// January 11, in January: no date of March is reached on the way, and next plays January 11.
-TEST_F(CareerProgress, AWonReplayOfAnEarlierMonthLeadsToTheDateAfterIt) {
+// 2. The career stands on March 5; January 10 is replayed and won. The career's position is its
+// furthest date: it stays on March 5, with its circle, and no date after January 10 gains
+// anything. Next leads to the calendar, on March 5, and the next launch agrees.
+TEST_F(CareerProgress, AWonReplayOfAnEarlierMonthLeavesTheCareerWhereItStands) {
     launchOn([](engine::SettingsStore& s) { careerAt(s, 3, 5); });
+    const std::vector<std::string> marks = reachedDates();
     CalendarScene* cal = openCalendar();
     press(cal, CalendarScene::kPreviousMonthTag);
     press(cal, CalendarScene::kPreviousMonthTag);
@@ -217,22 +219,63 @@ TEST_F(CareerProgress, AWonReplayOfAnEarlierMonthLeadsToTheDateAfterIt) {
     press(cal, CalendarScene::kPlayTag);
     finishTheDay(kWin);
 
-    EXPECT_EQ(stored(), (Position{1, 11, 11}));
-    EXPECT_FALSE(reached(3, 11));
+    EXPECT_EQ(stored(), (Position{3, 5, 67}));
+    EXPECT_EQ(onDisk(), (Position{3, 5, 67}));
+    EXPECT_EQ(reachedDates(), marks) << "a replay reaches nothing and takes nothing away";
+    EXPECT_EQ(engine::store().getIntegerForKey("TotalGetMoney_1_10"), kWin.score) << "the replay's record is kept";
+    EXPECT_FALSE(engine::store().getBoolForKey("TapDateData_3_5"));
     tapPicture("pass_btn_next.png", 0);
+    waitFor("CalendarScene");
+    cal = runningLayer<CalendarScene>();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->getMonthName()->getString(), "MARCH");
+    EXPECT_EQ(circled(cal), 5);
+    EXPECT_EQ(panel(cal)[0], "67");
+    press(cal, CalendarScene::kPlayTag);
     waitFor("CareerModeScene");
-    EXPECT_EQ((Position{WhichMonth, WhichDate, WhichDay}), (Position{1, 11, 11}));
-    EXPECT_EQ(TotalTaskMoney, 110);
+    EXPECT_EQ((Position{WhichMonth, WhichDate, WhichDay}), (Position{3, 5, 67}));
 
     // The next launch and the calendar agree.
     restart();
     ASSERT_TRUE(launch());
-    EXPECT_EQ((Position{WhichMonth, WhichDate, WhichDay}), (Position{1, 11, 11}));
+    EXPECT_EQ((Position{WhichMonth, WhichDate, WhichDay}), (Position{3, 5, 67}));
     cal = openCalendar();
-    EXPECT_EQ(cal->getMonthName()->getString(), "JANUARY");
-    EXPECT_EQ(circled(cal), 11);
-    EXPECT_FALSE(reached(3, 11));
-    EXPECT_TRUE(reached(3, 5)) << "a replay takes no reached date away";
+    EXPECT_EQ(cal->getMonthName()->getString(), "MARCH");
+    EXPECT_EQ(circled(cal), 5);
+    EXPECT_EQ(reachedDates(), marks);
+}
+
+// 2b. A date keeps its best day. January 1 was won with 219; a weaker win (200) and then a lost
+// replay (0) each show their own figures on the results screen, and the calendar still shows
+// 219 on January 1's panel. The career stands on January 3 all along.
+TEST_F(CareerProgress, AWeakerReplayLeavesTheBetterRecord) {
+    launchOn([](engine::SettingsStore& s) {
+        careerAt(s, 1, 3);
+        for (const auto& [key, value] : std::vector<std::pair<const char*, int>>{
+                 {"TotalMixburgerDrink_1_1", 30}, {"TotalBurger_1_1", 30}, {"TotalMoney_1_1", 150},
+                 {"TotalCoin_1_1", 110}, {"TotalGetMoney_1_1", 219}, {"TotalTaskMoney_1_1", 100}})
+            s.setIntegerForKey(key, value);
+    });
+    const std::vector<std::string> best{"1", "100", "30", "30", "0", "0", "0", "150", "110", "219"};
+    for (const Tallies& replay : {Tallies{28, 28, 0, 0, 0, 140, 100, 200}, Tallies{}}) {
+        SCOPED_TRACE("a replay earning " + std::to_string(replay.score));
+        CalendarScene* cal = openCalendar();
+        tapDate(cal, 1, 1);
+        EXPECT_EQ(panel(cal), best);
+        press(cal, CalendarScene::kPlayTag);
+        finishTheDay(replay);
+        EXPECT_EQ(TotalGetMoney, replay.score) << "the results show the replay's own day";
+        EXPECT_EQ(TotalMixburgerDrink, replay.orders);
+        EXPECT_EQ(engine::store().getIntegerForKey("TotalGetMoney_1_1"), 219);
+        EXPECT_EQ(engine::store().getIntegerForKey("TotalMixburgerDrink_1_1"), 30) << "the record is kept whole";
+        EXPECT_EQ(stored(), (Position{1, 3, 3}));
+        tapPicture("btn_home.png", 0);
+        waitFor("LavelScreen");
+    }
+    CalendarScene* cal = openCalendar();
+    EXPECT_EQ(circled(cal), 3);
+    tapDate(cal, 1, 1);
+    EXPECT_EQ(panel(cal), best);
 }
 
 // 3. What a launch loads from the positions stores hold: its own when it is one, else the date

@@ -172,11 +172,13 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
         EXPECT_EQ(runningLayer<GameOverScene>() != nullptr, row.results);
         EXPECT_EQ(runningLayer<LavelScreen>(), nullptr);
         if (row.results) {
-            // The day's record is stored under its date, with what was served.
-            bool recorded = false;
-            for (const auto& s : storeSets())
-                recorded |= s["key"] == "TotalMixburgerDrink_1_3" && s["value"] == row.paid;
-            EXPECT_TRUE(recorded);
+            // The day's record is stored under its date, with what was served, unless an earlier
+            // row left the date a better day.
+            const int best = engine::store().getIntegerForKey("TotalGetMoney_1_3", -1);
+            EXPECT_GE(best, TotalGetMoney);
+            if (best == TotalGetMoney) {
+                EXPECT_EQ(engine::store().getIntegerForKey("TotalMixburgerDrink_1_3"), row.paid);
+            }
         } else {
             // The next order is up and buildable from a clean plate, with its one arrow.
             CareerModeScene* now = runningLayer<CareerModeScene>();

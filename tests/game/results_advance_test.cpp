@@ -1,5 +1,5 @@
 // The career advance after a successful day: the next working date and the exact store writes,
-// one commit for the position and the marks that reach it.
+// one commit for the day's record, the position and the marks that reach it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,17 +40,17 @@ const AdvanceCase kCases[] = {
     // The year does not wrap: December 31 is its last day, and the career stays on it.
     {"December31EndsTheYear", {12, 31, 372}, {12, 31, 372}, CareerStep::YearEnd,
      {"WhichMonth=12", "WhichDate=31", "WhichDay=372", "flush"}, nullptr},
-    // A replay of a date in an earlier month leads to the date after it, in its own month.
-    {"ReplayOfJanuary10", {1, 10, 10}, {1, 11, 11}, CareerStep::NextDate,
-     {"WhichDate=11", "WhichDay=11", "WhichMonth=1", "DateFill_1_11=true", "TapDateData_1_10=true", "flush"}, "X:10"},
 };
 
 class CareerAdvanceTest : public gametest::GameTest, public ::testing::WithParamInterface<AdvanceCase> {
 protected:
+    // The writes of the career's position and marks, and the flushes (the day's record is
+    // written before them, in the same commit).
     std::vector<std::string> writes() const {
         std::vector<std::string> out;
         for (const auto& e : eventsOfKind("store"))
-            out.push_back(e["op"] == "flush" ? std::string("flush")
+            if (e["op"] == "flush" || e["key"].get<std::string>().rfind("Total", 0) != 0)
+                out.push_back(e["op"] == "flush" ? std::string("flush")
                                              : e["key"].get<std::string>() + "=" + e["value"].dump());
         return out;
     }
@@ -65,8 +65,15 @@ TEST_P(CareerAdvanceTest, NextWorkingDateAndItsWrites) {
     WhichMonth = c.played.month;
     WhichDate = c.played.date;
     WhichDay = c.played.day;
+    engine::store().setIntegerForKey("WhichMonth", c.played.month);  // the career's own date
+    engine::store().setIntegerForKey("WhichDate", c.played.date);
+    engine::store().setIntegerForKey("WhichDay", c.played.day);
+    SCORE = TotalGetMoney = TotalTaskMoney = 120;
     clearEvents();
-    AdvanceCareer();
+    const CareerDayEnd end = StoreCareerDay();
+    EXPECT_TRUE(end.won);
+    EXPECT_FALSE(end.replay);
+    EXPECT_EQ(CareerDayReachedNothing, c.step == CareerStep::YearEnd);
     EXPECT_EQ((CareerPosition{WhichMonth, WhichDate, WhichDay}), c.next)
         << WhichMonth << "/" << WhichDate << " day " << WhichDay;
     EXPECT_EQ(writes(), c.writes);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "career/CareerAdvance.h"
 #include "career/GameOverScene.h"
 #include "engine/inspect.h"
 #include "game_fixture.h"
@@ -69,6 +70,8 @@ protected:
         engine::store().setIntegerForKey("WhichDate", date);
         engine::store().setIntegerForKey("WhichDay", day);
     }
+    // A career day on the career's own date that ended with `score`: the kitchen's end of day
+    // (the record and, when won, the advance) has run, as it does before its results open.
     void playedCareerDay(int month, int date, int day, int score, int target) {
         WhichGames = 1;
         WhichMonth = month;
@@ -76,8 +79,10 @@ protected:
         WhichDay = day;
         SCORE = TotalGetMoney = score;
         TotalTaskMoney = target;
-        storePosition(month, date, day);
+        if (storePosition(month, date, day); lagBehind) engine::store().setIntegerForKey("WhichMonth", month - 1);
+        StoreCareerDay();
     }
+    bool lagBehind = false;  // the stored month lags behind the stored date (older builds)
 };
 
 TEST_F(ResultsScreenTest, ScoreEqualToTargetIsASuccessWithItsValuesShown) {
@@ -134,14 +139,17 @@ TEST_F(ResultsScreenTest, FailedCareerDayRetriesTheSameDateAndStoresNothing) {
     EXPECT_EQ(eventsOfKind("scene").front()["duration"], 0.5);
 }
 
-// The advance is stored when the screen is built; the buttons only lead on, so that pressing
-// next twice in one frame still advances the career once.
-TEST_F(ResultsScreenTest, CareerSuccessAdvancesWhenBuiltAndNextOnlyLeadsOn) {
+// The advance is stored with the day's end, before the screen is built; the buttons only lead
+// on, so that pressing next twice in one frame still advances the career once.
+TEST_F(ResultsScreenTest, CareerSuccessAdvancesBeforeTheScreenAndNextOnlyLeadsOn) {
+    clearEvents();
     playedCareerDay(5, 31, 155, 140, 140);
+    EXPECT_EQ(careerWrites(), (std::vector<std::string>{"WhichMonth", "WhichDate", "WhichDay", "WhichDay", "WhichMonth",
+                                                        "WhichDate", "DateFill_6_1", "TapDateData_6_0"}))
+        << "the career standing on May 31, then the advance";
     clearEvents();
     GameOverScene* layer = open();
-    EXPECT_EQ(careerWrites(),
-              (std::vector<std::string>{"WhichDay", "WhichMonth", "WhichDate", "DateFill_6_1", "TapDateData_6_0"}));
+    EXPECT_TRUE(careerWrites().empty()) << "the screen itself stores nothing";
     EXPECT_EQ(careerPosition(), (Position{6, 1, 156}));
     EXPECT_EQ(engine::store().getIntegerForKey("WhichMonth"), 6);
     EXPECT_EQ(engine::store().getIntegerForKey("WhichDate"), 1);
@@ -167,8 +175,8 @@ TEST_F(ResultsScreenTest, CareerSuccessAdvancesWhenBuiltAndNextOnlyLeadsOn) {
 }
 
 TEST_F(ResultsScreenTest, HomeAfterACareerSuccessLeadsHomeFromTheAdvancedPosition) {
+    lagBehind = true;
     playedCareerDay(3, 6, 68, 150, 100);
-    engine::store().setIntegerForKey("WhichMonth", 2);  // a stored month that lags behind
     GameOverScene* layer = open();
     clearEvents();
     tap(centreOf(button(layer, GameOverScene::kHomeTag)));

@@ -1,14 +1,16 @@
 // The settings store under the whole game: the game killed at random moments while it plays,
 // and a disk that fills up in the middle of a flush.
 //
-// Both games run the bot player in a forked child on a real SQLite file. The child reports every
+// Every game runs the bot player in a forked child on a real SQLite file. The child reports every
 // commit through a pipe: a small SQLite VFS over the default one sees the rollback journal
 // deleted (the moment a transaction commits in journal_mode DELETE) and sends a fingerprint of
 // the store's content just before ("P", in flight) and after ("C", committed). A journal is
 // also deleted after a rollback; then the database file's change counter (bytes 24..27 of its
 // header, raised by every commit) is where it was when the journal was opened ("R").
 // After the child dies the parent reopens the file: it must hold exactly the last committed
-// state, or the one that was in flight when the kill landed, never anything else.
+// state, or the one that was in flight when the kill landed, never anything else; and what it
+// holds must be one career (a won day's record never without the advance it earned). In step
+// with the parent, the child waits at each commit, so that a kill can land exactly there.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,6 +42,8 @@ struct Message {
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs shim;
 int pipeFd = -1;
+int goOnFd = -1;  // in step with the parent: a byte from it before going on after a 'P' or 'C'
+
 bool ready = false;  // set once the game's runtime (and its store) exists
 long long counterAtBegin = -1;  // the database's change counter when the journal was opened
 
@@ -63,6 +67,8 @@ void send(char phase, std::uint64_t state) {
     m.phase = phase;
     m.state = state;
     if (::write(pipeFd, &m, sizeof m) != sizeof m) ::_exit(3);
+    char go = 0;
+    if (goOnFd >= 0 && (phase == 'P' || phase == 'C') && ::read(goOnFd, &go, 1) != 1) goOnFd = -1;
 }
 
 int deleteFile(sqlite3_vfs*, const char* name, int syncDir) {
@@ -87,7 +93,7 @@ int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     return real->xOpen(real, name, file, flags, outFlags);
 }
 
-void install(int fd) {
+void install(int fd, int goOn = -1) {
     real = sqlite3_vfs_find(nullptr);
     shim = *real;
     shim.zName = "grillvane-commit-reporter";
@@ -95,6 +101,7 @@ void install(int fd) {
     shim.xOpen = openFile;
     sqlite3_vfs_register(&shim, 1);
     pipeFd = fd;
+    goOnFd = goOn;
 }
 
 }  // namespace commits
@@ -138,16 +145,46 @@ std::uint64_t storedState(const std::string& path) {
     return fingerprint(s.entries());
 }
 
+std::string dayKey(const char* format, int month, int date) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, format, month, date);
+    return buf;
+}
+
+// What a store must hold whenever the game may die: one career. The stored position is a
+// reached date; and every date whose stored record is a won day has the advance it earned: the
+// next working date reached and the position on it or beyond. Empty when it holds; else what
+// is wrong.
+std::string careerIncoherence(const std::string& path) {
+    engine::SettingsStore s(path);
+    if (!s.contains("WhichDay")) return s.entries().empty() ? "" : "a store without a career position";
+    const bot::CareerDate at{s.getIntegerForKey("WhichMonth"), s.getIntegerForKey("WhichDate"), s.getIntegerForKey("WhichDay")};
+    if (!s.getBoolForKey(dayKey("DateFill_%d_%d", at.month, at.date))) return "the stored position " + at.str() + " is not reached";
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= 31; ++d) {
+            const std::string earned = dayKey("TotalGetMoney_%d_%d", m, d);
+            if (!s.contains(earned) || s.getIntegerForKey(earned) < s.getIntegerForKey(dayKey("TotalTaskMoney_%d_%d", m, d), 1))
+                continue;
+            const bot::CareerDate won{m, d, 31 * (m - 1) + d};
+            const bot::CareerDate next = bot::nextAfterWin(won);
+            if (!s.getBoolForKey(dayKey("DateFill_%d_%d", next.month, next.date)) || at.day < next.day)
+                return "the record of " + won.str() + " is a won day, but the career stands on " + at.str() +
+                       (s.getBoolForKey(dayKey("DateFill_%d_%d", next.month, next.date)) ? "" : " and " + next.str() + " is not reached");
+        }
+    return "";
+}
+
 // A game played by the bot in a forked child, reporting its commits on `fd`; never returns.
 [[noreturn]] void playInChild(int fd, const std::string& dataDir, std::uint64_t seed,
-                              const std::function<void(int, const std::string&)>& onDay = {}) {
-    commits::install(fd);
+                              const std::function<void(int, const std::string&)>& onDay = {}, int goOnFd = -1,
+                              int days = 1000) {
+    commits::install(fd, goOnFd);
     bot::Options o;
     o.dataDir = dataDir;
     o.seed = seed;
     o.resume = true;
-    o.careerDays = 1000;
-    o.loseEvery = 5;
+    o.careerDays = days;
+    o.loseEvery = days < 5 ? 0 : 5;
     o.calendarEvery = 3;
     o.replayEvery = 0;
     o.pauseEvery = 0;
@@ -223,6 +260,7 @@ TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
         EXPECT_TRUE(now == heard.committed || (inFlight && now == *heard.inFlight))
             << "the reopened store holds neither the last committed state nor the one in flight";
         if (inFlight && now == *heard.inFlight) ++landedOnInFlight;
+        EXPECT_EQ(careerIncoherence(file), "");
         EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.corrupt").empty()) << "a killed game left a store taken for corrupt";
         last = now;
     }
@@ -260,6 +298,88 @@ TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
     const bot::Report r = player.run();
     EXPECT_TRUE(r.failures.empty()) << r.failures.front();
     EXPECT_EQ(r.daysWon, 2);
+}
+
+// A fresh install plays its first day, January 1, and wins it; the game is killed at each commit
+// of the whole game in turn, just before it lands (the journal still there) and just after. The
+// store it leaves always holds one career: before the day, or the whole won day (its record,
+// January 2 reached and the career on it), never the record of a won day on a career that has
+// not moved.
+TEST(StoreFaults, AWonDayKilledAtAnyCommitIsWholeOrNotThere) {
+    struct Child {
+        pid_t pid = -1;
+        int messages = -1, goOn = -1;
+    };
+    auto start = [](const std::string& data) {
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0) std::abort();
+        Child c;
+        c.pid = ::fork();
+        if (c.pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            playInChild(up[1], data, 5, {}, down[0], 1);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        c.messages = up[0];
+        c.goOn = down[1];
+        return c;
+    };
+    auto finish = [](Child& c, bool kill) {
+        if (kill) ::kill(c.pid, SIGKILL);
+        ::close(c.goOn);
+        int status = 0;
+        ::waitpid(c.pid, &status, 0);
+        ::close(c.messages);
+        return status;
+    };
+
+    // Once through to the end: how many commits the game makes.
+    int commitsMade = 0;
+    bool won = false;
+    {
+        TempDir dir("whole-day");
+        const std::string data = dir.str("data");
+        fs::create_directories(data);
+        Child c = start(data);
+        commits::Message m{};
+        while (readMessage(c.messages, m, 30000)) {
+            commitsMade += m.phase == 'C';
+            if (m.phase == 'P' || m.phase == 'C') (void)!::write(c.goOn, "g", 1);
+        }
+        const int status = finish(c, false);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game did not play its day to the end: " << status;
+        engine::SettingsStore s(data + "/settings.sqlite");
+        won = s.getIntegerForKey("WhichDate") == 2 && s.getIntegerForKey("TotalGetMoney_1_1") >= 100;
+        EXPECT_EQ(careerIncoherence(data + "/settings.sqlite"), "");
+    }
+    ASSERT_TRUE(won) << "January 1 was not won";
+    ASSERT_GE(commitsMade, 3) << "the first run, the calendar and the day's end at the least";
+
+    for (int n = 1; n <= commitsMade; ++n)
+        for (const char phase : {'P', 'C'}) {
+            SCOPED_TRACE("killed at commit " + std::to_string(n) + (phase == 'P' ? ", before it lands" : ", after it"));
+            TempDir dir("whole-day-" + std::to_string(n) + phase);
+            const std::string data = dir.str("data");
+            fs::create_directories(data);
+            Child c = start(data);
+            commits::Message m{};
+            int seen = 0;
+            bool killed = false;
+            while (!killed && readMessage(c.messages, m, 30000)) {
+                if (m.phase != 'P' && m.phase != 'C') continue;
+                if (m.phase == phase && ++seen == n) {
+                    killed = true;  // the child waits for a word that never comes
+                    break;
+                }
+                (void)!::write(c.goOn, "g", 1);
+            }
+            ASSERT_TRUE(killed) << "the game made fewer commits this time";
+            const int status = finish(c, true);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            EXPECT_EQ(careerIncoherence(data + "/settings.sqlite"), "");
+        }
 }
 
 // The disk fills up while the game plays (the file size limit of the process stands in for it,
@@ -351,7 +471,7 @@ TEST_P(StoreFullDisk, LosesNothingFlushedBefore) {
         for (int d = 1; d <= 31; ++d) records += again.contains("TotalGetMoney_1_" + std::to_string(d));
         EXPECT_GE(records, 2) << "the days played before the disk filled keep their records";
     }
-    EXPECT_GT(heard.commits, 5) << "the game played and wrote its days (the first run, two days and their advances at the least)";
+    EXPECT_GT(heard.commits, 3) << "the game played and wrote its days (the first run, a calendar and two days at the least)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreFullDisk,

@@ -141,6 +141,8 @@ struct Player::Day {
     int target = 0;
     bool lose = false;
     int served = 0;
+    bool hadRecord = false;  // the date had a stored record when its kitchen opened
+    int before[9] = {};      // that record, in the order of the results screen
 };
 
 Player::Player(Options options) : options_(std::move(options)) {
@@ -179,6 +181,16 @@ void Player::frame() {
     runner_->frame();
     for (const std::string& broken : kitchenWatch_.afterFrame(runtime_->director().getRunningScene(), desktop::kFrameSeconds))
         fail(screen() + " at " + std::to_string(runtime_->time()) + " s", broken);
+    watchProgress("", false);
+}
+
+void Player::watchProgress(const std::string& where, bool everyDate) {
+    const engine::SettingsStore& store = runtime_->store();
+    const std::vector<std::string> broken =
+        everyDate ? progressWatch_.everyRecord(store) : progressWatch_.afterFrame(store, WhichMonth, WhichDate);
+    if (broken.empty()) return;
+    const std::string at = where.empty() ? screen() + " at " + std::to_string(runtime_->time()) + " s" : where;
+    for (const std::string& b : broken) fail(at, b);
 }
 
 void Player::wait(double seconds) {
@@ -325,6 +337,7 @@ void Player::checkReachedDates(const std::string& where) {
 // The rule every step keeps: the stored position is one real, reached position, and no date is
 // reached that was not won into (or reached before the walk began).
 void Player::checkCareerRule(const std::string& where) {
+    watchProgress(where, true);
     const engine::SettingsStore& s = runtime_->store();
     const CareerDate stored{s.getIntegerForKey("WhichMonth"), s.getIntegerForKey("WhichDate"), s.getIntegerForKey("WhichDay")};
     if (!isCareerPosition(stored)) fail(where, "the stored position " + stored.str() + " is no working date of the year");
@@ -425,10 +438,14 @@ void Player::openCalendar() {
 }
 
 std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
-    // The working date before the current one, in the same month.
-    int before = position_.date - 1;
-    if (isRestDate(before)) --before;
-    if (before < 1 || position_.date == 1) return std::nullopt;
+    // A working date before the current one, in the same month: the one just before, or one or
+    // two working dates further back, in turn.
+    int before = position_.date;
+    for (int back = 1 + report_.replays % 3; back > 0 && before > 1; --back) {
+        --before;
+        if (isRestDate(before)) --before;
+    }
+    if (before < 1 || before == position_.date) return std::nullopt;
     const Json* layer = layerOf(calendar);
     const Json* month = layer ? shownMonthLayer(*layer) : nullptr;
     if (!month) return std::nullopt;
@@ -470,6 +487,9 @@ Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool p
     checkKitchenStart(*layer, day.target, careerClockSeconds(day.target), where);
     checkCareerRule(where + " start");
     targetInMemory_ = day.target;
+    const engine::SettingsStore& store = runtime_->store();
+    day.hadRecord = store.contains(key(kResultRows[kEarned].keyFormat, day.date.month, day.date.date));
+    for (int i = 0; i < 9; ++i) day.before[i] = store.getIntegerForKey(key(kResultRows[i].keyFormat, day.date.month, day.date.date));
     if (pause) {
         wait(2.0);
         pauseAndResume(where);
@@ -567,11 +587,14 @@ bool Player::checkResults(const Day& day) {
         if (shown[i] < 0) fail(where, std::string(kResultRows[i].name) + " is negative");
     }
     const engine::SettingsStore& store = runtime_->store();
+    // A date keeps its best day by earnings: the day shown, unless the date had a better one.
+    const bool best = !day.hadRecord || shown[kEarned] >= day.before[kEarned];
     for (int i = 0; i < 9; ++i) {
         const std::string k = key(kResultRows[i].keyFormat, day.date.month, day.date.date);
-        if (!store.contains(k) || store.getIntegerForKey(k) != shown[i])
+        const int expected = best ? shown[i] : day.before[i];
+        if (!store.contains(k) || store.getIntegerForKey(k) != expected)
             fail(where, k + " stored " + (store.contains(k) ? std::to_string(store.getIntegerForKey(k)) : "nothing") +
-                            ", the screen showed " + std::to_string(shown[i]));
+                            (best ? ", the screen showed " : ", the date's better day had ") + std::to_string(expected));
     }
     if (shown[kTarget] != day.target) fail(where, "the target shown is " + std::to_string(shown[kTarget]) + ", not " + std::to_string(day.target));
     if (shown[kEarned] != SCORE) fail(where, "the money earned is not the day's score");
@@ -593,8 +616,9 @@ bool Player::checkResults(const Day& day) {
     if (day.date.day < 2 && shown[kPopcorn] + shown[kDrinks] + shown[kIceCreams] > 0) fail(where, "day 1 served a side");
     if (day.date.day <= 6 && shown[kDrinks] > 0) fail(where, "a drink was ordered before day 7");
     if (day.date.day <= 70 && shown[kIceCreams] > 0) fail(where, "an ice cream was ordered before day 71");
-    // A won day is stored as soon as its results show, before any button; a lost one moves nothing.
-    const CareerDate expected = success ? nextAfterWin(day.date) : position_;
+    // A won day is stored as soon as its results show, before any button; a lost one moves
+    // nothing, and neither does a replay of an earlier date: the career is its furthest date.
+    const CareerDate expected = success && day.date == position_ ? nextAfterWin(day.date) : position_;
     if (!(CareerDate{store.getIntegerForKey("WhichMonth"), store.getIntegerForKey("WhichDate"), store.getIntegerForKey("WhichDay")} == expected))
         fail(where, "the stored position on the results screen is not " + expected.str());
     return success;
@@ -621,15 +645,17 @@ void Player::playCareer() {
         ++report_.daysPlayed;
         const bool won = checkResults(day);
         won ? ++report_.daysWon : ++report_.daysLost;
-        // A won day moves the stored position to the next working date as its results show.
-        const bool replayed = !(day.date == position_) && won;
+        // A won day of the career's own date moves the stored position to the next working date
+        // as its results show; a won replay of an earlier date leaves it where it is.
+        const bool replayed = !(day.date == position_);
+        const bool yearEnd = day.date.month == 12 && day.date.date == 31;  // no new date to mark
         if (won) {
-            if (replayed && !(nextAfterWin(day.date) == position_))
-                fail("replay of " + day.date.str(), "a replay that does not lead back to " + position_.str());
             replaying.reset();
-            position_ = nextAfterWin(day.date);
-            reached_.insert({position_.month, position_.date});
-            if (day.date.month == 12 && day.date.date == 31) report_.yearDone = true;
+            if (!replayed) {
+                position_ = nextAfterWin(day.date);
+                reached_.insert({position_.month, position_.date});
+                if (yearEnd) report_.yearDone = true;
+            }
         }
         checkCareerRule("results of " + day.date.str());
         if (options_.progress)
@@ -646,8 +672,7 @@ void Player::playCareer() {
         checkStoredPosition(where);
         checkReachedDates(where);
         checkCareerRule(where);
-        const bool yearEnd = day.date.month == 12 && day.date.date == 31;  // no new date to mark
-        if (won && !yearEnd && !runtime_->store().getBoolForKey(key("TapDateData_%d_%d", position_.month, position_.date - 1)))
+        if (won && !yearEnd && !replayed && !runtime_->store().getBoolForKey(key("TapDateData_%d_%d", position_.month, position_.date - 1)))
             fail(where, "TapDateData of the date before the new one is not set");
         drainEvents(where);
 
@@ -662,11 +687,12 @@ void Player::playCareer() {
             waitForLayerOrFail("LavelScreen", "results home");
             if (last) break;
             openCalendar();
-        } else if (won && day.date.month == 12 && day.date.date == 31) {
-            // No day follows December 31: next leads to the calendar, on December 31.
-            const Json c = waitForLayerOrFail("CalendarScene", "next after December 31");
+        } else if (won && (yearEnd || replayed)) {
+            // No new day follows December 31 or a replay: next leads to the calendar, on the
+            // career's own date.
+            const Json c = waitForLayerOrFail("CalendarScene", "next after " + day.date.str());
             checkCalendar(c, position_);
-            checkCareerRule("the calendar after December 31");
+            checkCareerRule("the calendar after " + day.date.str());
         } else {
             waitForLayerOrFail("CareerModeScene", "results " + button);
         }

@@ -29,6 +29,7 @@
 
 #include "career_model.h"
 #include "kitchen_watch.h"
+#include "progress_watch.h"
 #include "scene_view.h"
 
 namespace engine {
@@ -131,6 +132,9 @@ private:
     // Serves every order the kitchen shows until it gives way to another scene; the orders built.
     int serveOrders(double limit, double nextOrderAfter);
     void drainEvents(const std::string& where);
+    // The stored career never goes back (progress_watch.h): after every frame for the date in
+    // play, at every step of the walk for every date. `where` "" names the screen and the time.
+    void watchProgress(const std::string& where, bool everyDate);
 
     void fail(const std::string& where, const std::string& what);
     std::string dayName() const;
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<desktop::ScriptRunner> runner_;
     double timeBeforeRuntime_ = 0;        // game seconds of the runtimes already gone
     KitchenWatch kitchenWatch_;           // the kitchen rules, checked after every frame
+    ProgressWatch progressWatch_;         // the stored career, checked after every frame
 
     // What the bot expects of the career.
     CareerDate position_;                 // the stored position
