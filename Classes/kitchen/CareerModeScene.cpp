@@ -110,6 +110,7 @@ void CareerModeScene::Progressbar(float) {
 }
 
 void CareerModeScene::GameoverCall(float) {
+    ServeCompletedOrder();
     TotalGetMoney = SCORE;
     WhichDate = DateFromDay(WhichDay, WhichDate);
     StoreCareerDay();  // the record and the advance it earns, one commit

@@ -391,7 +391,14 @@ void Kitchen::WrongTap() {
 void Kitchen::BeginServe() {
     orderActive = false;
     orderOpen = false;
+    servePending_ = true;
     Later("TaskComplit", 0.3f, &Kitchen::TaskComplit);
+}
+
+void Kitchen::ServeCompletedOrder() {
+    if (!servePending_) return;
+    unschedule("TaskComplit");
+    TaskComplit(0);
 }
 
 bool Kitchen::RequestPause() {
@@ -464,7 +471,10 @@ void Kitchen::ClearAway(Node* node, float seconds) { counter::slideOut(node, sec
 
 void Kitchen::TaskComplit(float) {
     orderActive = false;
-    if (dayOver) return;  // nothing is paid once the clock shows 00:00
+    // Only an order completed on the plate is served. It was completed before 00:00 (no tap
+    // counts after it), so it is paid even when its serve comes after.
+    if (!servePending_) return;
+    servePending_ = false;
 
     const Credit credit = CreditFor(orderKind, patienceLeft());
     SCORE += credit.score;

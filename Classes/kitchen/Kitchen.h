@@ -113,6 +113,10 @@ protected:
 
     // Shared parts of the modes' set-up and end of run.
     void ResetRun(int whichGames);                  // mode, score, tallies, counter tags
+    // The end of the run: an order completed before 00:00 whose serve is still on its way is
+    // served now, so that it is paid and counted with the run. Each mode's GameoverCall
+    // begins with it.
+    void ServeCompletedOrder();
     void LeaveForResults();                         // unschedules all, fades to the results
 
     // Wiggle of the guide arrow from where it stands now.
@@ -150,4 +154,5 @@ private:
     Rules rules_;
     engine::TouchListener* listener_ = nullptr;
     bool shown_ = false;                            // the fade-in is over
+    bool servePending_ = false;                     // an order is complete, its TaskComplit to come
 };

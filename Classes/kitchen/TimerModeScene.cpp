@@ -49,6 +49,7 @@ int TimerModeScene::drawShuffleSpan(int kind) {
 int TimerModeScene::drawSide() { return random(catalogue::kFirstSide, catalogue::kLastSide); }
 
 void TimerModeScene::GameoverCall(float) {
+    ServeCompletedOrder();  // its serve would come after the results: the last order is paid
     TotalGetMoney = SCORE;
     if (SCORE >= TotalTaskMoney) {
         TimerModeCount = SaturatedInt(TimerModeCount + 1LL);  // a count at its top stays there

@@ -1,6 +1,6 @@
 // The career kitchen's timing rules, tapped frame by frame: a complete order takes no more taps
-// until the next one shows, a time-out leaves a clean plate, nothing is paid after 00:00 and
-// the day ends once the clock got there; the patience bar pauses with the pause overlay and
+// until the next one shows, a time-out leaves a clean plate, the last order completed before
+// 00:00 is paid and nothing tapped after it, and the day ends once the clock got there; the patience bar pauses with the pause overlay and
 // starts when its order shows; and a replayed earlier date draws only orders its buttons can
 // build, however much later dates shuffled the filling pool before.
 #include <algorithm>
@@ -98,8 +98,8 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
         // The customer gives up; a bun in the 0.1 s before the next order does nothing, so the
         // next order's first filling before its bun buzzes, and that order is then built whole.
         {"bun in the gap after a time-out", 1, 1, 0, Anchor::TimeOut, {{1, 1}, {20, 2}, {40, kWhole}}, 1, 1, false},
-        // Built 0.1 s before 00:00: the serve would fall after it, so nothing is paid.
-        {"burger built just before 00:00", 3, 1, 1, Anchor::ClockOut, {{-8, 1}, {-7, 2}, {-6, 3}}, 0, 0, true},
+        // Built 0.1 s before 00:00: completed in time, so it is paid, though its serve falls after.
+        {"burger built just before 00:00", 3, 1, 1, Anchor::ClockOut, {{-8, 1}, {-7, 2}, {-6, 3}}, 1, 0, true},
         // A side served well before 00:00 is paid.
         {"side served 0.5 s before 00:00", 3, 2, 0, Anchor::ClockOut, {{-30, 1}}, 1, 0, true},
         // Pause and home within the last half second: the pause does not open, the day ends.
@@ -133,6 +133,7 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
         const int end = last + 120;
         int score = SCORE;
         int mostArrows = 0, paidAfterClockOut = 0, paidUnbuilt = 0;
+        bool clockOut = false, completeAtClockOut = false;  // the plate showed its order as the clock hit 00:00
         for (int f = 0; f <= end; ++f) {
             const bool kitchenUp = runningLayer<CareerModeScene>() == k;
             for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -153,10 +154,16 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
             }
             frames(1);
             if (runningLayer<CareerModeScene>() != k) continue;
-            // After every frame: one guide arrow at most, and no pay once the clock shows 00:00.
+            // After every frame: one guide arrow at most, and no pay once the clock shows 00:00 but
+            // for the order complete on the plate then.
             mostArrows = std::max(mostArrows, arrows());
+            if (!clockOut && k->clockDigits == kitchen::ClockDigits{0, 0, 0, 0}) {
+                clockOut = true;
+                completeAtClockOut = SCORE == score && ReadPlate(k).matches();
+            }
             if (SCORE != score) {
-                paidAfterClockOut += k->clockDigits == kitchen::ClockDigits{0, 0, 0, 0};
+                paidAfterClockOut += clockOut && !completeAtClockOut;
+                completeAtClockOut = false;
                 paidUnbuilt += !ReadPlate(k).matches();
                 score = SCORE;
             }
@@ -187,6 +194,62 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
             EXPECT_EQ(k->topLayerTag, kitchen::kNoLayer);
             EXPECT_EQ(k->topSideTag, kitchen::kNoSide);
             EXPECT_EQ(arrows(), k->orderKind == kitchen::kSideOnly ? 0 : 1);
+        }
+    }
+}
+
+// The last order of a career day or a time-attack game, completed on frames around 00:00 (frame
+// 0 is the one whose tick shows 00:00; a tap on it still counts, as input comes before the
+// clock). An order completed before 00:00 is served and paid, and counted in the day's record
+// and on the results screen, though its serve (0.3 s on) falls after 00:00; a tap after 00:00
+// earns nothing.
+TEST_F(KitchenTimingTest, TheLastOrderCompletedBefore0000IsPaid) {
+    struct LastOrder {
+        const char* name;
+        bool timeAttack;
+        int lastTap;  // frame of the tap that completes the order
+        bool paid;
+    };
+    const LastOrder rows[] = {
+        {"career, 0.5 s before", false, -30, true},       {"career, 0.28 s before", false, -17, true},
+        {"career, 0.1 s before", false, -6, true},        {"career, on the frame of 00:00", false, 0, true},
+        {"career, a frame after", false, 1, false},       {"career, 0.2 s after", false, 12, false},
+        {"time attack, 0.28 s before", true, -17, true},  {"time attack, 0.05 s before", true, -3, true},
+        {"time attack, on the frame of 00:00", true, 0, true}, {"time attack, a frame after", true, 1, false},
+    };
+    int date = 1;  // each career row plays a January date of its own, with its own record
+    for (const LastOrder& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetGlobalsForTests();
+        if (!row.timeAttack && ++date % 7 == 0) ++date;
+        Kitchen* kitchen = row.timeAttack ? static_cast<Kitchen*>(openTimer()) : openCareer(date);
+        ASSERT_TRUE(drawKind(kitchen, kitchen::kSideOnly));
+        const int side = row.timeAttack ? Which : WhichShow;
+        auto tick = [&] {
+            const auto before = kitchen->clockDigits;
+            int n = 0;
+            while (kitchen->clockDigits == before && n < 200) {
+                frames(1);
+                ++n;
+            }
+            return n;
+        };
+        tick();
+        const int zero = tick() - 1;       // frames from now to the tick that shows 00:00
+        kitchen->clockDigits = {0, 0, 0, 1};
+        const int served = TotalMixburgerDrink;
+        ASSERT_EQ(SCORE, 0);
+        for (int f = 0; f < zero + row.lastTap; ++f) frames(1);
+        press(engine::worldBox(kitchen->ingredientButtons[std::size_t(side)]).centre());
+        step(2.0);  // the results
+
+        ASSERT_NE(runningLayer<GameOverScene>(), nullptr) << "the game did not end";
+        EXPECT_EQ(TotalMixburgerDrink - served, row.paid ? 1 : 0);
+        EXPECT_EQ(SCORE > 0, row.paid);
+        EXPECT_EQ(TotalGetMoney, SCORE) << "the results show the score with the last order in it";
+        if (!row.timeAttack) {
+            EXPECT_EQ(engine::store().getIntegerForKey("TotalMixburgerDrink_1_" + std::to_string(date)), row.paid ? 1 : 0)
+                << "the day's record";
         }
     }
 }

@@ -53,8 +53,14 @@ std::vector<std::string> KitchenWatch::afterFrame(const engine::Scene* scene, do
     }
     const bool clockOut = digits == 4 && zeros == 4;
     if (arrows > 1) broken.push_back(std::to_string(arrows) + " guide arrows");
+    // The plate as the clock first shows 00:00: an order complete on it then is still served
+    // and paid after 00:00, once; nothing else is.
+    if (clockOut && (!clockOut_ || kitchen != kitchen_))
+        lastOrderDone_ = (kitchen != kitchen_ || score == score_) && gametest::ReadPlate(kitchen).matches();
     if (kitchen == kitchen_ && score != score_) {
-        if (clockOut_) broken.push_back("the score went from " + score_ + " to " + score + " after the clock showed 00:00");
+        if (clockOut_ && !lastOrderDone_)
+            broken.push_back("the score went from " + score_ + " to " + score + " after the clock showed 00:00");
+        if (clockOut_) lastOrderDone_ = false;
         // The served plate starts to slide away in the frame that pays; a frame of 0.4 s or
         // more can take it off the screen within that frame.
         const gametest::PlateView plate = gametest::ReadPlate(kitchen);

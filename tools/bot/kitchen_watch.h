@@ -3,7 +3,8 @@
 // every frame it reports what must never be seen:
 //   - more than one guide arrow;
 //   - a score that rose while the plate did not show what the order card asks for;
-//   - a score that rose once the shift clock showed 00:00.
+//   - a score that rose once the shift clock showed 00:00, but for the one order complete on
+//     the plate when it did (its serve comes after).
 // Shared by the bot player and the fuzz test.
 //
 //   bot::KitchenWatch watch;
@@ -32,6 +33,7 @@ private:
     const engine::Node* kitchen_ = nullptr;  // the kitchen layer seen last frame
     std::string score_;                      // its score label then
     bool clockOut_ = false;                  // its clock showed 00:00 then
+    bool lastOrderDone_ = false;             // an order was complete on the plate at 00:00, not yet paid
 };
 
 }  // namespace bot
