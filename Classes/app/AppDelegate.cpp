@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/notice.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
 #include "menus/SplashScreen.h"
@@ -43,18 +44,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
         glview = engine::GLView::create("myDemo");
         director.setOpenGLView(glview);
     }
+    // Where messages are told in the game (a desktop window), they are told in the game's font.
+    engine::setNoticeFont("MyriadPro-Regular.ttf", 22);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
 
     // 5-6. Design resolution by orientation: only a window strictly wider than tall is landscape.
     const engine::Size frame = glview->getFrameSize();
     engine::log("winSize=%f,%f", frame.width, frame.height);
-    // A desktop window can take any shape, at launch and after: there the landscape design is
-    // kept in every window (stretched to a landscape one, letterboxed in a tall one), so no
-    // control ever lies outside what the player sees.
-    if (engine::Runtime::current().options().desktop)
-        glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFitOrLetterbox);
-    else if (frame.width > frame.height)
+    // A desktop window can take any shape, at launch and after, and full screen is rarely 4:3:
+    // there the landscape design keeps its proportions in every window, scaled to fit, with the
+    // calendar room's wooden wall around it. The phone keeps its stretch.
+    if (engine::Runtime::current().options().desktop) {
+        glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ShowAll);
+        glview->setSurroundPicture("career_bg.png");
+    } else if (frame.width > frame.height)
         glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     else
         glview->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);

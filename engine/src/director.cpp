@@ -51,7 +51,7 @@ Vec2 GLView::getScale() const {
     if (d.width <= 0 || d.height <= 0) return {1, 1};
     const Size area = getSafeArea().size;
     const Vec2 stretch{area.width / d.width, area.height / d.height};
-    if (policy_ == ResolutionPolicy::ExactFitOrLetterbox && area.width <= area.height) {
+    if (policy_ == ResolutionPolicy::ShowAll) {
         const float even = std::min(stretch.x, stretch.y);
         return {even, even};
     }

@@ -91,7 +91,12 @@ void messageBox(const char* title, const char* text) {
         log("message box: %s: %s", t.c_str(), x.c_str());
     else
         log("message box: %s: %s (%s)", t.c_str(), x.c_str(), detail.c_str());
-    platform().showMessageBox(t, detail.empty() ? x : x + "\n\n" + detail);
+    // A notice shows the host's account in place of the game's words (those are written for a
+    // phone: "downloaded to Gallery"); the platform's box shows both.
+    if (rt.impl().notices)
+        rt.impl().notices->show(t, detail.empty() ? x : detail);
+    else
+        platform().showMessageBox(t, detail.empty() ? x : x + "\n\n" + detail);
 }
 
 void logFromHost(const char* format, ...) {

@@ -59,6 +59,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.director = std::make_unique<Director>();
     r.textures = std::make_unique<TextureCache>();
     r.audio = std::make_unique<AudioEngine>(options_.audio);
+    if (options_.notices) r.notices = std::make_unique<NoticeBoard>();
     r.store = std::make_unique<SettingsStore>(
         options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
     // The player hears once that this run saves nothing (the store has logged the details).
@@ -81,6 +82,7 @@ Runtime::~Runtime() {
     // Scenes and nodes first: they unregister from the scheduler, the action manager and the
     // touch dispatcher as they die.
     if (r.director) r.director->impl().shutdown();
+    r.notices.reset();
     r.destroyReleased();
     r.store.reset();
     r.audio.reset();
@@ -157,6 +159,11 @@ void Runtime::Impl::finishPending() {
     pending.clear();
 }
 
+void Runtime::finishForExit() {
+    impl_->finishPending();
+    if (impl_->store) impl_->store->flush();
+}
+
 // --- launching and the app's life cycle ---
 
 bool Runtime::launch(Application& app) {
@@ -209,11 +216,16 @@ void Runtime::step(double dt) {
     for (const Impl::Input& in : input) {
         switch (in.kind) {
             case Impl::Input::Kind::Touch:
-                // A finger (or the mouse) takes over from the keyboard.
-                if (in.phase == TouchPhase::Began) r.keys->setKeyboardInUse(false);
+                // A finger (or the mouse) takes over from the keyboard. A tap dismisses a
+                // notice and still reaches the game.
+                if (in.phase == TouchPhase::Began) {
+                    r.keys->setKeyboardInUse(false);
+                    if (r.notices) r.notices->dismiss();
+                }
                 r.touches->dispatch(in.phase, in.point);
                 break;
             case Impl::Input::Kind::Key:
+                if (in.key == Key::Escape && r.notices && r.notices->dismiss()) break;  // that is all Escape does then
                 if (!r.keys->dispatchKey(in.key) && in.key == Key::F11 && options_.desktop) setFullscreen(!fullscreen_);
                 break;
             case Impl::Input::Kind::FocusLost:
@@ -222,6 +234,7 @@ void Runtime::step(double dt) {
         }
     }
 
+    if (r.notices) r.notices->update(dt);
     r.scheduler->update(dt);
     r.actions->update(dt);
     r.director->impl().update(dt);
@@ -238,6 +251,7 @@ bool Runtime::render() {
     Director::Impl& d = r.director->impl();
     r.platform->beginFrame(d.viewForDrawing());
     d.draw(r.platform->renderer());
+    if (r.notices) r.notices->draw(r.platform->renderer(), r.director->getWinSize());
     r.platform->endFrame();
     return true;
 }

@@ -22,6 +22,7 @@
 #include "engine/textures.h"
 #include "engine/touch.h"
 #include "action_manager.h"
+#include "notice_board.h"
 #include "platform.h"
 #include "scheduler.h"
 
@@ -54,6 +55,7 @@ struct Runtime::Impl {
     std::unique_ptr<TextureCache> textures;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<NoticeBoard> notices;            // RuntimeOptions::notices only
 
     std::vector<Node*> released;                     // deferred-release list
     std::mutex taskMutex;

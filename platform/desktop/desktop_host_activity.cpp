@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -136,6 +138,13 @@ GalleryCopy copyIntoGallery(const std::string& picture, const std::string& folde
     return out;
 }
 
+// What a player reads after a save: the folder by its own name (the Pictures folder, as the
+// desktop calls it) and the file's name.
+std::string savedWording(const std::string& path) {
+    const fs::path p(path);
+    return "Saved to " + p.parent_path().filename().string() + ": " + p.filename().string();
+}
+
 }  // namespace
 
 DesktopHostActivity::DesktopHostActivity(std::string writableDir, std::string picturesDir, bool mayOpen)
@@ -237,7 +246,8 @@ void DesktopHostActivity::openUrl(const std::string& url) {
         engine::log("AppActivity.OpenURL: %s (its web page: %s)", url.c_str(), page.empty() ? "none" : page.c_str());
     // A link that starts with '-' would be read by the handler as one of its options.
     if (page.empty() || page.front() == '-') return;
-    launchOpener(page);
+    launchOpener(page, "Opened in your web browser: " + page,
+                 "No web browser could be opened. The page is at " + page);
 }
 
 void DesktopHostActivity::share(std::int64_t score) {
@@ -245,7 +255,9 @@ void DesktopHostActivity::share(std::int64_t score) {
     engine::log("AppActivity.OpenShareActivityWithScore: share %s (score %lld)", picture.c_str(),
                 static_cast<long long>(score));
     std::error_code ec;
-    if (fs::is_regular_file(picture, ec)) launchOpener(picture);
+    if (fs::is_regular_file(picture, ec))
+        launchOpener(picture, "Your picture is open in your image viewer.",
+                     "No image viewer could be opened. Your picture is at " + picture);
 }
 
 void DesktopHostActivity::saveImageToLibrary() {
@@ -265,10 +277,10 @@ void DesktopHostActivity::saveImageToLibrary() {
         [copy] {
             if (copy->ok) {
                 engine::log("AppActivity.saveImageToLibrary: saved %s", copy->saved.c_str());
-                engine::queueMessageBoxDetail("Saved as " + copy->saved);
+                engine::queueMessageBoxDetail(savedWording(copy->saved));
             } else {
                 engine::warn("AppActivity.saveImageToLibrary: the picture is not saved: %s", copy->trouble.c_str());
-                engine::queueMessageBoxDetail("The picture is not saved: " + copy->trouble + ".");
+                engine::queueMessageBoxDetail("The photo could not be saved: " + copy->trouble + ".");
             }
             // Reported the way the Android activity reports: through the native method (which
             // posts the message box to the engine thread).
@@ -285,25 +297,46 @@ void DesktopHostActivity::reapFinishedOpeners() {
     });
 }
 
-bool DesktopHostActivity::launchOpener(const std::string& target) {
-    if (!mayOpen_ || !displayPresent()) return false;
+void DesktopHostActivity::launchOpener(const std::string& target, std::string opened, std::string none) {
+    if (!mayOpen_ || !displayPresent()) return;
     std::vector<char*> argv{const_cast<char*>(opener_.c_str()), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
         engine::warn("AppActivity: cannot start %s (%s)", opener_.c_str(), std::strerror(rc));
-        return false;
+        engine::messageBox("", none.c_str());
+        return;
     }
     reapFinishedOpeners();
-    // Reap the handler when it ends, so that it leaves no zombie; with no thread to wait for it,
-    // it is reaped at a later launch or when the host goes.
-    if (!engine::startDetached([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // The opener hands the target to a browser or viewer and ends (xdg-open ends with a failure
+    // when it finds none). One that is still busy after a few seconds is taken to have found one.
+    // The handler is reaped when it ends, so it leaves no zombie; with no thread to wait for it,
+    // it is reaped at a later launch or when the host goes, and is taken to have found one.
+    auto watch = [pid, opened, none] {
+        constexpr int kPatienceTenths = 30;
+        int status = 0;
+        bool told = false;
+        auto tell = [&told](const std::string& words) {
+            if (told) return;
+            told = true;
+            engine::Runtime::postFromHost([words] { engine::messageBox("", words.c_str()); });
+        };
+        for (int tenth = 0;; ++tenth) {
+            const pid_t done = waitpid(pid, &status, tenth < kPatienceTenths ? WNOHANG : 0);
+            if (done < 0 && errno == EINTR) continue;
+            if (done == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (tenth + 1 == kPatienceTenths) tell(opened);
+                continue;
             }
-        }))
+            if (done == pid) tell(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? opened : none);
+            break;
+        }
+    };
+    if (!engine::startDetached(std::move(watch))) {
         unreaped_.push_back(pid);
-    return true;
+        engine::messageBox("", opened.c_str());
+    }
 }
 
 void ConnectDesktopHost(engine::Runtime& runtime, const std::string& picturesDir) {

@@ -53,7 +53,11 @@ private:
     void openUrl(const std::string& url);
     void saveImageToLibrary();
     void share(std::int64_t score);
-    bool launchOpener(const std::string& target);    // true when the handler was started
+    // Opens `target` with the desktop's opener; then tells the player in a message what came of
+    // it: `opened` once the opener has done its part, or `none` (which names the target, so the
+    // player can still use it) when there is no opener or it found nothing to open it with.
+    // Nothing is launched or said where nothing may be opened (headless runs, tests).
+    void launchOpener(const std::string& target, std::string opened, std::string none);
     void reapFinishedOpeners();                       // the handlers no thread waits for
     std::string pictureFile() const;                  // <writable>/my_image.png
 

@@ -13,7 +13,8 @@ std::string usage() {
            "  --seed N            the random seed; a seed reproduces a whole game\n"
            "  --headless          no window, no sound card, a virtual clock\n"
            "  --script FILE|-     commands from FILE (- for stdin); answers as JSON Lines on stdout\n"
-           "  --window WxH        window size in pixels (default 1024x768)\n"
+           "  --window WxH        window size in pixels (default: the largest 4:3 window the screen\n"
+           "                      holds, at most 1024x768 unless the screen is much larger)\n"
            "  --resources DIR     the built content (default: the build's Resources folder)\n"
            "  --verbose           the game's debug log on stderr too\n"
            "  --help              this text\n";
@@ -86,6 +87,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
             o.width = w;
             o.height = h;
+            o.sizeGiven = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;  // whatever else is given: the player asked what there is
             return o;

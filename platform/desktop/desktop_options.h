@@ -18,6 +18,7 @@ struct Options {
     bool help = false;            // print the usage and stop
     std::string script;           // "" none, "-" stdin, else a file
     int width = 1024, height = 768;
+    bool sizeGiven = false;       // --window: exactly that size; else the first window fits the display
     std::string resourceDir;      // where the built content is; "" = the build's folder
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
                                  : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     ro.windowWidth = options->width;
     ro.windowHeight = options->height;
+    ro.fitWindowToDisplay = !options->sizeGiven;
     ro.windowTitle = "Grillvane";
     ro.desktop = true;
+    ro.notices = true;  // messages over the running game, never a box that stops it
     ro.windowIcon = "icon.png";
     ro.echoLogToStderr = options->verbose;
 
@@ -70,16 +73,31 @@ int main(int argc, char** argv) {
     AppDelegate app;
     runtime->launch(app);
 
+    // A closed window ends the process within a frame: the store is committed and work under
+    // way finished, then the process goes without waiting for the sound device and the display
+    // connection to be torn down (which takes a desktop seconds).
+    auto endWindowRun = [&runtime](int code) {
+        runtime->finishForExit();
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
     if (!options->script.empty()) {
         desktop::ScriptRunner runner(*runtime);
-        if (options->script == "-") return runner.run(STDIN_FILENO, std::cout, std::cerr);
-        const int in = ::open(options->script.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            std::cerr << "grillvane: cannot read the script " << options->script << "\n";
-            return 2;
+        int code = 2;
+        if (options->script == "-") {
+            code = runner.run(STDIN_FILENO, std::cout, std::cerr);
+        } else {
+            const int in = ::open(options->script.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in < 0) {
+                std::cerr << "grillvane: cannot read the script " << options->script << "\n";
+                return 2;
+            }
+            code = runner.run(in, std::cout, std::cerr);
+            ::close(in);
         }
-        const int code = runner.run(in, std::cout, std::cerr);
-        ::close(in);
+        if (runtime->quitRequested()) endWindowRun(code);
         return code;
     }
     if (options->headless) {
@@ -90,5 +108,5 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    return runtime->runLoop();
+    endWindowRun(runtime->runLoop());
 }

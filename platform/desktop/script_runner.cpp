@@ -20,6 +20,7 @@
 #include "engine/inspect.h"
 #include "engine/keys.h"
 #include "engine/node.h"
+#include "engine/notice.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
 
@@ -151,7 +152,7 @@ void ScriptRunner::frame() {
 void ScriptRunner::advance(double seconds) {
     if (!(seconds > 0)) return;
     const long frames = std::lround(std::min(seconds, kLongestWaitSeconds) / kFrameSeconds);
-    for (long i = 0; i < frames && !stopSignal(); ++i) frame();
+    for (long i = 0; i < frames && !stopSignal() && !runtime_.quitRequested(); ++i) frame();
 }
 
 ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
@@ -215,6 +216,10 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         if (!wantArgs(0, "scene")) return r;
         const engine::Node* scene = runtime_.director().getRunningScene();
         r.output = nlohmann::json{{"scene", scene ? engine::dumpNode(scene) : nlohmann::json(nullptr)}};
+        // A notice over the scene, while one is up.
+        if (const auto notice = engine::shownNotice())
+            (*r.output)["notice"] = {{"title", notice->title}, {"text", notice->text}, {"opacity", notice->opacity},
+                                     {"waiting", notice->waiting}};
     } else if (cmd == "store") {
         if (!wantArgs(0, "store")) return r;
         r.output = nlohmann::json{{"store", engine::dumpStore(runtime_.store())}};
@@ -269,7 +274,8 @@ int ScriptRunner::run(int in, std::ostream& out, std::ostream& err) {
             out << r.output->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
             out.flush();
         }
-        if (r.quit || stopSignal()) break;
+        // A window the player closed ends the script too.
+        if (r.quit || stopSignal() || runtime_.quitRequested()) break;
     }
     if (const int signal = stopSignal()) {
         err << "script: stopped by " << (signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal")

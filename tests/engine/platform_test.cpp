@@ -420,41 +420,57 @@ TEST_F(PlatformTest, KeysAndFocusReachOnlyADesktopSession) {
     }
 }
 
-// ExactFitOrLetterbox: a frame wider than tall is stretched as ExactFit; a taller one shows the
-// whole design area evenly scaled between black bars, and touches map through the same band.
-TEST_F(PlatformTest, ATallFrameLetterboxesTheDesignAreaAndAWideOneStretchesIt) {
-    start(300, 500, 400, 300);  // evenly 0.75: a band of 300 x 225 pixels, bars of 137.5 above and below
-    GLView* view = rt_->director().getOpenGLView();
-    view->setDesignResolutionSize(400, 300, ResolutionPolicy::ExactFitOrLetterbox);
-    EXPECT_EQ(view->getScale(), (Vec2{0.75f, 0.75f}));
-    const Rect band = view->getViewport();
-    EXPECT_FLOAT_EQ(band.origin.x, 0.0f);
-    EXPECT_FLOAT_EQ(band.origin.y, 137.5f);
-    EXPECT_FLOAT_EQ(band.size.height, 225.0f);
-    EXPECT_EQ(view->windowToDesign({0, 362.5f}), (Vec2{0, 0})) << "the band's bottom-left corner";
-    EXPECT_EQ(view->designToWindow({400, 300}), (Vec2{300, 137.5f}));
-    EXPECT_EQ(view->windowToDesign(view->designToWindow({123, 45})), (Vec2{123, 45}));
+// ShowAll: in a frame of any shape the whole design area is evenly scaled and centred, and
+// touches map through the same band. The rest of the frame is black, or the view's surround
+// picture (here plain blue) when it has one.
+TEST_F(PlatformTest, EveryFrameShapeKeepsTheDesignsProportionsBetweenBars) {
+    struct Case {
+        const char* why;
+        int w, h;
+        bool surround;
+        Rect band;        // window pixels
+        Vec2 inBar;       // a pixel of a bar (window pixels)
+    };
+    const Case cases[] = {
+        {"tall", 300, 500, false, {{0, 137.5f}, {300, 225}}, {150, 20}},
+        {"wide", 800, 300, false, {{200, 0}, {400, 300}}, {20, 150}},
+        {"wide, with a surround", 800, 300, true, {{200, 0}, {400, 300}}, {780, 150}},
+        {"the design's own shape", 800, 600, true, {{0, 0}, {800, 600}}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        rt_.reset();
+        enginetest::writePng(resource("blue.png"), 8, 8, [](int, int) { return kBlue; });
+        start(c.w, c.h, 400, 300);
+        GLView* view = rt_->director().getOpenGLView();
+        view->setDesignResolutionSize(400, 300, ResolutionPolicy::ShowAll);
+        if (c.surround) view->setSurroundPicture("blue.png");
+        const Vec2 s = view->getScale();
+        EXPECT_FLOAT_EQ(s.x, s.y) << "round stays round";
+        const Rect band = view->getViewport();
+        EXPECT_FLOAT_EQ(band.origin.x, c.band.origin.x);
+        EXPECT_FLOAT_EQ(band.origin.y, c.band.origin.y);
+        EXPECT_FLOAT_EQ(band.size.width, c.band.size.width);
+        EXPECT_FLOAT_EQ(band.size.height, c.band.size.height);
+        const Vec2 bottomLeft{c.band.origin.x, c.band.origin.y + c.band.size.height};
+        EXPECT_EQ(view->windowToDesign(bottomLeft), (Vec2{0, 0})) << "the band's bottom-left corner";
+        EXPECT_EQ(view->windowToDesign(view->designToWindow({123, 45})), (Vec2{123, 45}));
 
-    scene_->addChild(Fills::create({{{{0, 0}, {40, 30}}, {255, 0, 0}},          // bottom-left corner
-                                    {{{360, 270}, {40, 30}}, {0, 255, 0}}}));   // top-right corner
-    auto shot = screenshot();
-    ASSERT_EQ(shot.width, 300);
-    ASSERT_EQ(shot.height, 500);
-    EXPECT_TRUE(shot.at(2, 360).near(kRed)) << shot.at(2, 360);
-    EXPECT_TRUE(shot.at(297, 140).near(kGreen)) << shot.at(297, 140);
-    EXPECT_TRUE(shot.at(2, 366).near(kBlack)) << "below the band is a bar";
-    EXPECT_TRUE(shot.at(297, 134).near(kBlack)) << "above the band is a bar";
-
-    // Wider than tall: stretched over the whole frame, as ExactFit.
-    rt_.reset();
-    start(500, 300, 400, 300);
-    view = rt_->director().getOpenGLView();
-    view->setDesignResolutionSize(400, 300, ResolutionPolicy::ExactFitOrLetterbox);
-    EXPECT_EQ(view->getScale(), (Vec2{1.25f, 1.0f}));
-    scene_->addChild(Fills::create({{{{0, 0}, {40, 30}}, {255, 0, 0}}}));
-    shot = screenshot();
-    EXPECT_TRUE(shot.at(2, 298).near(kRed));
-    EXPECT_TRUE(shot.at(48, 272).near(kRed)) << "the fill stretches with the frame";
+        scene_->addChild(Fills::create({{{{0, 0}, {40, 30}}, {255, 0, 0}},          // bottom-left corner
+                                        {{{360, 270}, {40, 30}}, {0, 255, 0}}}));   // top-right corner
+        const auto shot = screenshot();
+        ASSERT_EQ(shot.width, c.w);
+        ASSERT_EQ(shot.height, c.h);
+        EXPECT_TRUE(shot.at(int(bottomLeft.x) + 2, int(bottomLeft.y) - 3).near(kRed));
+        EXPECT_TRUE(shot.at(int(band.maxX()) - 3, int(band.origin.y) + 2).near(kGreen));
+        if (c.inBar.x >= 0) {
+            const auto bar = shot.at(int(c.inBar.x), int(c.inBar.y));
+            if (c.surround)
+                EXPECT_TRUE(bar.b > 150 && bar.r < 40 && bar.g < 40) << "the surround, a little dimmed: " << bar;
+            else
+                EXPECT_TRUE(bar.near(kBlack)) << bar;
+        }
+    }
 }
 
 // Safe-area insets (a phone's cutout and system bars): the design area is stretched over the

@@ -470,6 +470,11 @@ TEST_F(DesktopHostTest, AnswersOnlyTheHostActivitysMethodsWithTheirSignatures) {
         EXPECT_EQ(host_->callStaticVoid(c.cls, c.method, c.signature, c.args), c.found) << c.cls << "." << c.method << c.signature;
 }
 
+// What the desktop says after a save: the folder by its own name, then the file's name.
+std::string savedWords(const fs::path& p) {
+    return "Saved to " + p.parent_path().filename().string() + ": " + p.filename().string();
+}
+
 TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) {
     const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100000, '\x42');
     writePicture(bytes);
@@ -494,9 +499,9 @@ TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) 
     ASSERT_EQ(messages().size(), 3u);
     for (const json& m : messages()) EXPECT_EQ(m["title"], "Image Downloaded...");
     // Each message names the file its own save made.
-    EXPECT_EQ(messages()[0].value("detail", ""), "Saved as " + saved[2].string());
-    EXPECT_EQ(messages()[1].value("detail", ""), "Saved as " + saved[0].string());
-    EXPECT_EQ(messages()[2].value("detail", ""), "Saved as " + saved[1].string());
+    EXPECT_EQ(messages()[0].value("detail", ""), savedWords(saved[2]));
+    EXPECT_EQ(messages()[1].value("detail", ""), savedWords(saved[0]));
+    EXPECT_EQ(messages()[2].value("detail", ""), savedWords(saved[1]));
 }
 
 TEST_F(DesktopHostTest, TheSuccessMessageNamesWhereThePictureWent) {
@@ -509,7 +514,7 @@ TEST_F(DesktopHostTest, TheSuccessMessageNamesWhereThePictureWent) {
         << "the name says the game and the time: " << saved[0];
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0]["text"], "Image has been downloaded to Gallery...");
-    EXPECT_EQ(messages()[0].value("detail", ""), "Saved as " + saved[0].string());
+    EXPECT_EQ(messages()[0].value("detail", ""), savedWords(saved[0]));
 }
 
 // A failed save says why in the message, and prints it on the terminal however quiet the run.
@@ -709,6 +714,50 @@ TEST_F(UrlHandlerTest, OpensNothingWithoutADisplayWhenNotAllowedOrForAnOptionLik
         const auto lines = logLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("AppActivity.OpenURL: ") + c.url), lines.end())
             << "the link is still printed";
+    }
+}
+
+// What came of opening is told to the player: the browser or viewer the opener found, or the
+// address or path when there was none to open it with (xdg-open then ends with a failure), or
+// no opener at all.
+TEST_F(UrlHandlerTest, ThePlayerHearsWhatCameOfOpeningALinkOrThePicture) {
+    setenv("DISPLAY", ":99", 1);
+    writePicture("png");
+    const std::string page = "https://play.google.com/store/apps/details?id=com.velmora.grillvane";
+    struct Case {
+        const char* why;
+        const char* opener;  // a script body; null: no such program
+        bool share;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a browser", "exit 0", false, "Opened in your web browser: " + page},
+        {"no browser", "exit 3", false, "No web browser could be opened. The page is at " + page},
+        {"no opener", nullptr, false, "No web browser could be opened. The page is at " + page},
+        {"a viewer", "exit 0", true, "Your picture is open in your image viewer."},
+        {"no viewer", "exit 3", true, "No image viewer could be opened. Your picture is at " + picture()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto h = openingHost();
+        const std::string opener = (dir_ / ("opener-" + std::to_string(n++))).string();
+        if (c.opener) {
+            std::ofstream(opener) << "#!/bin/sh\n" << c.opener << "\n";
+            ::chmod(opener.c_str(), 0755);
+        }
+        h->setOpener(opener);
+        clearEvents();
+        if (c.share)
+            NativeInterface::OpenShareActivityWithScore(0);
+        else
+            NativeInterface::OpenURL(kRateUrl);
+        for (int i = 0; i < 500 && messages().empty(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].value("text", ""), c.says);
     }
 }
 

@@ -19,8 +19,8 @@ class Node;
 
 enum class ResolutionPolicy {
     ExactFit,             // the design area stretched over the whole frame, x and y apart
-    ExactFitOrLetterbox,  // ExactFit in a frame wider than tall; in any other frame the whole
-                          // design area scaled evenly, centred between black bars
+    ShowAll,              // the whole design area scaled evenly in every frame, centred; the
+                          // rest of the frame shows the view's surround (black without one)
 };
 
 // Window pixels along each edge of the frame that the design area keeps clear of: a phone's
@@ -57,11 +57,16 @@ public:
     Rect getViewport() const;
     Vec2 windowToDesign(Vec2 windowPixel) const;     // window pixels (origin top-left) -> design
     Vec2 designToWindow(Vec2 design) const;          //
+    // A picture of the resource folder that fills the frame around a letterboxed design area
+    // (scaled to cover the frame, centred, a little dimmed); "" keeps the bars black.
+    void setSurroundPicture(std::string picture) { surround_ = std::move(picture); }
+    const std::string& getSurroundPicture() const { return surround_; }
     std::string name_;
     Size frame_{1024, 768};
     Size design_{0, 0};                              // 0 until set: the frame size is used
     ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
     SafeAreaInsets insets_;
+    std::string surround_;
 };
 
 struct Transition {

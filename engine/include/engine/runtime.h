@@ -43,12 +43,20 @@ struct RuntimeOptions {
     std::uint64_t seed = 1;
     int windowWidth = 1024;         // the frame (window) size in pixels
     int windowHeight = 768;
+    // The first window fits the display: the largest window of windowWidth:windowHeight's shape
+    // whose frame (title bar and borders included) fits the display's usable area, at most
+    // windowWidth x windowHeight unless the display is much larger (then two thirds of what
+    // fits), centred in that area. Off: exactly windowWidth x windowHeight.
+    bool fitWindowToDisplay = false;
     std::string windowTitle = "game";
     std::string windowIcon;         // a picture of the resource folder for the window's icon; "" none
     bool echoLogToStderr = true;    // debug log lines also go to stderr (trouble always does; engine/log.h)
     // A desktop computer's session: the platform's key presses and the window's keyboard focus
     // reach the game (engine/keys.h), F11 toggles full screen. A phone never sets it.
     bool desktop = false;
+    // Messages (engine/log.h) are shown in the game as notices over the running scene
+    // (engine/notice.h) instead of the platform's modal box: a desktop window, a web page.
+    bool notices = false;
 };
 
 class Runtime {
@@ -93,6 +101,10 @@ public:
     // Desktop loop: real time, window events as touches, until the window closes.
     int runLoop();
     void requestQuit() { quit_ = true; }
+    // What a process that ends now must do first: work under way (a picture being saved) is
+    // finished and the store committed. A window's process may then end at once, without the
+    // slow teardown of the sound device and the display connection.
+    void finishForExit();
     bool quitRequested() const { return quit_; }
     // Window events of the platform since the last call: touches are queued for the next step,
     // background/foreground and resizes are handled. False once the window asked to close.

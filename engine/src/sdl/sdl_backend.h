@@ -56,6 +56,9 @@ public:
     // cover all of it. finishFrame() draws what is queued (and the clear, if still owed).
     void beginFrame();
     void finishFrame();
+    // A picture that covers the frame's clear (scaled to cover the whole target, centred, a
+    // little dimmed) around a letterboxed viewport: set per frame, null for plain black.
+    void setSurround(std::shared_ptr<Texture> picture) { surround_ = std::move(picture); }
     // Hands what is queued to SDL; a frame's owed clear waits for the first draws.
     void flush();
     // Forgets every scaled copy made so far (they are made again as pictures are drawn).
@@ -118,7 +121,9 @@ private:
         SDL_Texture* target = nullptr;
         bool clearOwed = false;  // a frame's clear, until its draws show whether they cover it
     };
+    void clearTarget();  // the owed clear: black, then the surround when there is one
     std::shared_ptr<Device> device_;
+    std::shared_ptr<Texture> surround_;  // this frame's, or null
     Mapping map_;
     std::vector<Mapping> saved_;
     std::vector<Planned> queue_;

@@ -7,6 +7,7 @@
 // SDL_Surface of windowWidth x windowHeight, which works with any video driver, even none.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,8 @@
 
 #include "engine/log.h"
 #include "engine/director.h"
+#include "engine/runtime.h"
+#include "engine/textures.h"
 #include "content.h"
 #include "platform.h"
 #include "sdl/png_file.h"
@@ -85,6 +88,14 @@ public:
         const Rect v = mapped.getViewport();
         const SDL_Rect area{int(std::lround(v.origin.x)), int(std::lround(v.origin.y)), int(std::lround(v.size.width)),
                             int(std::lround(v.size.height))};
+        // Around a letterboxed design area, the view's surround picture instead of black bars
+        // (looked up in the texture cache each frame: a cache a scene emptied, or rebuilt after a
+        // reset, is simply asked again).
+        std::shared_ptr<Texture> surround;
+        if (!view.getSurroundPicture().empty() && (area.w < int(frame.width) || area.h < int(frame.height)) &&
+            Runtime::exists())
+            surround = textures().addImage(view.getSurroundPicture());
+        renderer_.setSurround(std::move(surround));
         renderer_.setMapping(view.getDesignResolutionSize(), area);
     }
 
@@ -182,7 +193,11 @@ private:
     bool translate(const SDL_Event& e, PlatformEvent& out) {
         using K = PlatformEvent::Kind;
         switch (e.type) {
-            case SDL_QUIT: out = {K::Quit, {}, 0, 0}; return true;
+            case SDL_QUIT:
+                // The player closed the window: it goes at once, whatever the process still does.
+                if (device_->window) SDL_HideWindow(device_->window);
+                out = {K::Quit, {}, 0, 0};
+                return true;
             case SDL_APP_WILLENTERBACKGROUND: return background(true, out);
             case SDL_APP_DIDENTERFOREGROUND: return background(false, out);
             case SDL_KEYDOWN:
@@ -277,16 +292,49 @@ void setWindowIcon(SDL_Window* window, const std::string& name) {
     SDL_FreeSurface(icon);
 }
 
+// The borders a window manager is likely to add, until the real ones are known.
+constexpr SDL_Rect kLikelyFrame{4, 32, 4, 4};  // left, top, right, bottom (x, y, w, h)
+
+// The first window's size and place in `usable` (the display's usable area), with `frame` the
+// borders around it (left, top, right, bottom as x, y, w, h).
+SDL_Rect fittedWindow(const SDL_Rect& usable, const SDL_Rect& frame, int wantW, int wantH) {
+    const double room = std::min(double(usable.w - frame.x - frame.w) / wantW, double(usable.h - frame.y - frame.h) / wantH);
+    // At most the asked-for size; on a much larger display (a 1440p or 4K screen) two thirds of
+    // what fits, so the game is not a stamp in a corner of it.
+    const double scale = std::max(0.25, std::min(room, std::max(1.0, room * 2.0 / 3.0)));
+    const int w = int(wantW * scale), h = int(wantH * scale);
+    return {usable.x + (usable.w - (w + frame.x + frame.w)) / 2 + frame.x,
+            usable.y + (usable.h - (h + frame.y + frame.h)) / 2 + frame.y, w, h};
+}
+
+void fitToDisplay(SDL_Window* window, int wantW, int wantH, bool known) {
+    SDL_Rect usable{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    SDL_Rect frame = kLikelyFrame;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (known && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
+        frame = {left, top, right, bottom};
+    const SDL_Rect at = fittedWindow(usable, frame, wantW, wantH);
+    SDL_SetWindowSize(window, at.w, at.h);
+    SDL_SetWindowPosition(window, at.x, at.y);
+}
+
 std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& error) {
     auto device = std::make_shared<Device>();
     if (!acquireVideo(error)) return nullptr;
     device->video = true;
     device->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowWidth, options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                      options.windowWidth, options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!device->window) {
         error = SDL_GetError();
         return nullptr;
     }
+    // Sized by the display with the borders a window manager usually adds, shown, then sized
+    // again by the borders it did add (known only once the window is on the screen).
+    if (options.fitWindowToDisplay) fitToDisplay(device->window, options.windowWidth, options.windowHeight, false);
+    SDL_ShowWindow(device->window);
+    if (options.fitWindowToDisplay) fitToDisplay(device->window, options.windowWidth, options.windowHeight, true);
     if (!options.windowIcon.empty()) setWindowIcon(device->window, options.windowIcon);
     // The offscreen driver has no screen to accelerate: there the software renderer draws the
     // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.

@@ -169,11 +169,34 @@ void SdlRenderer::finishFrame() {
     flush();
     if (!map_.clearOwed) return;
     map_.clearOwed = false;
+    clearTarget();
+}
+
+void SdlRenderer::clearTarget() {
     SDL_Renderer* r = device_->renderer;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     ++counts_.clears;
+    if (!surround_ || surround_->width() <= 0 || surround_->height() <= 0 || !native(*surround_)) return;
+    // Over the whole target, bars and all; the viewport is given back for the frame's draws.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    SDL_RenderSetViewport(r, nullptr);
+    const float scale = std::max(float(w) / float(surround_->width()), float(h) / float(surround_->height()));
+    const float sw = float(surround_->width()) * scale, sh = float(surround_->height()) * scale;
+    const SDL_FRect dst{(float(w) - sw) / 2, (float(h) - sh) / 2, sw, sh};
+    SDL_Texture* tex = native(*surround_);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(r, tex, nullptr, &dst);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 70);
+    SDL_RenderFillRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
 }
 
 void SdlRenderer::flush() {
@@ -191,13 +214,7 @@ void SdlRenderer::flush() {
         SDL_GetRendererOutputSize(device_->renderer, &w, &h);
         const bool wholeTarget = map_.area.w <= 0 || (map_.area.x <= 0 && map_.area.y <= 0 &&
                                                       map_.area.x + map_.area.w >= w && map_.area.y + map_.area.h >= h);
-        if (!(covered && wholeTarget)) {
-            SDL_Renderer* r = device_->renderer;
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-            ++counts_.clears;
-        }
+        if (!(covered && wholeTarget)) clearTarget();
     }
     counts_.hidden += int(first);
     // Drawing may make scaled copies, which swaps the target for a moment; the queue is taken
