@@ -292,49 +292,73 @@ void setWindowIcon(SDL_Window* window, const std::string& name) {
     SDL_FreeSurface(icon);
 }
 
-// The borders a window manager is likely to add, until the real ones are known.
-constexpr SDL_Rect kLikelyFrame{4, 32, 4, 4};  // left, top, right, bottom (x, y, w, h)
+// The borders a window manager is likely to add (a title bar, thin edges, some room for a
+// shadow), until the real ones are known: left, top, right, bottom as x, y, w, h.
+constexpr SDL_Rect kLikelyFrame{4, 40, 4, 8};
 
-// The first window's size and place in `usable` (the display's usable area), with `frame` the
-// borders around it (left, top, right, bottom as x, y, w, h).
-SDL_Rect fittedWindow(const SDL_Rect& usable, const SDL_Rect& frame, int wantW, int wantH) {
+// The first window's size in `usable` (the display's usable area), with `frame` the borders
+// around it.
+SDL_Point fittedWindowSize(const SDL_Rect& usable, const SDL_Rect& frame, int wantW, int wantH) {
     const double room = std::min(double(usable.w - frame.x - frame.w) / wantW, double(usable.h - frame.y - frame.h) / wantH);
     // At most the asked-for size; on a much larger display (a 1440p or 4K screen) two thirds of
     // what fits, so the game is not a stamp in a corner of it.
     const double scale = std::max(0.25, std::min(room, std::max(1.0, room * 2.0 / 3.0)));
-    const int w = int(wantW * scale), h = int(wantH * scale);
-    return {usable.x + (usable.w - (w + frame.x + frame.w)) / 2 + frame.x,
-            usable.y + (usable.h - (h + frame.y + frame.h)) / 2 + frame.y, w, h};
+    return {int(wantW * scale), int(wantH * scale)};
 }
 
-void fitToDisplay(SDL_Window* window, int wantW, int wantH, bool known) {
+bool usableBounds(int display, SDL_Rect& usable) {
+    return SDL_GetDisplayUsableBounds(std::max(0, display), &usable) == 0 && usable.w > 0 && usable.h > 0;
+}
+
+// The first window's place and size, before it exists: sized for the likely borders, its frame
+// centred on the usable area of the first display. (An X11 window manager places a new
+// window's frame, not its inside, where it is asked to.)
+SDL_Rect firstWindow(int wantW, int wantH) {
     SDL_Rect usable{};
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-    SDL_Rect frame = kLikelyFrame;
+    if (!usableBounds(0, usable)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), wantW, wantH};
+    const SDL_Point size = fittedWindowSize(usable, kLikelyFrame, wantW, wantH);
+    const SDL_Rect& f = kLikelyFrame;
+    return {usable.x + (usable.w - (size.x + f.x + f.w)) / 2, usable.y + (usable.h - (size.y + f.y + f.h)) / 2, size.x,
+            size.y};
+}
+
+// Once it is on the screen and the window manager has said what borders it added: made smaller
+// if they are larger than the likely ones, so the whole frame still fits. It is never moved
+// there: window managers differ in how they take a move of a mapped window (SDL asks for the
+// inside's place, some place the frame there).
+void shrinkToDisplay(SDL_Window* window, int wantW, int wantH) {
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (known && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
-        frame = {left, top, right, bottom};
-    const SDL_Rect at = fittedWindow(usable, frame, wantW, wantH);
-    SDL_SetWindowSize(window, at.w, at.h);
-    SDL_SetWindowPosition(window, at.x, at.y);
+    for (int i = 0; i < 50; ++i) {  // the window manager says it soon after the window is mapped
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) break;
+        SDL_Delay(5);
+    }
+    SDL_Rect usable{};
+    if (top + left + bottom + right <= 0 || !usableBounds(SDL_GetWindowDisplayIndex(window), usable)) return;
+    const SDL_Point size = fittedWindowSize(usable, {left, top, right, bottom}, wantW, wantH);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (size.y < h) SDL_SetWindowSize(window, size.x, size.y);
 }
 
 std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& error) {
     auto device = std::make_shared<Device>();
     if (!acquireVideo(error)) return nullptr;
     device->video = true;
-    device->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowWidth, options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    const SDL_Rect at = options.fitWindowToDisplay
+                            ? firstWindow(options.windowWidth, options.windowHeight)
+                            : SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.windowWidth,
+                                       options.windowHeight};
+    device->window = SDL_CreateWindow(options.windowTitle.c_str(), at.x, at.y, at.w, at.h,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!device->window) {
         error = SDL_GetError();
         return nullptr;
     }
-    // Sized by the display with the borders a window manager usually adds, shown, then sized
-    // again by the borders it did add (known only once the window is on the screen).
-    if (options.fitWindowToDisplay) fitToDisplay(device->window, options.windowWidth, options.windowHeight, false);
+    // Made for the display with the borders a window manager usually adds, shown, then made
+    // smaller if the borders it did add (known only once the window is on the screen) need it.
     SDL_ShowWindow(device->window);
-    if (options.fitWindowToDisplay) fitToDisplay(device->window, options.windowWidth, options.windowHeight, true);
+    if (options.fitWindowToDisplay) shrinkToDisplay(device->window, options.windowWidth, options.windowHeight);
     if (!options.windowIcon.empty()) setWindowIcon(device->window, options.windowIcon);
     // The offscreen driver has no screen to accelerate: there the software renderer draws the
     // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.
