@@ -126,7 +126,7 @@ TEST_F(HeadlessPhoto, TheSamePhotoScriptGivesTheSameAnswersEveryRun) {
         EXPECT_NE(std::find(seen.begin(), seen.end(), "saveImageToLibrary"), seen.end());
         const auto saved = entriesStartingWith(data, "Grillvane-");
         ASSERT_EQ(saved.size(), 1u) << "the gallery copy is in the data folder";
-        EXPECT_EQ(detail, "Saved as " + saved[0].string());
+        EXPECT_EQ(detail, "Saved to data: " + saved[0].filename().string()) << "the folder by its name, then the file";
         EXPECT_EQ(readFile(saved[0]), readFile(fs::path(data) / "my_image.png"));
         r.send("quit");
         ASSERT_EQ(r.game().wait(), 0) << r.game().stderrText();

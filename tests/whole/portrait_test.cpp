@@ -96,7 +96,7 @@ TEST_F(PortraitWindow, TheCareerStartsAndAnOrderIsServed) {
     ASSERT_TRUE(score);
     EXPECT_GE(*score, 4) << "the order was not served";
 
-    // On screen: the design area in a band across the middle, black bars above and below.
+    // On screen: the design area in a band across the middle, the wooden wall above and below.
     const std::string png = dir_.str("portrait.png");
     s_.send("shot " + png);
     s_.store();  // the shot is written once the runner answers the next command
@@ -106,8 +106,11 @@ TEST_F(PortraitWindow, TheCareerStartsAndAnOrderIsServed) {
     EXPECT_EQ(whole.height, 900);
     const int band = 600 * 768 / 1024;  // 450 pixels tall
     const int bar = (900 - band) / 2;
-    EXPECT_GT(pictureStats(png, {0, 0, 600, bar - 1}).darkShare, 0.99) << "no bar above";
-    EXPECT_GT(pictureStats(png, {0, 900 - bar + 1, 600, bar - 1}).darkShare, 0.99) << "no bar below";
+    for (const SDL_Rect& wall : {SDL_Rect{0, 0, 600, bar - 1}, SDL_Rect{0, 900 - bar + 1, 600, bar - 1}}) {
+        const PictureStats st = pictureStats(png, wall);
+        EXPECT_LT(st.darkShare, 0.05) << "a bar is black, not the wall";
+        EXPECT_GT(st.colours, 16u) << "a bar is a flat colour, not the wall";
+    }
     EXPECT_LT(pictureStats(png, {0, bar + 1, 600, band - 2}).darkShare, 0.2) << "the kitchen is not in the band";
 }
 

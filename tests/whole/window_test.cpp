@@ -3,7 +3,10 @@
 // order is served. The script side of the runner only reads the scene and lets time pass; every
 // touch comes from the X server. Screenshots of the whole screen (ImageMagick's import) must show
 // a picture, not a blank or black screen.
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +53,7 @@ std::pair<int, std::string> capture(const std::string& display, const std::strin
 // one.
 class Xvfb {
 public:
-    explicit Xvfb(const std::string& program) {
+    explicit Xvfb(const std::string& program, const std::string& screen = "1024x768x24") {
         int fds[2];
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
@@ -60,7 +63,7 @@ public:
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
             const std::string fd = std::to_string(fds[1]);
-            ::execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            ::execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -92,10 +95,87 @@ private:
     pid_t pid_ = -1;
 };
 
+// A window manager on the X server (openbox, as a light desktop has one): it frames windows
+// with a title bar and borders and answers close requests, as a player's desktop does.
+class WindowManager {
+public:
+    WindowManager(const std::string& program, const std::string& display) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            ::setenv("DISPLAY", display.c_str(), 1);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Running once it has claimed the screen.
+        for (int i = 0; i < 100 && !running_; ++i) {
+            running_ = capture(display, "xprop -root _NET_SUPPORTING_WM_CHECK").second.find("window id") != std::string::npos;
+            if (!running_) ::usleep(50000);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+// A window's place on the screen: its inside and the frame the window manager drew around it.
+struct Placement {
+    int x = 0, y = 0, w = 0, h = 0;             // the inside, screen pixels
+    int left = 0, right = 0, top = 0, bottom = 0;  // the frame
+};
+
+// A screenshot's pixels.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    explicit Shot(const std::string& png) {
+        SDL_Surface* raw = IMG_Load(png.c_str());
+        SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (raw) SDL_FreeSurface(raw);
+        if (!s) return;
+        w = s->w;
+        h = s->h;
+        rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&rgba[std::size_t(y) * std::size_t(w) * 4], static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                        std::size_t(w) * 4);
+        SDL_FreeSurface(s);
+    }
+    std::array<int, 3> at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // Width over height of the box around the pixels of `area` that are clearly green.
+    double greenShape(SDL_Rect area) const {
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = std::max(0, area.y); y < std::min(h, area.y + area.h); ++y)
+            for (int x = std::max(0, area.x); x < std::min(w, area.x + area.w); ++x) {
+                const auto c = at(x, y);
+                if (c[1] > c[0] + 50 && c[1] > c[2] + 50) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        return x1 < x0 ? 0.0 : double(x1 - x0 + 1) / double(y1 - y0 + 1);
+    }
+};
+
+// Wood, as the calendar room's wall is: warm browns, neither black nor the game's bright art.
+bool isWood(const std::array<int, 3>& c) { return c[0] > 60 && c[0] < 200 && c[0] > c[1] && c[1] > c[2]; }
+
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         xvfb_ = findProgram("Xvfb");
+        openbox_ = findProgram("openbox");
+        wmctrl_ = findProgram("wmctrl");
         xdotool_ = findProgram("xdotool");
         import_ = findProgram("import");
         if (xvfb_.empty() || xdotool_.empty() || import_.empty())
@@ -108,14 +188,42 @@ protected:
     // SDL leaves libdbus's and the GL driver's allocations behind at exit, outside the game; the
     // game's own code runs with leak checks in every headless test, so here only the leak check
     // is off (every other check stays on).
-    static std::unique_ptr<Game> startGame(const Xvfb& x, const TempDir& dir, const std::vector<std::string>& more = {}) {
+    // Without `sized` the game picks its first window's size itself.
+    static std::unique_ptr<Game> startGame(const Xvfb& x, const TempDir& dir, const std::vector<std::string>& more = {},
+                                           bool sized = true, const std::map<std::string, std::string>& env = {}) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-        std::vector<std::string> args{"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"};
+        std::vector<std::string> args{"--script", "-", "--data-dir", dir.str("data"), "--seed", "5"};
+        if (sized) args.insert(args.end(), {"--window", "1024x768"});
         args.insert(args.end(), more.begin(), more.end());
-        return std::make_unique<Game>(
-            args, std::map<std::string, std::string>{
-                {"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}});
+        std::map<std::string, std::string> all{
+            {"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}};
+        all.insert(env.begin(), env.end());
+        return std::make_unique<Game>(args, all);
+    }
+    // Where the window stands, frame and all (xwininfo and the window manager's frame extents).
+    std::optional<Placement> placementOf(const Xvfb& x, const std::string& window) const {
+        const auto info = capture(x.display(), "xwininfo -id " + window);
+        const auto extents = capture(x.display(), "xprop -id " + window + " _NET_FRAME_EXTENTS");
+        Placement p;
+        auto field = [&](const char* name) {
+            const auto at = info.second.find(name);
+            return at == std::string::npos ? -1 : std::atoi(info.second.c_str() + at + std::strlen(name));
+        };
+        p.x = field("Absolute upper-left X:");
+        p.y = field("Absolute upper-left Y:");
+        p.w = field("Width:");
+        p.h = field("Height:");
+        const auto eq = extents.second.find('=');
+        if (info.first != 0 || p.w <= 0 || eq == std::string::npos ||
+            std::sscanf(extents.second.c_str() + eq + 1, " %d, %d, %d, %d", &p.left, &p.right, &p.top, &p.bottom) != 4)
+            return std::nullopt;
+        return p;
+    }
+    // The screen as a picture.
+    PictureStats screenshot(const Xvfb& x, const std::string& png) const {
+        EXPECT_EQ(capture(x.display(), import_ + " -window root " + png).first, 0);
+        return pictureStats(png);
     }
     // The game's window id, once it has appeared; "" when none did.
     std::string gameWindow(const Xvfb& x) const {
@@ -138,18 +246,21 @@ protected:
     static std::function<bool(const json&)> isLayer(const std::string& type) {
         return [type](const json& s) { return bot::layerType(s) == type; };
     }
-    std::string xvfb_, xdotool_, import_;
+    std::string xvfb_, xdotool_, import_, openbox_, wmctrl_;
 };
 
-// The window's icon, and the gallery save's message as a real window message over the game
-// window: it waits for the player (the game answers nothing until it is dismissed), says where
-// the picture went, and dismissing it leaves the creator as it was (no pause overlay).
-TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
+// The window's icon, and the gallery save told in a notice over the game: no box that stops it
+// (frames keep coming while the notice is up, the window keeps the focus and the creator is not
+// paused), worded for the desktop. Closing the window then ends the game at once.
+TEST_F(RealWindow, ASavedPictureIsToldInANoticeWhileTheGameRunsAndClosingTheWindowEndsIt) {
     const std::string xprop = findProgram("xprop"), xwininfo = findProgram("xwininfo");
     if (xprop.empty() || xwininfo.empty()) GTEST_SKIP() << "needs xprop and xwininfo (./run installs x11-utils)";
+    if (openbox_.empty() || wmctrl_.empty()) GTEST_SKIP() << "needs a window manager and wmctrl (./run installs both)";
     Xvfb x(xvfb_);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
-    TempDir dir("window-box");
+    WindowManager wm(openbox_, x.display());
+    ASSERT_TRUE(wm.running());
+    TempDir dir("window-notice");
     const std::string pictures = dir.str("pictures");
     const auto game = startGame(x, dir, {"--pictures-dir", pictures});
     Game& g = *game;
@@ -182,57 +293,42 @@ TEST_F(RealWindow, TheWindowHasItsIconAndASavedPictureIsToldInAMessageOverIt) {
         tapAt(*at);
         g.send("wait 0.5");
     }
-    // The game window has the keyboard focus, as a played one has.
     ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
     g.send("wait 0.2");
     ASSERT_TRUE(tapPicture("game_btn_save.png"));
-    g.send("wait 0.2");  // the report comes a frame later, and with it the box
+    g.send("wait 0.3");  // the report comes a frame later, and with it the notice
 
-    // The box: a dialog that belongs to the game window, on the screen over it.
-    std::string box;
-    for (int i = 0; i < 300 && box.empty(); ++i) {
-        const auto info = capture(x.display(), xwininfo + " -name 'Image Downloaded...'");
-        if (info.first == 0) {
-            const auto at = info.second.find("Window id: ");
-            if (at != std::string::npos) box = info.second.substr(at + 11, info.second.find(' ', at + 11) - at - 11);
-        }
-        if (box.empty()) ::usleep(100000);
-    }
-    ASSERT_FALSE(box.empty()) << "no message box appeared";
-    const auto owner = capture(x.display(), xprop + " -id " + box + " WM_TRANSIENT_FOR");
-    char windowHex[32];
-    std::snprintf(windowHex, sizeof windowHex, "0x%lx", std::stoul(window));  // xprop's way of writing it
-    EXPECT_NE(owner.second.find(std::string("# ") + windowHex), std::string::npos) << owner.second;
-    EXPECT_NE(capture(x.display(), xwininfo + " -id " + box).second.find("IsViewable"), std::string::npos);
-    const std::string png = dir.str("message-box.png");
-    EXPECT_EQ(capture(x.display(), import_ + " -window root " + png).first, 0);
-    EXPECT_TRUE(pictureStats(png).loaded);
-
-    // The box takes the focus from the game window while it is up, as a desktop gives it.
-    EXPECT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + box).first, 0);
-    g.send("scene");
-    EXPECT_EQ(g.readLine(1), "") << "the game goes on only once the player has read the message";
-    // Return presses the box's button. Pressed again (a busy X server may take its time to set the
-    // box up) until the game answers.
-    std::string answer;
-    for (int i = 0; i < 10 && answer.empty(); ++i) {
-        capture(x.display(), xdotool_ + " key --window " + box + " Return");
-        answer = g.readLine(3);
-    }
-    ASSERT_FALSE(answer.empty()) << "the game did not go on after the box was dismissed";
-    const json after = json::parse(answer)["scene"];
-    EXPECT_EQ(bot::layerType(after), "BurgerCreatorModeScene");
-    EXPECT_FALSE(bot::hasType(after, "PauseScene")) << "the box's own focus change does not pause the creator";
-
+    const json shown = g.ask("scene", 10);
+    ASSERT_TRUE(shown.is_object()) << "the game stopped answering once the picture was saved";
+    ASSERT_TRUE(shown.contains("notice")) << shown.dump().substr(0, 300);
     const auto saved = entriesStartingWith(pictures, "Grillvane-");
     ASSERT_EQ(saved.size(), 1u);
-    const json events = g.ask("events", 30);
-    std::string detail;
-    for (const json& e : events["events"])
-        if (e["kind"] == "message") detail = e.value("detail", "");
-    EXPECT_EQ(detail, "Saved as " + saved[0].string());
-    g.send("quit");
-    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    EXPECT_EQ(shown["notice"]["text"], "Saved to pictures: " + saved[0].filename().string());
+    EXPECT_FALSE(bot::hasType(shown["scene"], "PauseScene"));
+    EXPECT_NE(capture(x.display(), xwininfo + " -name 'Image Downloaded...'").first, 0) << "a separate box window came up";
+    // Frames go on under it: the script's waits are frames, and the game answers after them.
+    g.send("wait 1");
+    const json later = g.ask("scene", 10);
+    ASSERT_TRUE(later.is_object());
+    EXPECT_TRUE(later.contains("notice")) << "it stays a few seconds";
+    const auto active = capture(x.display(), xdotool_ + " getactivewindow");
+    EXPECT_EQ(std::to_string(std::stoul(active.second.empty() ? "0" : active.second)), window)
+        << "the game window keeps the keyboard focus";
+    const std::string png = dir.str("notice.png");
+    EXPECT_TRUE(screenshot(x, png).loaded);
+
+    // Escape dismisses it; the creator is not paused by that Escape.
+    ASSERT_EQ(capture(x.display(), xdotool_ + " key Escape").first, 0);
+    g.send("wait 0.2");
+    const json dismissed = g.ask("scene", 10);
+    EXPECT_FALSE(dismissed.contains("notice"));
+    EXPECT_FALSE(bot::hasType(dismissed["scene"], "PauseScene"));
+
+    // The window's close button (as the window manager sends it), in the middle of a long wait:
+    // the game ends at once, with no box or teardown to wait for.
+    g.send("wait 30");
+    ASSERT_EQ(capture(x.display(), wmctrl_ + " -i -c " + window).first, 0);
+    EXPECT_EQ(g.waitFor(3.0), 0) << "the game did not end when its window was closed";
 }
 
 TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
@@ -374,6 +470,97 @@ TEST_F(RealWindow, EscapeAndAnIngredientKeyFromTheKeyboardReachTheKitchen) {
     g.send("wait 0.5");
     press("Escape");
     EXPECT_TRUE(waitUntil(g, [](const json& s) { return !bot::hasType(s, "PauseScene"); }, 3)) << "Escape did not resume";
+
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
+// A newcomer's laptop screen (1366 x 768) with a window manager: the first window, title bar
+// and borders included, fits the screen, in the design's 4:3, as large as fits and centred. In
+// that window, a wide one and full screen the design keeps its proportions (the round play
+// button stays round) with the wooden wall around it, and a click lands where the button is
+// drawn.
+TEST_F(RealWindow, TheFirstWindowFitsALaptopScreenAndEveryShapeKeepsTheProportions) {
+    if (openbox_.empty()) GTEST_SKIP() << "needs a window manager (./run installs openbox)";
+    Xvfb x(xvfb_, "1366x768x24");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    WindowManager wm(openbox_, x.display());
+    ASSERT_TRUE(wm.running()) << "the window manager did not start";
+    TempDir dir("window-fit");
+    const auto game = startGame(x, dir, {}, /*sized=*/false);
+    Game& g = *game;
+    const std::string window = gameWindow(x);
+    ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
+    ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+    g.send("wait 2");
+    sceneOf(g);
+
+    const auto first = placementOf(x, window);
+    ASSERT_TRUE(first) << "no frame extents from the window manager";
+    const Placement& p = *first;
+    EXPECT_GT(p.top, 0) << "the window manager drew a title bar";
+    EXPECT_GE(p.x - p.left, 0);
+    EXPECT_GE(p.y - p.top, 0) << "the title bar is on the screen";
+    EXPECT_LE(p.x + p.w + p.right, 1366);
+    EXPECT_LE(p.y + p.h + p.bottom, 768) << "the bottom row of the game is on the screen";
+    EXPECT_LE(std::abs(p.w * 3 - p.h * 4), 4) << p.w << " x " << p.h << " is not 4:3";
+    EXPECT_GE(p.h, 768 - 60) << "as large as the screen holds";
+    EXPECT_LE(p.w, 1024);
+    const int leftGap = p.x - p.left, rightGap = 1366 - (p.x + p.w + p.right);
+    EXPECT_LE(std::abs(leftGap - rightGap), 4) << "centred across the screen";
+
+    const json menu = sceneOf(g);
+    const json* play = bot::findTexture(menu, "btn_play.png");
+    ASSERT_NE(play, nullptr);
+    const engine::Vec2 playAt = bot::centreOf(*play);
+    // The play button's place on the screen in a window's inside of w x h at (wx, wy).
+    auto onScreen = [&](int wx, int wy, int w, int h, engine::Vec2 design) {
+        const double scale = std::min(w / 1024.0, h / 768.0);
+        const double bandX = (w - 1024 * scale) / 2, bandY = (h - 768 * scale) / 2;
+        return std::pair<double, double>{wx + bandX + design.x * scale, wy + bandY + (768 - design.y) * scale};
+    };
+    auto buttonShape = [&](const Shot& shot, int wx, int wy, int w, int h) {
+        const double scale = std::min(w / 1024.0, h / 768.0);
+        const auto [cx, cy] = onScreen(wx, wy, w, h, playAt);
+        const int r = int(100 * scale);
+        return shot.greenShape({int(cx) - r, int(cy) - r, 2 * r, 2 * r});
+    };
+    const std::string firstPng = dir.str("first-window.png");
+    ASSERT_TRUE(screenshot(x, firstPng).loaded);
+    const double round = buttonShape(Shot(firstPng), p.x, p.y, p.w, p.h);
+    ASSERT_GT(round, 0.7) << "no play button where it should be";
+
+    // A wide window: the design between wooden bars, the button as round as before.
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowsize --sync " + window + " 1250 420").first, 0);
+    g.send("wait 1");
+    sceneOf(g);  // once the game has drawn that second
+    const auto wide = placementOf(x, window);
+    ASSERT_TRUE(wide);
+    EXPECT_GT(wide->w, wide->h * 2) << wide->w << " x " << wide->h;
+    const std::string widePng = dir.str("wide-window.png");
+    ASSERT_TRUE(screenshot(x, widePng).loaded);
+    const Shot wideShot(widePng);
+    EXPECT_NEAR(buttonShape(wideShot, wide->x, wide->y, wide->w, wide->h), round, 0.06) << "the round button is squashed";
+    const auto bar = wideShot.at(wide->x + 20, wide->y + wide->h / 2);
+    EXPECT_TRUE(isWood(bar)) << "the bar beside the design is not wood: " << bar[0] << "," << bar[1] << "," << bar[2];
+
+    // A click on the button where it is drawn plays.
+    const auto [px, py] = onScreen(wide->x, wide->y, wide->w, wide->h, playAt);
+    ASSERT_EQ(capture(x.display(), xdotool_ + " mousemove " + std::to_string(int(px)) + " " + std::to_string(int(py)) +
+                                       " click 1").first, 0);
+    EXPECT_TRUE(waitUntil(g, isLayer("LavelScreen"), 5)) << "the click on the drawn button did not reach it";
+
+    // Full screen on the 16:9 screen: the same.
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
+    ASSERT_EQ(capture(x.display(), xdotool_ + " key F11").first, 0);
+    g.send("wait 1.5");
+    sceneOf(g);
+    const std::string fullPng = dir.str("full-screen.png");
+    ASSERT_TRUE(screenshot(x, fullPng).loaded);
+    const Shot full(fullPng);
+    EXPECT_TRUE(isWood(full.at(40, 384))) << "full screen has no wooden wall beside the design";
+    EXPECT_TRUE(isWood(full.at(1366 - 40, 384)));
+    EXPECT_LT(pictureStats(fullPng).darkShare, 0.05) << "no black bars";
 
     g.send("quit");
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
