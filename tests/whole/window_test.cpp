@@ -296,10 +296,14 @@ TEST_F(RealWindow, ASavedPictureIsToldInANoticeWhileTheGameRunsAndClosingTheWind
     ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
     g.send("wait 0.2");
     ASSERT_TRUE(tapPicture("game_btn_save.png"));
-    g.send("wait 0.3");  // the report comes a frame later, and with it the notice
-
-    const json shown = g.ask("scene", 10);
-    ASSERT_TRUE(shown.is_object()) << "the game stopped answering once the picture was saved";
+    // The copy is made beside the frames; its report comes a frame or more later, and with it the
+    // notice. The game answers all along.
+    json shown;
+    for (int i = 0; i < 50 && !(shown.is_object() && shown.contains("notice")); ++i) {
+        g.send("wait 0.1");
+        shown = g.ask("scene", 10);
+        ASSERT_TRUE(shown.is_object()) << "the game stopped answering once the picture was saved";
+    }
     ASSERT_TRUE(shown.contains("notice")) << shown.dump().substr(0, 300);
     const auto saved = entriesStartingWith(pictures, "Grillvane-");
     ASSERT_EQ(saved.size(), 1u);
