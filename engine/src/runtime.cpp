@@ -246,12 +246,19 @@ void Runtime::step(double dt) {
 
 // --- drawing ---
 
-bool Runtime::render() {
-    Impl& r = *impl_;
+namespace {
+// A frame's pictures: the running scene (or the fade), then a notice over everything.
+void drawFrame(Runtime::Impl& r) {
     Director::Impl& d = r.director->impl();
     r.platform->beginFrame(d.viewForDrawing());
     d.draw(r.platform->renderer());
     if (r.notices) r.notices->draw(r.platform->renderer(), r.director->getWinSize());
+}
+}  // namespace
+
+bool Runtime::render() {
+    Impl& r = *impl_;
+    drawFrame(r);
     r.platform->endFrame();
     return true;
 }
@@ -259,9 +266,7 @@ bool Runtime::render() {
 bool Runtime::saveScreenshot(const std::string& pngPath, std::string* error) {
     // Read before the frame is shown: a window's pixels are gone once it is.
     Impl& r = *impl_;
-    Director::Impl& d = r.director->impl();
-    r.platform->beginFrame(d.viewForDrawing());
-    d.draw(r.platform->renderer());
+    drawFrame(r);
     const bool ok = r.platform->saveFramePng(pngPath, error);
     r.platform->endFrame();
     return ok;

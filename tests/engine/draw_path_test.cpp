@@ -340,7 +340,7 @@ TEST_F(DrawPathTest, TheBarsBesideALetterboxAreClearedUnderACoveringPicture) {
     EXPECT_FALSE(whole.at(w / 2, 2).near(kBlack));
 
     // The band of the design between two bars, and the picture covering the band.
-    rt_->director().getOpenGLView()->setDesignResolutionSize(kW, kH, ResolutionPolicy::ExactFitOrLetterbox);
+    rt_->director().getOpenGLView()->setDesignResolutionSize(kW, kH, ResolutionPolicy::ShowAll);
     s->setPosition(kW / 2, kH / 2);
     s->setScale(float(kW) / w, float(kH) / h);
     const Picture boxed = screenshot();

@@ -178,10 +178,14 @@ void SdlRenderer::clearTarget() {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     ++counts_.clears;
+    // The surround is the frame's, around a viewport smaller than it: never in a picture drawn
+    // into a target of its own (a photo).
     if (!surround_ || surround_->width() <= 0 || surround_->height() <= 0 || !native(*surround_)) return;
-    // Over the whole target, bars and all; the viewport is given back for the frame's draws.
+    if (map_.target || map_.area.w <= 0 || map_.area.h <= 0) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
+    if (map_.area.x <= 0 && map_.area.y <= 0 && map_.area.x + map_.area.w >= w && map_.area.y + map_.area.h >= h) return;
+    // Over the whole target, bars and all; the viewport is given back for the frame's draws.
     SDL_RenderSetViewport(r, nullptr);
     const float scale = std::max(float(w) / float(surround_->width()), float(h) / float(surround_->height()));
     const float sw = float(surround_->width()) * scale, sh = float(surround_->height()) * scale;
