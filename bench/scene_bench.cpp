@@ -5,7 +5,9 @@
 //                          touches) drawn by the headless runtime's software renderer: median and
 //                          99th percentile of the update (step) and the draw, and of the whole
 //                          frame, in milliseconds; frame_p99_screens is that p99 over the median of
-//                          one opaque full-screen copy measured beside it (BM_ScreenCopy; goal: 6)
+//                          one opaque full-screen copy measured beside it (BM_ScreenCopy; goal: 6);
+//                          pictures_MiB and scaled_copies_MiB, the scene's decoded pictures and the
+//                          software renderer's copies of them scaled to the sizes drawn
 //   SceneFrames/<scene>/opengl     the same in a window (SDL's offscreen video driver) drawn by the
 //                          OpenGL renderer, as a desktop window draws (Mesa, on the CPU here). Each
 //                          frame's draw waits until the GPU has finished it (glFinish): the driver
@@ -42,6 +44,7 @@
 #include "menus/SplashScreen.h"
 #include "platform.h"
 #include "screen_copy.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 
@@ -293,6 +296,10 @@ void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
         for (double f : frame) total += f;
         state.SetIterationTime(total / 1000.0);
         if (!gl) screen = (screen + floor.medianMs()) / 2;
+        // What the scene's pictures take after its minute: decoded, and scaled copies of them.
+        state.counters["pictures_MiB"] = double(engine::textures().pixelBytes()) / (1 << 20);
+        if (engine::sdl::SdlRenderer* r = engine::sdl::currentRenderer())
+            state.counters["scaled_copies_MiB"] = double(r->scaledCopyBytes()) / (1 << 20);
     }
     state.counters["update_median_ms"] = percentile(update, 0.5);
     state.counters["update_p99_ms"] = percentile(update, 0.99);

@@ -99,6 +99,12 @@ void TextureCache::removeAllTextures() {
     fonts_->dropAllText();
 }
 
+std::size_t TextureCache::pixelBytes() const {
+    std::size_t n = 0;
+    for (const auto& [file, texture] : textures_) n += std::size_t(texture->width()) * std::size_t(texture->height()) * 4;
+    return n;
+}
+
 void TextureCache::removeUnusedTextures() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
     fonts_->dropUnusedText();

@@ -1,7 +1,8 @@
 // What the software frame saves without changing a pixel: pictures drawn at another size come
-// from a copy scaled once (and go with their picture), draws hidden under an opaque picture that
-// covers the frame are skipped (and so is the clear), and a button turning inside a squeezed
-// layer stays a turned copy instead of triangles.
+// from a copy scaled once (and go with their picture), large pictures with clear and opaque
+// parts are drawn in those parts, draws hidden under an opaque picture that covers the frame are
+// skipped (and so is the clear), and a button turning inside a squeezed layer stays a turned
+// copy instead of triangles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,24 +108,37 @@ int largestDifference(const Picture& a, const Picture& b) {
     return most;
 }
 
-// What SDL alone draws for one picture scaled into `dst` over black: a renderer of its own over a
-// picture of the frame's size, the picture converted to the frame's format as the engine does.
-Picture drawnBySdlAlone(const std::string& file, SDL_Rect dst, SDL_RendererFlip flip, Color3B tint, Uint8 alpha) {
+// What SDL alone draws for pictures scaled into their rectangles over black, each blended in one
+// copy: a renderer of its own over a picture of the frame's size, the pictures converted to the
+// frame's format as the engine does.
+struct SdlCopy {
+    std::string file;
+    SDL_Rect dst;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    Color3B tint{255, 255, 255};
+    Uint8 alpha = 255;
+};
+Picture drawnBySdlAlone(const std::vector<SdlCopy>& copies) {
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(frame);
-    SDL_Surface* raw = IMG_Load(file.c_str());
-    SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(t, alpha);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (flip == SDL_FLIP_NONE)
-        SDL_RenderCopy(r, t, nullptr, &dst);
-    else
-        SDL_RenderCopyEx(r, t, nullptr, &dst, 0, nullptr, flip);
-    SDL_RenderFlush(r);
+    for (const SdlCopy& c : copies) {
+        SDL_Surface* raw = IMG_Load(c.file.c_str());
+        SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(t, c.alpha);
+        if (c.flip == SDL_FLIP_NONE)
+            SDL_RenderCopy(r, t, nullptr, &c.dst);
+        else
+            SDL_RenderCopyEx(r, t, nullptr, &c.dst, 0, nullptr, c.flip);
+        SDL_RenderFlush(r);
+        SDL_DestroyTexture(t);
+        SDL_FreeSurface(pic);
+        SDL_FreeSurface(raw);
+    }
     Picture out;
     out.width = kW;
     out.height = kH;
@@ -134,9 +148,6 @@ Picture drawnBySdlAlone(const std::string& file, SDL_Rect dst, SDL_RendererFlip 
         for (int x = 0; x < kW; ++x) out.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
     }
     SDL_FreeSurface(rgba);
-    SDL_DestroyTexture(t);
-    SDL_FreeSurface(pic);
-    SDL_FreeSurface(raw);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(frame);
     return out;
@@ -188,9 +199,53 @@ TEST_F(DrawPathTest, AScaledPictureLooksAsSdlScalesItAndIsScaledOnce) {
         EXPECT_EQ(counts().scaledMade, 0) << "and drawn from that copy after";
         EXPECT_EQ(largestDifference(first, second), 0);
 
-        const Picture sdl = drawnBySdlAlone(resource(c.file), pixelsOf(s), c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
-                                            c.tint, c.opacity);
+        const Picture sdl = drawnBySdlAlone(
+            {{resource(c.file), pixelsOf(s), c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, c.tint, c.opacity}});
         EXPECT_LE(largestDifference(second, sdl), c.tolerance);
+    }
+}
+
+// A large picture that is opaque in places, clear in others and partly see-through between
+// (a wall's front around a window) is drawn in those parts: the same pixels as one blended copy.
+TEST_F(DrawPathTest, APictureWithClearAndOpaquePartsLooksAsOneBlendedCopy) {
+    enginetest::writePng(resource("front.png"), 200, 160, [](int x, int y) {
+        const int inX = std::min(x - 40, 159 - x), inY = std::min(y - 30, 129 - y), in = std::min(inX, inY);
+        const int a = in >= 3 ? 0 : in >= 0 ? 255 - 80 * (in + 1) : 255;  // a clear window with a soft edge
+        const int stripe = y >= 140 && y < 150 ? 128 : a;                  // a see-through band below it
+        return Rgba{(x * 3) % 256, (y * 5) % 256, 200, stripe};
+    });
+    start();
+    struct Case {
+        const char* name;
+        bool squeezed;
+        Color3B tint;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"at its own size", false, {255, 255, 255}, 0},
+        {"tinted", false, {255, 120, 60}, 0},
+        {"squeezed", true, {255, 255, 255}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rt_->step(1.0 / 60);
+        Sprite* wall = Sprite::create("frame.png");  // opaque, under it all
+        wall->setPosition(kW / 2, kH / 2);
+        scene_->addChild(wall);
+        Sprite* front = Sprite::create("front.png");
+        front->setPosition(128, 96);
+        front->setColor(c.tint);
+        if (c.squeezed)
+            squeezed()->addChild(front);
+        else
+            scene_->addChild(front);
+        const Picture shot = screenshot();
+        EXPECT_EQ(counts().inParts, 1);
+        const Picture sdl = drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)},
+                                             {resource("front.png"), pixelsOf(front), SDL_FLIP_NONE, c.tint, 255}});
+        EXPECT_LE(largestDifference(shot, sdl), c.tolerance);
+        EXPECT_EQ(shot.at(128, 96).r, sdl.at(128, 96).r) << "the wall shows through the window";
     }
 }
 

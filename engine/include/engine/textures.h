@@ -55,6 +55,7 @@ public:
     void removeAllTextures();                        // drops the cache's references (and cached text)
     void removeUnusedTextures();                     // drops textures no node holds (and unused text)
     std::size_t size() const { return textures_.size(); }
+    std::size_t pixelBytes() const;                  // the decoded pictures it holds, 4 bytes a pixel
     FontCache& fonts() { return *fonts_; }           // the label module's caches, per runtime
 private:
     // Takes a decoded picture (the backend's surface, or null when decoding failed) into the cache.

@@ -21,6 +21,7 @@
 namespace engine::sdl {
 
 struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (sdl_renderer.cpp)
+struct ScaledCopy;    // one of them
 
 struct Device {
     bool video = false;               // holds a reference on SDL's video subsystem
@@ -72,11 +73,13 @@ public:
         int turned = 0;        // turned copies
         int triangles = 0;     // quads drawn as triangles
         int fills = 0;
+        int inParts = 0;       //   drawn in opaque and see-through parts, clear ones left out
         int hidden = 0;        // draws skipped under an opaque draw that covers the target
         int clears = 0;
     };
     const Counts& counts() const { return counts_; }
     std::size_t scaledCopiesKept() const;  // of every picture alive
+    std::size_t scaledCopyBytes() const;   // their pixels, 4 bytes each
 
     // The mapping of the frame (or target) now drawn into: `design` spread over all of it, or
     // over the part `area` of it (the renderer's viewport; a letterbox leaves the rest alone).
@@ -90,6 +93,7 @@ public:
     SDL_Surface* readPixels();
 
     SDL_Renderer* sdl() const { return device_->renderer; }
+    bool software() const { return software_; }
     const std::shared_ptr<Device>& device() const { return device_; }
 
 private:
@@ -110,7 +114,8 @@ private:
     };
     bool plan(const Texture& texture, const Quad& quad, Color3B tint, float opacity, Planned& out) const;
     void execute(const Planned& p);
-    SDL_Texture* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
+    // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
+    const ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
     void sweepScaledCopies();
 
     struct Mapping {

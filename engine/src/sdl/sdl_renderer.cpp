@@ -6,6 +6,11 @@
 // rectangle with SDL_RenderCopyEx; a skewed quad goes through SDL_RenderGeometry as
 // triangles, with the tint and opacity as the vertex colour. Quads that miss the target
 // entirely are skipped.
+//
+// In software, where every pixel costs: an upright picture drawn at another size is copied from
+// a copy scaled once to that size; a large one with clear and opaque parts is drawn in those
+// parts (opaque ones unblended, clear ones not at all); and a slight slant that a turn inside a
+// squeezed layer makes is drawn as a turned copy.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -56,15 +61,36 @@ Device::~Device() {
 // changes every frame (a pulse) pays about what SDL itself pays for a scaled copy that reaches
 // past the frame's edge. Every scaled draw goes through a copy, from the first one on, so a
 // frame's pixels never depend on which sizes were drawn before.
+// A large picture with see-through parts, told apart once: the rectangles where it is opaque
+// (copied without blending, as fast as a plain copy), the ones where it is partly see-through
+// (blended), and, by being in neither, the ones where it is clear (not drawn at all). Drawn so,
+// it gives the same pixels as one blended copy: blending an opaque pixel copies it, and a clear
+// one leaves the frame as it was.
+struct Parts {
+    std::vector<SDL_Rect> opaque, mixed;
+    bool empty() const { return opaque.empty() && mixed.empty(); }
+};
+
+// A picture's copies, each scaled once to a whole-pixel size it is drawn at, so that drawing it
+// there is a plain copy instead of SDL's software scaling (the slow path, paid per pixel per
+// frame). Kept in the picture (Texture::derived), so they go with it. A copy not drawn for a
+// while is dropped, and a picture keeps a few times its own pixels at most: one whose size
+// changes every frame (a pulse) pays about what SDL itself pays for a scaled copy that reaches
+// past the frame's edge. Every scaled draw goes through a copy, from the first one on, so a
+// frame's pixels never depend on which sizes were drawn before.
+struct ScaledCopy {
+    SDL_Rect src;
+    int w, h;
+    SDL_Texture* texture;
+    std::uint64_t used;  // the frame it was last asked for
+    Parts parts;         // of the copy
+};
+
 struct ScaledCopies {
-    struct Copy {
-        SDL_Rect src;
-        int w, h;
-        SDL_Texture* texture;
-        std::uint64_t used;    // the frame it was last asked for
-    };
+    using Copy = ScaledCopy;
     std::shared_ptr<Device> device;
     std::vector<Copy> copies;
+    Parts own;                 // of the picture itself, drawn at its own size
 
     explicit ScaledCopies(std::shared_ptr<Device> d) : device(std::move(d)) { device->scaledCopies.push_back(this); }
     ~ScaledCopies() {
@@ -79,6 +105,82 @@ struct ScaledCopies {
         copies.erase(copies.begin() + std::ptrdiff_t(i));
     }
 };
+
+namespace {
+
+constexpr int kMinPartsArea = 128 * 128;  // smaller pictures are drawn whole
+constexpr std::size_t kMaxParts = 96;     // more rectangles than that cost more than they save
+
+// The parts of ARGB8888 pixels: tiles of `tile` pixels are opaque, clear or mixed; same-kind
+// runs along a row of tiles, and the same runs in the rows below, make one rectangle. Empty
+// when the picture is all one kind, or too cut up to gain.
+Parts partsOf(const Uint32* pixels, int pitch, int w, int h, int tile) {
+    enum Kind : std::uint8_t { Clear, Opaque, Mixed };
+    const int cols = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    std::vector<std::uint8_t> kinds(std::size_t(cols) * std::size_t(rows));
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < cols; ++tx) {
+            bool anyOpaque = false, anyClear = false, anyPartial = false;
+            for (int y = ty * tile; y < std::min(h, (ty + 1) * tile) && !anyPartial; ++y) {
+                const Uint32* row = pixels + std::ptrdiff_t(y) * pitch;
+                for (int x = tx * tile; x < std::min(w, (tx + 1) * tile); ++x) {
+                    const Uint32 a = row[x] >> 24;
+                    anyOpaque |= a == 0xFF;
+                    anyClear |= a == 0;
+                    anyPartial |= a != 0 && a != 0xFF;
+                }
+            }
+            kinds[std::size_t(ty) * std::size_t(cols) + std::size_t(tx)] =
+                anyPartial || (anyOpaque && anyClear) ? Mixed : anyOpaque ? Opaque : Clear;
+        }
+    struct Open {
+        int x0, x1;  // tiles
+        Kind kind;
+        int y0;      // tile row it began on
+        bool seen;   // continued by the row now read
+    };
+    Parts out;
+    std::vector<Open> open;
+    auto close = [&](const Open& o, int yEnd) {
+        const SDL_Rect r{o.x0 * tile, o.y0 * tile, std::min(w, o.x1 * tile) - o.x0 * tile, std::min(h, yEnd * tile) - o.y0 * tile};
+        (o.kind == Opaque ? out.opaque : out.mixed).push_back(r);
+    };
+    for (int ty = 0; ty <= rows; ++ty) {
+        for (Open& o : open) o.seen = false;
+        std::vector<Open> fresh;
+        for (int tx = 0; ty < rows && tx < cols;) {
+            const Kind k = Kind(kinds[std::size_t(ty) * std::size_t(cols) + std::size_t(tx)]);
+            int end = tx + 1;
+            while (end < cols && kinds[std::size_t(ty) * std::size_t(cols) + std::size_t(end)] == k) ++end;
+            if (k != Clear) {
+                bool continued = false;
+                for (Open& o : open)
+                    if (!o.seen && o.x0 == tx && o.x1 == end && o.kind == k) continued = o.seen = true;
+                if (!continued) fresh.push_back({tx, end, k, ty, true});
+            }
+            tx = end;
+        }
+        for (const Open& o : open)
+            if (!o.seen) close(o, ty);
+        std::erase_if(open, [](const Open& o) { return !o.seen; });
+        open.insert(open.end(), fresh.begin(), fresh.end());
+    }
+    if (out.mixed.size() == 1 && out.opaque.empty() && out.mixed[0].w == w && out.mixed[0].h == h) return {};
+    if (out.opaque.size() + out.mixed.size() > kMaxParts) return {};
+    return out;
+}
+
+// The parts of a large picture, from its pixels (ARGB8888), at the finest tiles that stay few.
+Parts partsOfPicture(const Uint32* pixels, int pitch, int w, int h) {
+    if (w * h < kMinPartsArea) return {};
+    for (int tile : {16, 32, 64}) {
+        Parts p = partsOf(pixels, pitch, w, h, tile);
+        if (!p.empty()) return p;
+    }
+    return {};
+}
+
+}  // namespace
 
 namespace {
 
@@ -369,14 +471,36 @@ void SdlRenderer::execute(const Planned& p) {
             ++counts_.copies;
             SDL_Texture* tex = native(*p.texture);
             SDL_Rect src = p.src;
-            if (software_ && (src.w != int(p.dst.w) || src.h != int(p.dst.h)))
-                if (SDL_Texture* copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h))) {
+            const Parts* parts = nullptr;
+            if (software_ && (src.w != int(p.dst.w) || src.h != int(p.dst.h))) {
+                if (const ScaledCopies::Copy* copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h))) {
                     ++counts_.fromScaled;
-                    tex = copy;
+                    tex = copy->texture;
                     src = {0, 0, int(p.dst.w), int(p.dst.h)};
+                    parts = &copy->parts;
                 }
+            } else if (p.texture->derived() && src.x == 0 && src.y == 0 && src.w == p.texture->width() &&
+                       src.h == p.texture->height()) {
+                parts = &static_cast<const ScaledCopies*>(p.texture->derived().get())->own;
+            }
             SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
             SDL_SetTextureAlphaMod(tex, p.alpha);
+            if (p.blend && p.alpha == 255 && p.flip == SDL_FLIP_NONE && parts && !parts->empty()) {
+                // Opaque parts copied, see-through ones blended, clear ones left out.
+                ++counts_.inParts;
+                auto draw = [&](const std::vector<SDL_Rect>& rects) {
+                    for (const SDL_Rect& part : rects) {
+                        const SDL_Rect from{src.x + part.x, src.y + part.y, part.w, part.h};
+                        const SDL_FRect to{p.dst.x + float(part.x), p.dst.y + float(part.y), float(part.w), float(part.h)};
+                        SDL_RenderCopyF(r, tex, &from, &to);
+                    }
+                };
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                draw(parts->opaque);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                draw(parts->mixed);
+                return;
+            }
             SDL_SetTextureBlendMode(tex, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             if (p.flip == SDL_FLIP_NONE)
                 SDL_RenderCopyF(r, tex, &src, &p.dst);
@@ -410,7 +534,7 @@ void SdlRenderer::execute(const Planned& p) {
     }
 }
 
-SDL_Texture* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
+const ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
     if (w > kMaxCopySide || h > kMaxCopySide) return nullptr;
     std::shared_ptr<void>& slot = texture.derived();
     if (!slot) {
@@ -424,7 +548,7 @@ SDL_Texture* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src
     for (ScaledCopies::Copy& c : owner->copies)
         if (c.w == w && c.h == h && c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h) {
             c.used = frames_;
-            return c.texture;
+            return &c;
         }
     // Room for it: the copies drawn longest ago go first.
     const long budget = std::max(kCopyPixelsAtLeast, kCopyPixelsPerPicturePixel * texture.width() * texture.height());
@@ -450,15 +574,21 @@ SDL_Texture* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src
     SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
     const SDL_Rect whole{0, 0, w, h};
     const bool ok = SDL_RenderCopy(r, from, &src, &whole) == 0;
+    Parts parts;
+    if (ok && !texture.isOpaque() && w * h >= kMinPartsArea) {
+        std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
+        if (SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0)
+            parts = partsOfPicture(pixels.data(), w, w, h);
+    }
     SDL_SetRenderTarget(r, previous);  // which resets the viewport
     if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
     if (!ok) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    owner->copies.push_back({src, w, h, copy, frames_});
+    owner->copies.push_back({src, w, h, copy, frames_, std::move(parts)});
     ++counts_.scaledMade;
-    return copy;
+    return &owner->copies.back();
 }
 
 void SdlRenderer::sweepScaledCopies() {
@@ -470,6 +600,13 @@ void SdlRenderer::sweepScaledCopies() {
 std::size_t SdlRenderer::scaledCopiesKept() const {
     std::size_t n = 0;
     for (const ScaledCopies* s : device_->scaledCopies) n += s->copies.size();
+    return n;
+}
+
+std::size_t SdlRenderer::scaledCopyBytes() const {
+    std::size_t n = 0;
+    for (const ScaledCopies* s : device_->scaledCopies)
+        for (const ScaledCopy& c : s->copies) n += std::size_t(c.w) * std::size_t(c.h) * 4;
     return n;
 }
 
@@ -513,6 +650,14 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
     }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer->sdl(), surface);
     const int w = surface->w, h = surface->h;
+    // A large picture with see-through parts, drawn by the software renderer at its own size, is
+    // drawn in its parts.
+    Parts parts;
+    if (tex && renderer->software() && !opaque && w * h >= kMinPartsArea &&
+        surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
+        parts = partsOfPicture(static_cast<const Uint32*>(surface->pixels), surface->pitch / 4, w, h);
+        SDL_UnlockSurface(surface);
+    }
     if (converted) SDL_FreeSurface(converted);
     if (!tex) {
         if (error) *error = SDL_GetError();
@@ -522,6 +667,11 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
     auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
     texture->setOwner(renderer->device());
     texture->setOpaque(opaque);
+    if (!parts.empty()) {
+        auto extras = std::make_shared<ScaledCopies>(renderer->device());
+        extras->own = std::move(parts);
+        texture->derived() = std::move(extras);
+    }
     return texture;
 }
 
