@@ -91,6 +91,10 @@ bool GameOverScene::init() {
     nextOrRetryButton->setTag(kNextOrRetryTag);
     menu->addItem(nextOrRetryButton);
     keyboard::EscapePresses(this, menu, homeButton);
+    // Out of sight and deaf until their entrance.
+    menu->setEnabled(false);
+    homeButton->setScale(0.0f);
+    nextOrRetryButton->setScale(0.0f);
 
     for (int i = 0; i < kValueCount; ++i)
         signIcons[i] = createSprite(this, kValueRows[i].icon, kValueRows[i].iconAt, i + 1, 0);
@@ -116,6 +120,21 @@ bool GameOverScene::init() {
         background->setScale(1.2f, 1.0f);
     }
     return true;
+}
+
+void GameOverScene::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    if (entered) return;
+    entered = true;
+    for (engine::MenuItemImage* button : {homeButton, nextOrRetryButton}) {
+        const bool last = button == nextOrRetryButton;
+        button->runAction(engine::Sequence(
+            engine::DelayTime(kEntranceDelay),
+            engine::EaseBounceOut(engine::ScaleTo(kEntrance - kEntranceDelay, 1.0f)),
+            engine::CallFunc([this, last] {
+                if (last) menu->setEnabled(true);
+            })));
+    }
 }
 
 void GameOverScene::buttonAction(engine::MenuItem* sender) {

@@ -16,7 +16,14 @@ public:
     const char* typeName() const override { return "GameOverScene"; }
 
     bool init() override;
+    void onEnterTransitionDidFinish() override;  // the fade is over: the buttons' entrance
     void buttonAction(engine::MenuItem* sender);  // tag 0 home, tag 1 next or retry
+
+    // The buttons come in once the screen has faded in and take no tap until they are in: a
+    // player still tapping the kitchen as 00:00 passed presses nothing unseen. Seconds after
+    // the fade's end.
+    static constexpr float kEntranceDelay = 0.4f;
+    static constexpr float kEntrance = 1.0f;
 
     // Button tags.
     static constexpr int kHomeTag = 0;
@@ -30,10 +37,11 @@ protected:
 private:
     static bool isSuccess();  // SCORE >= TotalTaskMoney
 
-    engine::Menu* menu = nullptr;                      // disabled by the first press
+    engine::Menu* menu = nullptr;                      // enabled by the entrance's end, disabled by the first press
     engine::MenuItemImage* homeButton = nullptr;       // tag 0
     engine::MenuItemImage* nextOrRetryButton = nullptr;  // tag 1
     engine::Label* valueLabels[kValueCount] = {};      // the tallies, in the order of the value table
     engine::Sprite* signIcons[kValueCount] = {};       // tags 1..9
+    bool entered = false;                              // the entrance has begun
     bool toCalendar = false;                           // a won day that reached no new date: next opens the calendar
 };

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Globals.h"
+#include "career/GameOverScene.h"
 #include "engine/engine.h"
 #include "game_fixture.h"
 #include "order_bot.h"
@@ -125,6 +126,7 @@ protected:
         EXPECT_EQ(day.leftFor, "GameOverScene");
         EXPECT_GT(day.served, 0);
         EXPECT_TRUE(waitFor("GameOverScene"));
+        bot->wait(GameOverScene::kEntrance + 0.1);  // the buttons come in
         const json results = showingLayer();
         EXPECT_NE(FindNode(results, [](const json& j) { return j.value("texture", "") == "bg_good_job.png"; }),
                   nullptr) << "the day was lost after serving " << day.served << " orders";

@@ -254,6 +254,35 @@ TEST_F(KitchenTimingTest, TheLastOrderCompletedBefore0000IsPaid) {
     }
 }
 
+// A player still tapping lemon juice every 0.35 s as 00:00 passes, who stops half a second after
+// the results have faded in: the results' retry button stands where lemon juice was, but takes no
+// tap until its entrance is over, so the player reads the day's results. Then it works.
+TEST_F(KitchenTimingTest, TapsCarriedOverFromTheKitchenPressNothingOnTheResults) {
+    k = openCareer(3);
+    step(1.0);
+    const engine::Vec2 lemonJuice = engine::worldBox(k->ingredientButtons[14]).centre();
+    k->clockDigits = {0, 0, 0, 2};
+    clearEvents();
+    double fadedInAt = -1;
+    for (double t = 0; fadedInAt < 0 || t < fadedInAt + 0.6; t += 0.35) {
+        press(lemonJuice);
+        step(0.35);
+        // The fade ended within the step just made: at t at the earliest.
+        if (fadedInAt < 0 && runningLayer<GameOverScene>() && !engine::director().isInTransition()) fadedInAt = t;
+        ASSERT_LT(t, 10.0) << "the day never ended";
+    }
+    auto* results = runningLayer<GameOverScene>();
+    ASSERT_NE(results, nullptr) << "a carried tap left the results screen";
+    EXPECT_EQ(eventsOfKind("scene").size(), 1u) << "only the change to the results";
+    step(GameOverScene::kEntrance);
+    engine::MenuItemImage* retry = menustest::FindItem(results, "fail_btn_retry.png");
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(engine::worldBox(retry).containsPoint(lemonJuice)) << "the retry button is not where lemon juice was";
+    tap(lemonJuice);
+    EXPECT_EQ(eventsOfKind("scene").size(), 2u);
+    EXPECT_EQ(eventsOfKind("scene").back()["name"], "CareerModeScene");
+}
+
 // The pause overlay freezes the customer: the bar and its time-out check stand still while
 // paused, and go on from where they were after resume.
 TEST_F(KitchenTimingTest, ThePatienceBarPausesWithTheOverlay) {

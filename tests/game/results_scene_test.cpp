@@ -22,9 +22,10 @@ Position careerPosition() { return {WhichMonth, WhichDate, WhichDay}; }
 
 class ResultsScreenTest : public gametest::GameTest {
 protected:
+    // The screen with its buttons in: built, shown, and their entrance over.
     GameOverScene* open() {
         runScene(GameOverScene::createScene());
-        frames(1);
+        step(GameOverScene::kEntrance + 0.05);
         GameOverScene* layer = runningLayer<GameOverScene>();
         EXPECT_NE(layer, nullptr);
         return layer;

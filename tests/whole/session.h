@@ -81,7 +81,7 @@ public:
         toTimeAttack();
         send("wait 50");
         ASSERT_TRUE(waitFor("GameOverScene", 150)) << "the time-attack clock never ran out";
-        send("wait 0.6");
+        send("wait 1.7");  // the fade, then the buttons' entrance (a second)
     }
 
     Game& game() { return game_; }
