@@ -48,6 +48,15 @@ constexpr ClockDigits ClockPresetFor(int target, ClockTable table) {
     return {0, 0, 0, 0};
 }
 
+// The time-attack target, by the number of games won (the stored count alone): 100 for the
+// first five (0 to 4), then 10 more for every five games won (110 from 5, 120 from 10, ...);
+// a count below 0 counts as 0, and a target past the int range stays at its top. The clock
+// follows it by the time-attack table.
+constexpr int TimeAttackTarget(int gamesWon) {
+    const long long target = 100 + 10LL * ((gamesWon < 0 ? 0 : gamesWon) / 5);
+    return target > 2147483647LL ? 2147483647 : static_cast<int>(target);
+}
+
 // --- pay ---
 struct Credit {
     int score;  // SCORE

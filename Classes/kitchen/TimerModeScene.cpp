@@ -1,9 +1,12 @@
 // The time-attack kitchen; the shared kitchen is Kitchen.cpp.
 #include "kitchen/TimerModeScene.h"
 
+#include <string>
+
 #include "app/Globals.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -25,14 +28,21 @@ Scene* TimerModeScene::createScene() { return SceneHolding(create()); }
 void TimerModeScene::SetUpRun() {
     log("TimerModeCount :%d", TimerModeCount);
     log("TimerModeCountXX :%d", store().getIntegerForKey(kTimerModeCount));
-    // The target grows by 10 on every build while the count of won games is a multiple of 5,
-    // so a retry after a lost game raises it again.
-    if (TimerModeCount == 0)
-        TotalTaskMoney = 100;
-    else if (TimerModeCount % 5 == 0)
-        TotalTaskMoney = SaturatedInt(TotalTaskMoney + 10LL);
+    // The target follows the games won and nothing else: a retry, a relaunch or a career day
+    // in between leaves it where the count puts it.
+    TotalTaskMoney = TimeAttackTarget(TimerModeCount);
     clockDigits = ClockPresetFor(TotalTaskMoney, ClockTable::TimeAttack);
     ResetRun(2);
+}
+
+bool TimerModeScene::init() {
+    if (!Kitchen::init()) return false;
+    // In chalk on the menu board, under its pictures: what the target grows with.
+    gamesWonLabel = Label::createWithTTF("GAMES WON: " + std::to_string(TimerModeCount), "MyriadPro-Regular.ttf", 16);
+    gamesWonLabel->setColor({245, 242, 225});
+    gamesWonLabel->setPosition(512, 516.5f);  // under the board's chalk lines
+    addChild(gamesWonLabel, 3);
+    return true;
 }
 
 int TimerModeScene::targetShown() const { return TotalTaskMoney; }

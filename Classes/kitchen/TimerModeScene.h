@@ -1,6 +1,7 @@
 // TimerModeScene — the time-attack kitchen: the shared kitchen (Kitchen.h) with every button
 // usable, orders drawn without regard to any day, no patience bar (every order pays the top
-// rate), and a target and clock that grow with the number of time-attack games won.
+// rate), and a target and clock that grow with the number of time-attack games won, which the
+// kitchen shows the player on its menu board.
 #pragma once
 
 #include "kitchen/Kitchen.h"
@@ -13,6 +14,9 @@ public:
     ~TimerModeScene() override;
 
     void GameoverCall(float dt) override;  // a won game raises and stores TimerModeCount
+    bool init() override;                  // the kitchen, and the games won on its menu board
+
+    engine::Label* gamesWonLabel = nullptr;  // "GAMES WON: %d", TimerModeCount
 
 protected:
     TimerModeScene();

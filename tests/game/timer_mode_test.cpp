@@ -7,6 +7,7 @@
 #include "career/GameOverScene.h"
 #include "kitchen/Catalogue.h"
 #include "kitchen_fixture.h"
+#include "menus_helpers.h"
 #include "order_bot.h"
 
 namespace gametest {
@@ -35,48 +36,71 @@ protected:
 
 struct TargetCase {
     int count;
-    int inMemory;
     int target;
     const char* clock;
 };
 
-TEST_F(TimerModeTest, TheTargetGrowsWithTheGamesWon) {
+// The target is the stored count's alone, whatever target a career day or an earlier game left
+// in memory; the kitchen shows the count.
+TEST_F(TimerModeTest, TheTargetFollowsTheGamesWonAlone) {
     const TargetCase cases[] = {
-        {0, 170, 100, "00:55"},  // the first game always aims at 100
-        {5, 100, 110, "01:00"},  // a multiple of five raises the target on every build
-        {10, 110, 120, "01:05"},
-        {3, 120, 120, "01:05"},  // otherwise it stays
-        {1, 150, 150, "01:20"},  {1, 170, 170, "01:30"}, {1, 180, 180, "01:40"},
-        {1, 190, 190, "01:50"},  {1, 200, 200, "02:00"}, {5, 195, 205, "02:00"},
-        {1, 260, 260, "02:00"},  {1, 105, 105, "00:00"},
-        {2147483645, 2147483640, 2147483647, "02:00"},  // a target at the top of the int range stays there
+        {0, 100, "00:55"},  {4, 100, "00:55"},   {5, 110, "01:00"},  {9, 110, "01:00"},
+        {10, 120, "01:05"}, {23, 140, "01:15"},  {49, 190, "01:50"}, {50, 200, "02:00"},
+        {64, 220, "02:00"}, {-3, 100, "00:55"},  // a count below 0 counts as none
+        {2147483647, 2147483647, "02:00"},       // the target at the top of the int range stays there
     };
-    for (const TargetCase& c : cases) {
-        SCOPED_TRACE("count " + std::to_string(c.count) + ", target " + std::to_string(c.inMemory));
-        TimerModeCount = c.count;
-        TotalTaskMoney = c.inMemory;
-        k = openTimer();
-        EXPECT_EQ(TotalTaskMoney, c.target);
-        EXPECT_EQ(k->targetLabel->getString(), std::to_string(c.target));
-        EXPECT_EQ(shown(), c.clock);
+    for (const int inMemory : {100, 140, 170}) {
+        for (const TargetCase& c : cases) {
+            SCOPED_TRACE("count " + std::to_string(c.count) + ", target " + std::to_string(inMemory) + " in memory");
+            TimerModeCount = c.count;
+            TotalTaskMoney = inMemory;
+            k = openTimer();
+            EXPECT_EQ(TotalTaskMoney, c.target);
+            EXPECT_EQ(k->targetLabel->getString(), std::to_string(c.target));
+            EXPECT_EQ(shown(), c.clock);
+            EXPECT_EQ(k->gamesWonLabel->getString(), "GAMES WON: " + std::to_string(c.count));
+        }
     }
 }
 
-TEST_F(TimerModeTest, ALostGameAndARetryRaiseTheTargetAgain) {
-    TimerModeCount = 5;
-    TotalTaskMoney = 100;
-    k = openTimer();
-    EXPECT_EQ(TotalTaskMoney, 110);
-    EXPECT_EQ(shown(), "01:00");
+// Five games won: 110 and 01:00, and the same after a lost game and its retry from the results,
+// after a career day on January 29 (a target of 140 in memory) and after a relaunch.
+TEST_F(TimerModeTest, TheTargetIsTheSameAfterARetryACareerDayAndARelaunch) {
+    ASSERT_TRUE(launch());
+    engine::store().setIntegerForKey(kTimerModeCount, 5);
+    ASSERT_TRUE(engine::store().flush());
+    restart();
+    ASSERT_TRUE(launch());
+    ASSERT_EQ(TimerModeCount, 5);
+    auto expectTheTarget = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        k = runningLayer<TimerModeScene>();
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(TotalTaskMoney, 110);
+        EXPECT_EQ(shown(), "01:00");
+        EXPECT_EQ(k->gamesWonLabel->getString(), "GAMES WON: 5");
+    };
+    openTimer();
+    expectTheTarget("the first game");
     runToTheEnd();
-    step(1);
-    EXPECT_NE(runningLayer<GameOverScene>(), nullptr);
-    EXPECT_TRUE(timerModeCountWrites().empty());  // lost: nothing stored
-    EXPECT_EQ(TimerModeCount, 5);
+    step(1.0 + GameOverScene::kEntrance + 0.2);  // the results, their fade and their buttons' entrance
+    auto* results = runningLayer<GameOverScene>();
+    ASSERT_NE(results, nullptr);
+    engine::MenuItemImage* retry = menustest::FindItem(results, "fail_btn_retry.png");
+    ASSERT_NE(retry, nullptr);
+    tap(menustest::CentreOf(retry));
+    step(0.6);  // the fade into the new game, before its first tick
+    expectTheTarget("a retry after a lost game");
 
-    k = openTimer();  // retry
-    EXPECT_EQ(TotalTaskMoney, 120);
-    EXPECT_EQ(shown(), "01:05");
+    openCareer(29);
+    EXPECT_EQ(TotalTaskMoney, 140);
+    openTimer();
+    expectTheTarget("after a career day");
+
+    restart();
+    ASSERT_TRUE(launch());
+    openTimer();
+    expectTheTarget("after a relaunch");
 }
 
 TEST_F(TimerModeTest, AWonGameStoresOneMoreWin) {

@@ -246,6 +246,15 @@ protected:
         if (sorted(arrFill) != kFillings || sorted(arr) != kFillings) fail("an order pool lost a filling");
         if (arrFill[0] != 0 || arr[0] != 0) fail("an order pool's unused entry changed");
         if (IsPauseScene && !hasPauseOverlay()) fail("IsPauseScene is set with no pause overlay on the screen");
+        // A time-attack game aims at the target of the games won so far, whatever came before it.
+        if (engine::Scene* sc = runningScene())
+            for (engine::Node* n : sc->getChildren())
+                if (auto* t = dynamic_cast<TimerModeScene*>(n); t && !t->dayOver) {
+                    const int count = std::max(0, TimerModeCount);
+                    if (TotalTaskMoney != std::min(100 + 10LL * (count / 5), 2147483647LL))
+                        fail("a time-attack target of " + std::to_string(TotalTaskMoney) + " after " + std::to_string(count) +
+                             " games won");
+                }
         if (frame_ % 10 == 0) checkCareer(fail);
     }
 

@@ -269,7 +269,6 @@ void Player::launch() {
         position_ = *options_.startAt;
     }
     ResetGlobalsForTests();
-    targetInMemory_ = 100;
 
     engine::RuntimeOptions ro;
     ro.window = false;
@@ -486,7 +485,6 @@ Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool p
     const Json* layer = layerOf(s);
     checkKitchenStart(*layer, day.target, careerClockSeconds(day.target), where);
     checkCareerRule(where + " start");
-    targetInMemory_ = day.target;
     const engine::SettingsStore& store = runtime_->store();
     day.hadRecord = store.contains(key(kResultRows[kEarned].keyFormat, day.date.month, day.date.date));
     for (int i = 0; i < 9; ++i) day.before[i] = store.getIntegerForKey(key(kResultRows[i].keyFormat, day.date.month, day.date.date));
@@ -708,9 +706,11 @@ void Player::playTimeAttack() {
     while (report_.timeAttackWins < options_.timeAttackWins) {
         const std::string where = "time attack " + std::to_string(report_.timeAttackGames + 1);
         const Json s = waitForLayerOrFail("TimerModeScene", where);
-        const int target = timeAttackTarget(timeAttackWon_, targetInMemory_);
-        targetInMemory_ = target;
+        const int target = timeAttackTarget(timeAttackWon_);
         checkKitchenStart(*layerOf(s), target, timeAttackClockSeconds(target), where);
+        const std::string count = "GAMES WON: " + std::to_string(timeAttackWon_);
+        if (!findNode(*layerOf(s), [&count](const Json& n) { return text(n) == count; }))
+            fail(where, "the kitchen does not show '" + count + "'");
         const bool lose = options_.loseOneTimeAttack && report_.timeAttackGames == 1;
         int served = 0;
         if (lose) {

@@ -151,7 +151,6 @@ private:
     // What the bot expects of the career.
     CareerDate position_;                 // the stored position
     std::set<std::pair<int, int>> reached_;  // (month, date) that must stay reached
-    int targetInMemory_ = 100;            // TotalTaskMoney as the game holds it
     int timeAttackWon_ = 0;               // stored TimerModeCount
     int wonSinceCalendar_ = 0;
 };

@@ -72,12 +72,9 @@ inline bool isCareerPosition(const CareerDate& d) {
 inline int monthOfDay(int day) { return day <= 31 ? 1 : day >= 342 ? 12 : (day - 1) / 31 + 1; }
 inline int dateOfDay(int day) { return day - 31 * (monthOfDay(day) - 1); }
 
-// The target a time-attack game is built with, from the number of won games and the target
-// the game holds in memory (it is shared with the career).
-inline int timeAttackTarget(int wonGames, int targetInMemory) {
-    if (wonGames == 0) return 100;
-    return wonGames % 5 == 0 ? targetInMemory + 10 : targetInMemory;
-}
+// The target a time-attack game is built with, from the number of won games alone: 100, and 10
+// more for every five games won.
+inline int timeAttackTarget(int wonGames) { return 100 + 10 * (wonGames / 5); }
 
 const char* monthName(int month);  // "JANUARY" .. "DECEMBER", "" outside 1..12
 
