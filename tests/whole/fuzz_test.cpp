@@ -25,6 +25,7 @@
 #include "menus/LavelScreen.h"
 #include "menus/MainScene.h"
 #include "order_bot.h"
+#include "progress_watch.h"
 
 namespace {
 
@@ -259,11 +260,13 @@ protected:
     }
 
     // The stored career is one real position, a reached working date whose day of the year goes
-    // with its month and date; a reached date stays reached; and a date becomes reached only as
-    // the position a won day advances to (a fuzzed calendar, paged and left, reaches nothing).
+    // with its month and date; a reached date stays reached; a date becomes reached only as
+    // the position a won day advances to (a fuzzed calendar, paged and left, reaches nothing);
+    // and the position never moves back, nor a date's record fall (progress_watch.h).
     template <class Fail>
     void checkCareer(const Fail& fail) {
         const engine::SettingsStore& s = rt_->store();
+        for (const std::string& broken : progressWatch_.everyRecord(s)) fail(broken);
         const int m = s.getIntegerForKey("WhichMonth"), d = s.getIntegerForKey("WhichDate"), day = s.getIntegerForKey("WhichDay");
         const std::string at = std::to_string(m) + "/" + std::to_string(d) + " (day " + std::to_string(day) + ")";
         if (m < 1 || m > 12 || d < 1 || d > 31 || (d % 7 == 0 && d <= 28) || day != 31 * (m - 1) + d)
@@ -285,6 +288,7 @@ protected:
     }
     bool reached_[13][32] = {};
     bool checkedOnce_ = false;
+    bot::ProgressWatch progressWatch_;
 
     // A kitchen after every frame: one guide arrow at most, and the score raised only by a serve
     // whose plate shows its card, never once the clock shows 00:00.
