@@ -240,8 +240,12 @@ TEST_F(DrawPathTest, APictureWithClearAndOpaquePartsLooksAsOneBlendedCopy) {
             squeezed()->addChild(front);
         else
             scene_->addChild(front);
+        const Picture first = screenshot();
+        // A scaled copy is told apart when it is drawn again (a pulse's copies never are).
+        EXPECT_EQ(counts().inParts, c.squeezed ? 0 : 1);
         const Picture shot = screenshot();
         EXPECT_EQ(counts().inParts, 1);
+        EXPECT_EQ(largestDifference(first, shot), 0);
         const Picture sdl = drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)},
                                              {resource("front.png"), pixelsOf(front), SDL_FLIP_NONE, c.tint, 255}});
         EXPECT_LE(largestDifference(shot, sdl), c.tolerance);

@@ -22,6 +22,7 @@ namespace engine::sdl {
 
 struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (sdl_renderer.cpp)
 struct ScaledCopy;    // one of them
+struct Parts;         // a picture's opaque and see-through rectangles
 
 struct Device {
     bool video = false;               // holds a reference on SDL's video subsystem
@@ -117,6 +118,7 @@ private:
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     const ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
     void sweepScaledCopies();
+    struct Parts partsOfTarget(SDL_Texture* target, int w, int h);  // of a scaled copy's pixels
 
     struct Mapping {
         float sx = 1, sy = 1;

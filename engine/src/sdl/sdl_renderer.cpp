@@ -83,7 +83,8 @@ struct ScaledCopy {
     int w, h;
     SDL_Texture* texture;
     std::uint64_t used;  // the frame it was last asked for
-    Parts parts;         // of the copy
+    Parts parts;         // of the copy, once it is drawn again (a pulse's copies never are)
+    bool partsKnown = false;
 };
 
 struct ScaledCopies {
@@ -548,6 +549,10 @@ const ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const 
     for (ScaledCopies::Copy& c : owner->copies)
         if (c.w == w && c.h == h && c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h) {
             c.used = frames_;
+            if (!c.partsKnown) {
+                c.partsKnown = true;
+                if (!texture.isOpaque() && w * h >= kMinPartsArea) c.parts = partsOfTarget(c.texture, w, h);
+            }
             return &c;
         }
     // Room for it: the copies drawn longest ago go first.
@@ -574,21 +579,27 @@ const ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const 
     SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
     const SDL_Rect whole{0, 0, w, h};
     const bool ok = SDL_RenderCopy(r, from, &src, &whole) == 0;
-    Parts parts;
-    if (ok && !texture.isOpaque() && w * h >= kMinPartsArea) {
-        std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
-        if (SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0)
-            parts = partsOfPicture(pixels.data(), w, w, h);
-    }
     SDL_SetRenderTarget(r, previous);  // which resets the viewport
     if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
     if (!ok) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    owner->copies.push_back({src, w, h, copy, frames_, std::move(parts)});
+    owner->copies.push_back({src, w, h, copy, frames_, {}, false});
     ++counts_.scaledMade;
     return &owner->copies.back();
+}
+
+Parts SdlRenderer::partsOfTarget(SDL_Texture* target, int w, int h) {
+    SDL_Renderer* r = device_->renderer;
+    std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, target);
+    const SDL_Rect whole{0, 0, w, h};
+    const bool read = SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(r, previous);  // which resets the viewport
+    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
+    return read ? partsOfPicture(pixels.data(), w, w, h) : Parts{};
 }
 
 void SdlRenderer::sweepScaledCopies() {
