@@ -54,11 +54,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::log("winSize=%f,%f", frame.width, frame.height);
     // A desktop window can take any shape, at launch and after, and full screen is rarely 4:3:
     // there the landscape design keeps its proportions in every window, scaled to fit, with the
-    // calendar room's wooden wall around it. The phone keeps its stretch.
-    if (engine::Runtime::current().options().desktop) {
+    // calendar room's wooden wall around it. The phone keeps its stretch. A window held in
+    // landscape that is still taller than wide is only turning: it keeps the landscape design
+    // too, stretched until the window has turned.
+    const engine::RuntimeOptions& options = engine::Runtime::current().options();
+    if (options.desktop) {
         glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ShowAll);
         glview->setSurroundPicture("career_bg.png");
-    } else if (frame.width > frame.height)
+    } else if (frame.width > frame.height || options.landscapeOnly)
         glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     else
         glview->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "bridge/NativeInterface.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/node.h"
@@ -64,11 +65,23 @@ int IngredientOfKey(engine::Key key) {
     return 0;
 }
 
+bool IsWayOut(engine::Key key) { return key == engine::Key::Escape || key == engine::Key::Back; }
+
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item) {
     engine::KeyListener listener;
     listener.onKeyPressed = [menu, item](engine::Key key) {
         // A menu that cannot act lets the key go on, as a tap on it would reach the layer below.
-        return key == engine::Key::Escape && menu->activateItem(item);
+        return IsWayOut(key) && menu->activateItem(item);
+    };
+    engine::keys().addListener(std::move(listener), layer);
+}
+
+void BackLeavesTheGame(engine::Node* layer) {
+    engine::KeyListener listener;
+    listener.onKeyPressed = [](engine::Key key) {
+        if (key != engine::Key::Back) return false;
+        NativeInterface::SendToBackground();
+        return true;
     };
     engine::keys().addListener(std::move(listener), layer);
 }
@@ -81,7 +94,7 @@ void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalog
 
     engine::KeyListener listener;
     listener.onKeyPressed = [keys](engine::Key key) {
-        if (key == engine::Key::Escape) {
+        if (IsWayOut(key)) {
             keys.pressPause();
             return true;
         }

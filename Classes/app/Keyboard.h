@@ -1,12 +1,15 @@
-// Keyboard — the desktop game's keys. Escape is the screen's way out: in a kitchen or the
-// creator it is the pause button (and on the pause overlay, resume); on the menus, the
-// calendar and the results screen it is their back or home button. Each of the eighteen
-// ingredient buttons has a key, the keyboard's Q..O row for the upper row of buttons and its
-// A..L row for the lower one, and shows it on the button while the keyboard is in use.
+// Keyboard — the game's keys, the one place that says what each screen does with them.
+// Escape (the desktop's keyboard) and Back (a phone's back button, heard everywhere) are the
+// screen's way out: in a kitchen or the creator the pause button (and on the pause overlay,
+// resume); on mode selection, the calendar and the results screen their back or home button.
+// They differ only on the main menu, where Back leaves the game for the background. Each of
+// the eighteen ingredient buttons has a key, the keyboard's Q..O row for the upper row of
+// buttons and its A..L row for the lower one, and shows it on the button while the keyboard is
+// in use.
 //
 // A key does what a tap on its control does, through the same function and the same gates.
-// Only desktop sessions deliver keys (engine/keys.h); on a phone none of this ever runs.
-// Depends on the engine and the ingredient catalogue.
+// Only desktop sessions deliver the keyboard (engine/keys.h); a phone delivers Back alone.
+// Depends on the engine, the host bridge and the ingredient catalogue.
 #pragma once
 
 #include <array>
@@ -27,11 +30,18 @@ namespace keyboard {
 engine::Key IngredientKey(int index);        // the key of catalogue index 1..18; Unknown otherwise
 int IngredientOfKey(engine::Key key);        // the catalogue index of a key; 0 for none
 
-// Escape presses `item` of `menu` as a tap on it would: nothing while the menu or the item is
-// disabled. The listener belongs to `layer`, so it hears only while the layer runs unpaused.
+bool IsWayOut(engine::Key key);              // Escape or Back
+
+// Escape and Back press `item` of `menu` as a tap on it would: nothing while the menu or the
+// item is disabled. The listener belongs to `layer`, so it hears only while the layer runs
+// unpaused.
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item);
 
-// The kitchens and the creator. Escape calls `pressPause` (the pause button's own tap), the
+// The main menu: Back asks the host to send the game to the background (the player leaves it
+// as they would leave any app; it is not ended).
+void BackLeavesTheGame(engine::Node* layer);
+
+// The kitchens and the creator. Escape and Back call `pressPause` (the pause button's own tap), the
 // window losing the keyboard focus `requestPause` (pausing as the button would, whatever its
 // pulse), an ingredient key `tap(index)` (that button's tap). Each button gets its key label,
 // shown while the keyboard is in use.

@@ -78,6 +78,8 @@ void NativeInterface::OpenURL(const char* url) {
 
 void NativeInterface::SaveImageToGallery() { callHost("saveImageToLibrary", "()V"); }
 
+void NativeInterface::SendToBackground() { callHost("sendToBackground", "()V"); }
+
 void NativeInterface::OpenShareActivityWithScore(float score) {
     callHost("OpenShareActivityWithScore", "(J)V", scoreForHost(score));
 }

@@ -20,6 +20,7 @@ public:
     static void OpenShareActivityWithScore(float score);  // OpenShareActivityWithScore (J)V, truncated toward zero
     static void ShowLoadingScreen(const char* text); // ShowLoadingScreen (Ljava/lang/String;)V
     static void DismissLoadingScreen();              // DismissLoadingScreen ()V
+    static void SendToBackground();                  // sendToBackground ()V: the app leaves the screen, still running
 
     // --- coin purse in the settings store ("TotaleCoins") ---
     static int GetCoins();                           // 0 when missing

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "app/Keyboard.h"
 #include "app/Shared.h"
 #include "app/SoundSwitch.h"
 #include "bridge/NativeInterface.h"
@@ -92,6 +93,7 @@ bool MainScene::init() {
     listener.onTouchBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
     listener.onTouchEnded = [this](const engine::Touch& t) { LogTouchEnd(this, t); };
     engine::touches().addListener(std::move(listener), this);
+    keyboard::BackLeavesTheGame(this);
 
     if (isIphone) {
         setScaleX(0.85f);

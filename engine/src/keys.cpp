@@ -21,7 +21,7 @@ struct Named {
     const char* name;
 };
 constexpr std::array kNames{
-    Named{Key::Escape, "Escape"}, Named{Key::Return, "Return"}, Named{Key::Space, "Space"},
+    Named{Key::Back, "Back"}, Named{Key::Escape, "Escape"}, Named{Key::Return, "Return"}, Named{Key::Space, "Space"},
     Named{Key::Backspace, "Backspace"}, Named{Key::Tab, "Tab"}, Named{Key::Left, "Left"},
     Named{Key::Right, "Right"}, Named{Key::Up, "Up"}, Named{Key::Down, "Down"},
     Named{Key::F1, "F1"}, Named{Key::F2, "F2"}, Named{Key::F3, "F3"}, Named{Key::F4, "F4"},
@@ -84,7 +84,7 @@ void KeyDispatcher::removeListener(KeyListener* listener) { impl_->remove(listen
 void KeyDispatcher::removeListenersFor(Node* node) { impl_->removeFor(node); }
 
 bool KeyDispatcher::dispatchKey(Key key) {
-    setKeyboardInUse(true);
+    if (key != Key::Back) setKeyboardInUse(true);
     Impl& d = *impl_;
     ++d.depth;
     bool handled = false;

@@ -202,6 +202,15 @@ bool parseBMFont(std::string_view text, BMFont& font, std::string& error) {
 
 // --- the caches ---
 
+namespace {
+// White text, one line or several.
+SDL_Surface* renderText(TTF_Font* font, const std::string& text) {
+    const SDL_Color white{255, 255, 255, 255};
+    return text.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
+                                                : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+}
+}  // namespace
+
 struct FontCache::Impl {
     bool ttfReady = false;
     std::unordered_map<std::string, std::shared_ptr<const BMFont>> bmfonts;  // by the name asked for
@@ -290,17 +299,19 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
     Text made;
     made.size = {0, float(TTF_FontHeight(font))};
     if (!text.empty()) {
-        const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* surface = text.find('\n') == std::string::npos
-                                   ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
-                                   : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+        SDL_Surface* surface = renderText(font, text);
         if (!surface) {
             engine::warn("font: cannot render \"%s\" with %s: %s", text.c_str(), fontFile.c_str(), TTF_GetError());
             return false;
         }
         made.size = {float(surface->w), float(surface->h)};
         std::string error;
-        made.texture = sdl::textureFromSurface(surface, fontFile + ":" + text, &error);
+        // After a lost GPU context the text is rendered again, with the font of the runtime then.
+        auto remake = [fontFile, points, text]() -> SDL_Surface* {
+            TTF_Font* again = engine::textures().fonts().impl_->ttf(fontFile, points);
+            return again ? renderText(again, text) : nullptr;
+        };
+        made.texture = sdl::textureFromSurface(surface, fontFile + ":" + text, &error, remake);
         SDL_FreeSurface(surface);
         if (!made.texture) {
             engine::warn("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());

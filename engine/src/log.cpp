@@ -76,6 +76,7 @@ void messageBox(const char* title, const char* text) {
     const std::string x = text ? text : "";
     if (!Runtime::exists()) {
         writeLine(t + ": " + x);
+        Platform::showLoneMessageBox(t, x);
         return;
     }
     Runtime& rt = Runtime::current();

@@ -17,12 +17,16 @@ namespace engine {
 class GLView;
 
 struct PlatformEvent {
-    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Quit, Background, Foreground, Resized, KeyPressed, FocusLost };
+    enum class Kind {
+        TouchBegan, TouchMoved, TouchEnded, Quit, Resized, KeyPressed,
+        System,  // what the system tells the game: `system`
+    };
     Kind kind = Kind::Quit;
     Vec2 windowPixel;     // touches: window pixels, origin top-left
     int width = 0;        // Resized: the new frame size
     int height = 0;
     Key key = Key::Unknown;  // KeyPressed (not its auto-repeats)
+    SystemEvent system = SystemEvent::Background;
 };
 
 class Platform {
@@ -31,6 +35,10 @@ public:
     // software renderer into an offscreen picture of windowWidth x windowHeight. A window that
     // cannot be opened throws std::runtime_error saying why.
     static std::unique_ptr<Platform> create(const RuntimeOptions& options);
+    // A message box with no game around it (a start that failed): SDL's own box where there is
+    // a screen for it (a phone has one always); the offscreen and dummy drivers of tests and
+    // headless runs have none, and the line the caller printed is all.
+    static void showLoneMessageBox(const std::string& title, const std::string& text);
     virtual ~Platform() = default;
 
     virtual Renderer& renderer() = 0;
@@ -47,6 +55,12 @@ public:
     virtual void* nativeRenderer() const = 0;          // for textures and render targets
     virtual void setFullscreen(bool on) = 0;           // the window; headless: nothing
     virtual std::string keyLabel(Key key) const = 0;   // the layout's name of the key; "" if none
+    // The GPU lost its context: a new renderer, every live texture made again from its source,
+    // the renderer's caches of drawn pictures dropped. False (with the reason) when no renderer
+    // could be made.
+    virtual bool rebuildRenderer(std::string& error) = 0;
+    // The render targets lost their pixels: what the renderer keeps drawn in targets goes.
+    virtual void targetsLost() = 0;
 };
 
 Platform& platform();  // the current runtime's platform

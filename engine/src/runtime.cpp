@@ -180,6 +180,76 @@ void Runtime::enterForeground() {
     if (impl_->app) impl_->app->applicationWillEnterForeground();
 }
 
+// --- what the system says ---
+
+namespace {
+struct SystemEventName {
+    SystemEvent event;
+    const char* name;
+};
+constexpr SystemEventName kSystemEventNames[] = {
+    {SystemEvent::Background, "background"},
+    {SystemEvent::Foreground, "foreground"},
+    {SystemEvent::FocusLost, "focus-lost"},
+    {SystemEvent::FocusGained, "focus-gained"},
+    {SystemEvent::RenderDeviceReset, "render-device-reset"},
+    {SystemEvent::RenderTargetsReset, "render-targets-reset"},
+    {SystemEvent::LowMemory, "low-memory"},
+};
+}  // namespace
+
+const char* systemEventName(SystemEvent event) {
+    for (const SystemEventName& n : kSystemEventNames)
+        if (n.event == event) return n.name;
+    return "";
+}
+
+std::optional<SystemEvent> systemEventFromName(std::string_view name) {
+    for (const SystemEventName& n : kSystemEventNames)
+        if (name == n.name) return n.event;
+    return std::nullopt;
+}
+
+void Runtime::deliver(SystemEvent event) {
+    Impl& r = *impl_;
+    if ((event == SystemEvent::Background && background_) || (event == SystemEvent::Foreground && !background_)) return;
+    events().record({{"kind", "system"}, {"event", systemEventName(event)}});
+    switch (event) {
+        case SystemEvent::Background:
+            background_ = true;
+            // Heard at the first frame back, before any time passes: the player returns to a
+            // paused kitchen, not one that ran on while they were away.
+            injectFocusLost();
+            enterBackground();
+            break;
+        case SystemEvent::Foreground:
+            background_ = false;
+            enterForeground();
+            break;
+        case SystemEvent::FocusLost:
+            injectFocusLost();
+            break;
+        case SystemEvent::FocusGained:
+            break;
+        case SystemEvent::RenderDeviceReset: {
+            std::string error;
+            if (!r.platform->rebuildRenderer(error)) {
+                warn("renderer: no renderer after the lost GPU context: %s", error.c_str());
+                break;
+            }
+            render();
+            break;
+        }
+        case SystemEvent::RenderTargetsReset:
+            r.platform->targetsLost();
+            render();
+            break;
+        case SystemEvent::LowMemory:
+            r.textures->purgeForLowMemory();
+            break;
+    }
+}
+
 // --- one frame ---
 
 void Runtime::injectTouch(TouchPhase phase, Vec2 designPoint) {
@@ -258,14 +328,18 @@ void drawFrame(Runtime::Impl& r) {
 
 bool Runtime::render() {
     Impl& r = *impl_;
+    if (background_) return false;  // a phone's surface may be gone already
+    ++framesDrawn_;
     drawFrame(r);
     r.platform->endFrame();
     return true;
 }
 
 bool Runtime::saveScreenshot(const std::string& pngPath, std::string* error) {
-    // Read before the frame is shown: a window's pixels are gone once it is.
     Impl& r = *impl_;
+    // Away, nothing is drawn: the frame there is (headless: the last one drawn) is what is saved.
+    if (background_) return r.platform->saveFramePng(pngPath, error);
+    // Read before the frame is shown: a window's pixels are gone once it is.
     drawFrame(r);
     const bool ok = r.platform->saveFramePng(pngPath, error);
     r.platform->endFrame();
@@ -293,17 +367,12 @@ bool Runtime::pumpEvents() {
             case PlatformEvent::Kind::Quit:
                 quit_ = true;
                 break;
-            case PlatformEvent::Kind::Background:
-                enterBackground();
-                break;
-            case PlatformEvent::Kind::Foreground:
-                enterForeground();
+            case PlatformEvent::Kind::System:
+                deliver(ev.system);
                 break;
             case PlatformEvent::Kind::KeyPressed:
-                if (options_.desktop) injectKey(ev.key);
-                break;
-            case PlatformEvent::Kind::FocusLost:
-                if (options_.desktop) injectFocusLost();
+                // Back is every platform's (a phone's back button); the keyboard is the desktop's.
+                if (options_.desktop || ev.key == Key::Back) injectKey(ev.key);
                 break;
             case PlatformEvent::Kind::Resized: {
                 const Size s{float(ev.width), float(ev.height)};

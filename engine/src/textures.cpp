@@ -18,6 +18,8 @@
 namespace engine {
 
 Texture::~Texture() {
+    // Only the SDL backend gives a texture an owner, and it is always its device.
+    if (owner_) static_cast<sdl::Device*>(owner_.get())->forget(this);
     if (native_) SDL_DestroyTexture(static_cast<SDL_Texture*>(native_));
 }
 
@@ -82,7 +84,12 @@ std::shared_ptr<Texture> TextureCache::fromSurface(const std::string& file, cons
         return nullptr;
     }
     std::string error;
-    auto texture = sdl::textureFromSurface(surface, file, &error);
+    // After a lost GPU context the picture is decoded again from its file.
+    auto remake = [file]() -> SDL_Surface* {
+        SDL_RWops* rw = openContent(file);
+        return rw ? IMG_Load_RW(rw, 1) : nullptr;
+    };
+    auto texture = sdl::textureFromSurface(surface, file, &error, remake);
     SDL_FreeSurface(surface);
     if (!texture) {
         missing_.insert(file);
@@ -106,8 +113,16 @@ std::size_t TextureCache::pixelBytes() const {
 }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    // Fonts first: a bitmap font nobody uses holds its page pictures, which go with it.
     fonts_->dropUnusedText();
+    std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+void TextureCache::purgeForLowMemory() {
+    const std::size_t before = textures_.size() + fonts_->textCount();
+    removeUnusedTextures();
+    engine::log("texture: low memory, %zu unused pictures and texts let go",
+                before - textures_.size() - fonts_->textCount());
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 // Java side: com.velmora.grillvane.AppActivity (static host methods, nativeImageDownloaded),
 // com.jni.NativeJNI.NativeJNI (getScaleRatio) and com.velmora.grillvane.plugins.* (the
 // services plug-ins); see platform/android/app.
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -46,12 +45,7 @@ extern "C" JNIEXPORT int SDL_main(int /*argc*/, char* /*argv*/[]) {
     engine::log("Grillvane: application object created");
     android::StartOptions options;
     options.storageDir = storageFolder();
-    std::unique_ptr<engine::Runtime> runtime;
-    try {
-        runtime = android::StartGame(options, app);
-    } catch (const std::exception& e) {
-        engine::warn("Grillvane: cannot start: %s", e.what());
-        return 1;
-    }
+    std::unique_ptr<engine::Runtime> runtime = android::StartGame(options, app);
+    if (!runtime) return 1;  // the player has been told
     return runtime->runLoop();
 }

@@ -53,6 +53,7 @@ constexpr HostMethod kMethods[] = {
     {"AllowFullScreen", "()V", Answer::LogOnly, "full-screen display allowed"},
     {"ShowLoadingScreen", "(Ljava/lang/String;)V", Answer::LogOnly, "loading screen shown"},
     {"DismissLoadingScreen", "()V", Answer::LogOnly, "loading screen dismissed"},
+    {"sendToBackground", "()V", Answer::LogOnly, "to the background (a desktop window stays where it is)"},
     {"OpenURL", "(Ljava/lang/String;)V", Answer::OpenUrl, nullptr},
     {"saveImageToLibrary", "()V", Answer::SaveImage, nullptr},
     {"OpenShareActivityWithScore", "(J)V", Answer::Share, nullptr},

@@ -206,11 +206,21 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         if (!wantArgs(1, "key NAME")) return r;
         const std::optional<engine::Key> key = engine::keyFromName(w[1]);
         if (!key) {
-            r.error = "unknown key '" + std::string(w[1]) + "' (keys: Escape, Return, Space, Backspace, Tab, Left, "
-                      "Right, Up, Down, F1..F12, 0..9, A..Z)";
+            r.error = "unknown key '" + std::string(w[1]) + "' (keys: Back, Escape, Return, Space, Backspace, Tab, "
+                      "Left, Right, Up, Down, F1..F12, 0..9, A..Z)";
             return r;
         }
         runtime_.injectKey(*key);
+        frame();
+    } else if (cmd == "event") {
+        if (!wantArgs(1, "event NAME")) return r;
+        const std::optional<engine::SystemEvent> event = engine::systemEventFromName(w[1]);
+        if (!event) {
+            r.error = "unknown event '" + std::string(w[1]) + "' (events: background, foreground, focus-lost, "
+                      "focus-gained, render-device-reset, render-targets-reset, low-memory)";
+            return r;
+        }
+        runtime_.deliver(*event);
         frame();
     } else if (cmd == "scene") {
         if (!wantArgs(0, "scene")) return r;
@@ -241,7 +251,7 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         r.quit = true;
     } else {
         r.error = "unknown command '" + std::string(cmd) +
-                  "' (commands: wait, tap, down, move, up, key, scene, store, events, shot, quit)";
+                  "' (commands: wait, tap, down, move, up, key, event, scene, store, events, shot, quit)";
     }
     return r;
 }

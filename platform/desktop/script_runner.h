@@ -6,7 +6,10 @@
 //                 to kLongestWaitSeconds (an hour; a kitchen day takes two minutes at most)
 //   tap X Y       touch began at (X, Y) in design coordinates, one frame, ended there, one frame
 //   down X Y | move X Y | up X Y    one touch phase, one frame
-//   key NAME      one key press (Escape, F11, Q, 1, ...: keys by their place on a US keyboard), one frame
+//   key NAME      one key press (Escape, F11, Q, 1, ...: keys by their place on a US keyboard; Back is a
+//                 phone's back button), one frame
+//   event NAME    what the system tells the game (engine/runtime.h: background, foreground, focus-lost,
+//                 focus-gained, render-device-reset, render-targets-reset, low-memory), one frame
 //   scene         {"scene": NODE} for the running scene
 //   store         {"store": {KEY: VALUE}}
 //   events        {"events": [...]} recorded since the last `events`

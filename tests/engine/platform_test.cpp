@@ -304,17 +304,37 @@ TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {
     simple(SDL_APP_WILLENTERBACKGROUND);                // the same going-away, reported once
     window(SDL_WINDOWEVENT_RESTORED);
     simple(SDL_APP_DIDENTERFOREGROUND);
+    // What else a phone says: a dialog over the game, its back button, a lost GPU context, a
+    // system short of memory.
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    push(back);
+    back.key.repeat = 1;                                // held: it presses once
+    push(back);
+    simple(SDL_RENDER_TARGETS_RESET);
+    simple(SDL_RENDER_DEVICE_RESET);
+    simple(SDL_APP_LOWMEMORY);
     simple(SDL_QUIT);
 
     using K = PlatformEvent::Kind;
+    using S = SystemEvent;
     struct Want {
         K kind;
         Vec2 at;
+        S system = S::Background;
+        Key key = Key::Unknown;
     };
     const std::vector<Want> wanted = {
         {K::TouchBegan, {10, 20}}, {K::TouchMoved, {30, 40}}, {K::TouchEnded, {50, 60}},
         {K::TouchBegan, {160, 60}}, {K::TouchMoved, {240, 120}}, {K::TouchEnded, {320, 240}},
-        {K::Background, {}}, {K::Foreground, {}}, {K::Quit, {}},
+        {K::System, {}, S::Background}, {K::System, {}, S::Foreground},
+        {K::System, {}, S::FocusLost}, {K::System, {}, S::FocusGained},
+        {K::KeyPressed, {}, S::Background, Key::Back},
+        {K::System, {}, S::RenderTargetsReset}, {K::System, {}, S::RenderDeviceReset}, {K::System, {}, S::LowMemory},
+        {K::Quit, {}},
     };
     std::vector<PlatformEvent> got;
     while (p.pollEvent(e)) got.push_back(e);
@@ -323,6 +343,10 @@ TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {
         SCOPED_TRACE(i);
         EXPECT_EQ(got[i].kind, wanted[i].kind);
         EXPECT_EQ(got[i].windowPixel, wanted[i].at);
+        if (got[i].kind == K::System) {
+            EXPECT_EQ(got[i].system, wanted[i].system);
+        }
+        EXPECT_EQ(got[i].key, wanted[i].key);
     }
 }
 
@@ -370,7 +394,7 @@ TEST_F(PlatformTest, HeadlessRunsHaveNoEventsAndAMonotonicClock) {
 
 // Keys and the window's focus reach a desktop session's game through the frame's input step;
 // a session that is not a desktop (a phone) hears none of them, and F11 stays the game's own.
-TEST_F(PlatformTest, KeysAndFocusReachOnlyADesktopSession) {
+TEST_F(PlatformTest, TheKeyboardReachesOnlyADesktopSessionBackAndTheFocusReachEveryOne) {
     for (const bool desktop : {true, false}) {
         SCOPED_TRACE(desktop ? "desktop" : "not a desktop");
         rt_.reset();
@@ -398,6 +422,7 @@ TEST_F(PlatformTest, KeysAndFocusReachOnlyADesktopSession) {
         key(SDL_SCANCODE_Q, 1);                   // held down: no second press
         key(SDL_SCANCODE_KP_ENTER, 0);            // a key the game has no name for
         key(SDL_SCANCODE_F11, 0);
+        key(SDL_SCANCODE_AC_BACK, 0);             // a phone's back button
         SDL_Event focus{};
         focus.type = SDL_WINDOWEVENT;
         focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
@@ -408,13 +433,13 @@ TEST_F(PlatformTest, KeysAndFocusReachOnlyADesktopSession) {
         bool fullscreen = false;
         for (const auto& ev : rt_->events().pending()) fullscreen = fullscreen || ev.value("kind", "") == "fullscreen";
         if (desktop) {
-            EXPECT_EQ(heard, (std::vector<std::string>{"Q", "F11", "focus lost"}));
+            EXPECT_EQ(heard, (std::vector<std::string>{"Q", "F11", "Back", "focus lost"}));
             EXPECT_TRUE(rt_->keys().keyboardInUse());
             EXPECT_TRUE(fullscreen) << "an F11 nobody answered toggles full screen";
             EXPECT_TRUE(rt_->isFullscreen());
         } else {
-            EXPECT_TRUE(heard.empty());
-            EXPECT_FALSE(rt_->keys().keyboardInUse());
+            EXPECT_EQ(heard, (std::vector<std::string>{"Back", "focus lost"}));
+            EXPECT_FALSE(rt_->keys().keyboardInUse()) << "back is no typing: no key caps on a phone";
             EXPECT_FALSE(fullscreen);
         }
     }

@@ -72,6 +72,7 @@ TEST_F(BridgeTest, EveryOperationCallsItsHostMethodWithItsSignatureAndArguments)
          "(Ljava/lang/String;)V", json::array({"Loading..."})},
         {"DismissLoadingScreen", [] { NativeInterface::DismissLoadingScreen(); }, "DismissLoadingScreen", "()V",
          json::array()},
+        {"SendToBackground", [] { NativeInterface::SendToBackground(); }, "sendToBackground", "()V", json::array()},
     };
     for (const HostCallCase& c : cases) {
         SCOPED_TRACE(c.operation);

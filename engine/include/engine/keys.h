@@ -1,10 +1,11 @@
-// engine/keys.h — key presses and the window's keyboard focus, for desktop sessions.
+// engine/keys.h — key presses and the window's keyboard focus.
 //
 // Keys are named by where they sit on the keyboard (the US layout's names: Key::Q is the key
 // right of Tab whatever the player's layout prints on it); keyLabel gives what the player's
 // layout does print. Only a runtime made with RuntimeOptions::desktop hears the platform's
-// keys and focus changes; elsewhere (a phone) nothing here is ever called, and a test may
-// still inject keys.
+// keyboard; Key::Back (a phone's back button, a keyboard's back key) and the focus changes are
+// heard on every platform. Back is not typing: it leaves the keyboard's use as it was. A test
+// may inject any key.
 //
 // A listener belongs to a node. A key press is heard in the order the scene draws the nodes
 // from the top down (the node drawn last hears first), by listeners of running, unpaused nodes,
@@ -24,13 +25,14 @@ class Node;
 
 enum class Key {
     Unknown,
+    Back,
     Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
 };
 
-const char* keyName(Key key);                        // "Escape", "F11", "1", "Q"; "" for Unknown
+const char* keyName(Key key);                        // "Back", "Escape", "F11", "1", "Q"; "" for Unknown
 std::optional<Key> keyFromName(std::string_view name);  // the names above, any letter case
 
 struct KeyListener {
@@ -50,7 +52,8 @@ public:
     void removeListener(KeyListener* listener);      // harmless when already gone
     void removeListenersFor(Node* node);             //
 
-    // One key press now: marks the keyboard in use, then offers the key as described above.
+    // One key press now: marks the keyboard in use (but for Back), then offers the key as
+    // described above.
     // Returns whether a listener handled it.
     bool dispatchKey(Key key);
     // Tells every listener of a running node (paused ones too, and those of a scene fading in)

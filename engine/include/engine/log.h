@@ -20,7 +20,8 @@ void logFromHost(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The native message box, recorded as {"kind":"message","title","text"} (plus "detail" when one
 // was given). A window run shows it as a window message over the game window, which waits for
-// the player; a headless run only records it.
+// the player; a headless run only records it. With no runtime (a start that failed) it is a
+// line on the platform's log output and, where there is a screen for it, SDL's own box.
 void messageBox(const char* title, const char* text);
 // A line for a message box still to come, shown under its text (and recorded as "detail"): the
 // host says what the game's own words cannot, such as where a saved picture went. Each box takes

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/keys.h"
 #include "engine/types.h"
@@ -57,7 +59,28 @@ struct RuntimeOptions {
     // Messages (engine/log.h) are shown in the game as notices over the running scene
     // (engine/notice.h) instead of the platform's modal box: a desktop window, a web page.
     bool notices = false;
+    // The window is held in landscape, either way up (the platform is asked for nothing else
+    // before the window exists); the game keeps its landscape design even while the window
+    // is still taller than wide.
+    bool landscapeOnly = false;
 };
+
+// What the system tells a running game, on whichever platform it runs: heard by the SDL layer
+// from a phone, a desktop window or a browser page, or sent by a script or a test.
+//   Background          the app is going away (a call, the home button): nothing is drawn until
+//                       Foreground, the frame loop stops (the app's handler), and a kitchen or
+//                       the creator hears a focus loss, so the player comes back to it paused
+//   Foreground          it is back: the frame loop starts again
+//   FocusLost           another window or a dialog took the focus (a desktop window, a phone's
+//                       notification shade or a system dialog): heard as engine/keys.h says
+//   FocusGained         the focus is back (nothing resumes by itself)
+//   RenderDeviceReset   the GPU lost its context: every texture is made again, the frame redrawn
+//   RenderTargetsReset  the render targets lost their pixels: the frame is redrawn
+//   LowMemory           the system is short of memory: the pictures and texts no node shows go
+enum class SystemEvent { Background, Foreground, FocusLost, FocusGained, RenderDeviceReset, RenderTargetsReset, LowMemory };
+const char* systemEventName(SystemEvent event);      // "background", "foreground", "focus-lost", "focus-gained",
+                                                     // "render-device-reset", "render-targets-reset", "low-memory"
+std::optional<SystemEvent> systemEventFromName(std::string_view name);
 
 class Runtime {
 public:
@@ -80,6 +103,11 @@ public:
     bool launch(Application& app);
     void enterBackground();                          // the app's handler, as the platform would
     void enterForeground();
+    // What the system says, handled at once as the list above tells, and recorded as
+    // {"kind":"system","event":NAME}. A Background while in the background (or a Foreground
+    // while not) is nothing new and is neither handled nor recorded.
+    void deliver(SystemEvent event);
+    bool inBackground() const { return background_; }
 
     // One frame of dt seconds. The clock moves first: during the frame, time() is the game time
     // at its end (a timer due after 1.0 s fires, and records events, at time() == 1.0) and
@@ -93,7 +121,10 @@ public:
     void injectFocusLost();                          // the window lost the keyboard focus, next step
     void post(std::function<void()> task);           // thread-safe; runs at the next step
 
-    bool render();                                   // draw the running scene now (headless: into the offscreen picture)
+    // Draws the running scene now (headless: into the offscreen picture); false, drawing
+    // nothing, while the app is in the background.
+    bool render();
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Draws, then writes the frame as PNG (whole or not at all); `error` gets why it failed.
     bool saveScreenshot(const std::string& pngPath, std::string* error = nullptr);
     void setDrawEachStep(bool on) { drawEachStep_ = on; }
@@ -140,6 +171,8 @@ private:
     bool drawEachStep_ = false;
     bool quit_ = false;
     bool fullscreen_ = false;
+    bool background_ = false;
+    std::uint64_t framesDrawn_ = 0;
 };
 
 // Accessors for game code: the current runtime's subsystems.

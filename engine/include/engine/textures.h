@@ -25,6 +25,7 @@ public:
     Texture(std::string file, int w, int h, void* native) : file_(std::move(file)), w_(w), h_(h), native_(native) {}
     // Backend use: whatever must outlive the native handle (the renderer that made it).
     void setOwner(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
+    void setNative(void* native) { native_ = native; }  // backend use: made again after a lost GPU context
     // Every pixel fully opaque (a background): drawn at full opacity it needs no blending.
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool o) { opaque_ = o; }
@@ -54,6 +55,8 @@ public:
     void preload(const std::vector<std::string>& files);
     void removeAllTextures();                        // drops the cache's references (and cached text)
     void removeUnusedTextures();                     // drops textures no node holds (and unused text)
+    // The system is short of memory: what no node shows goes, as removeUnusedTextures.
+    void purgeForLowMemory();
     std::size_t size() const { return textures_.size(); }
     std::size_t pixelBytes() const;                  // the decoded pictures it holds, 4 bytes a pixel
     FontCache& fonts() { return *fonts_; }           // the label module's caches, per runtime

@@ -10,8 +10,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/renderer.h"
@@ -24,6 +27,11 @@ struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (
 struct ScaledCopy;    // one of them
 struct Parts;         // a picture's opaque and see-through rectangles
 
+// How a texture's pixels are made again once the GPU has lost them: a fresh surface (which the
+// caller frees), or null when they cannot be had. A render target has none: it comes back
+// empty, as its pixels live only until the next capture.
+using Remake = std::function<SDL_Surface*()>;
+
 struct Device {
     bool video = false;               // holds a reference on SDL's video subsystem
     SDL_Window* window = nullptr;     // window runs only
@@ -31,7 +39,27 @@ struct Device {
     SDL_Renderer* renderer = nullptr;
     std::vector<ScaledCopies*> scaledCopies;  // of every living picture that has some
     ~Device();
+
+    // Every texture alive on this device, with the way to make its pixels again (see
+    // rebuild()). Textures add themselves when made and leave when destroyed.
+    struct Made {
+        Remake remake;                // empty: a render target
+        bool target = false;
+    };
+    std::mutex texturesMutex;
+    std::unordered_map<Texture*, Made> textures;
+    void forget(Texture* texture);
+
+    // The GPU lost its context (a phone's app was away): the renderer is made anew on the same
+    // window or picture, and every live texture with it, from its source. Textures that cannot
+    // be made again draw nothing (and are said once each). False when no renderer could be made.
+    bool rebuild(std::string& error);
 };
+
+// A renderer for the window as a window run has it: accelerated with render targets, except
+// under the offscreen driver (no screen to accelerate) unless SDL_RENDER_DRIVER asks; software
+// when nothing else can be had.
+SDL_Renderer* makeWindowRenderer(SDL_Window* window);
 
 // SDL's video subsystem, counted: the first user initialises it, the last one shuts it down.
 bool acquireVideo(std::string& error);
@@ -63,8 +91,12 @@ public:
     void setSurround(std::shared_ptr<Texture> picture) { surround_ = std::move(picture); }
     // Hands what is queued to SDL; a frame's owed clear waits for the first draws.
     void flush();
-    // Forgets every scaled copy made so far (they are made again as pictures are drawn).
+    // Forgets every scaled copy made so far (they are made again as pictures are drawn); also
+    // what a loss of the render targets' pixels needs, as the copies are targets.
     void dropScaledCopies();
+    // The GPU lost its context: what was made on the old renderer goes (the queue, the scaled
+    // copies), the device makes a new renderer and every picture again (Device::rebuild).
+    bool rebuildDevice(std::string& error);
 
     // What the frame begun last handed to SDL so far (tests and benchmarks look at it).
     struct Counts {
@@ -142,8 +174,10 @@ private:
 // The current runtime's SDL renderer, or null (no runtime, or a platform of another kind).
 SdlRenderer* currentRenderer();
 // A texture of the current renderer holding a copy of the surface's pixels; null on failure
-// (with the SDL message in `error`). The surface stays the caller's.
-std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error = nullptr);
+// (with the SDL message in `error`). The surface stays the caller's. `remake` gives the pixels
+// again after a lost GPU context (none: the texture stays empty then).
+std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error = nullptr,
+                                            Remake remake = {});
 // An empty render target of w x h pixels, cleared to transparent.
 std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::string* error = nullptr);
 inline SDL_Texture* native(const Texture& t) { return static_cast<SDL_Texture*>(t.native()); }

@@ -34,6 +34,11 @@ struct KeyCode {
     SDL_Scancode code;
 };
 constexpr KeyCode kKeyCodes[] = {
+    // A phone's back button (and a keyboard's back key). On Android 16 and later the system no
+    // longer hands the back key to apps that target it; the host activity's back callback
+    // (platform/android/app/src/main/java/com/velmora/grillvane/AppActivity.java) passes it
+    // on to SDL as this same key.
+    {Key::Back, SDL_SCANCODE_AC_BACK},
     {Key::Escape, SDL_SCANCODE_ESCAPE}, {Key::Return, SDL_SCANCODE_RETURN}, {Key::Space, SDL_SCANCODE_SPACE},
     {Key::Backspace, SDL_SCANCODE_BACKSPACE}, {Key::Tab, SDL_SCANCODE_TAB}, {Key::Left, SDL_SCANCODE_LEFT},
     {Key::Right, SDL_SCANCODE_RIGHT}, {Key::Up, SDL_SCANCODE_UP}, {Key::Down, SDL_SCANCODE_DOWN},
@@ -180,6 +185,10 @@ public:
         if (window_ && device_->window) SDL_SetWindowFullscreen(device_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
+    bool rebuildRenderer(std::string& error) override { return renderer_.rebuildDevice(error); }
+
+    void targetsLost() override { renderer_.dropScaledCopies(); }
+
     std::string keyLabel(Key key) const override {
         // Headless runs print the key's own name, the same on every machine.
         if (!window_) return keyName(key);
@@ -198,15 +207,20 @@ private:
                 if (device_->window) SDL_HideWindow(device_->window);
                 out = {K::Quit, {}, 0, 0};
                 return true;
+            // From here on nothing may be drawn: a phone takes the surface away.
             case SDL_APP_WILLENTERBACKGROUND: return background(true, out);
             case SDL_APP_DIDENTERFOREGROUND: return background(false, out);
+            case SDL_APP_LOWMEMORY: return system(SystemEvent::LowMemory, out);
+            case SDL_RENDER_DEVICE_RESET: return system(SystemEvent::RenderDeviceReset, out);
+            case SDL_RENDER_TARGETS_RESET: return system(SystemEvent::RenderTargetsReset, out);
             case SDL_KEYDOWN:
                 if (e.key.repeat) return false;  // a held key presses once
                 out = {K::KeyPressed, {}, 0, 0, keyOf(e.key.keysym.scancode)};
                 return out.key != Key::Unknown;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: out = {K::FocusLost, {}, 0, 0, Key::Unknown}; return true;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: return system(SystemEvent::FocusLost, out);
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: return system(SystemEvent::FocusGained, out);
                     case SDL_WINDOWEVENT_MINIMIZED: return background(true, out);
                     case SDL_WINDOWEVENT_RESTORED: return background(false, out);
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -254,11 +268,16 @@ private:
         }
     }
 
+    static bool system(SystemEvent what, PlatformEvent& out) {
+        out = {PlatformEvent::Kind::System, {}, 0, 0};
+        out.system = what;
+        return true;
+    }
+
     bool background(bool entering, PlatformEvent& out) {
         if (entering == background_) return false;  // minimise and the app event may both arrive
         background_ = entering;
-        out = {entering ? PlatformEvent::Kind::Background : PlatformEvent::Kind::Foreground, {}, 0, 0};
-        return true;
+        return system(entering ? SystemEvent::Background : SystemEvent::Foreground, out);
     }
 
     Vec2 fingerPixel(const SDL_Event& e) const {
@@ -343,6 +362,11 @@ void shrinkToDisplay(SDL_Window* window, int wantW, int wantH) {
 
 std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& error) {
     auto device = std::make_shared<Device>();
+    // Before the window exists, as SDL reads them then. Back stays with the game: a phone's
+    // activity would otherwise finish on it. A window held in landscape may turn between its two
+    // ways up and never into portrait (a resizable window is otherwise given every rotation).
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (options.landscapeOnly) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (!acquireVideo(error)) return nullptr;
     device->video = true;
     const SDL_Rect at = options.fitWindowToDisplay
@@ -367,9 +391,7 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& e
     const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     // The same for the window's own surface, which SDL would otherwise back with a GL texture.
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (!offscreen)
-        device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!device->renderer) device->renderer = SDL_CreateRenderer(device->window, -1, SDL_RENDERER_SOFTWARE);
+    device->renderer = makeWindowRenderer(device->window);
     if (!device->renderer) {
         error = SDL_GetError();
         return nullptr;
@@ -392,6 +414,12 @@ std::shared_ptr<Device> openOffscreen(const RuntimeOptions& options, std::string
 
 }  // namespace
 }  // namespace sdl
+
+void Platform::showLoneMessageBox(const std::string& title, const std::string& text) {
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (wanted && (std::string_view(wanted) == "offscreen" || std::string_view(wanted) == "dummy")) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
 
 std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
     std::string error;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
+#include "engine/log.h"
 #include "platform.h"
 #include "sdl/sdl_backend.h"
 
@@ -627,55 +629,145 @@ void SdlRenderer::dropScaledCopies() {
         while (!s->copies.empty()) s->drop(s->copies.size() - 1);
 }
 
+bool SdlRenderer::rebuildDevice(std::string& error) {
+    // Nothing queued is drawn on the lost renderer, and no copy made on it outlives it.
+    queue_.clear();
+    saved_.clear();
+    map_.clearOwed = false;
+    dropScaledCopies();
+    if (!device_->rebuild(error)) return false;
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(device_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+    setMapping({float(w), float(h)}, w, h);
+    return true;
+}
+
 SdlRenderer* currentRenderer() {
     if (!Runtime::exists()) return nullptr;
     return dynamic_cast<SdlRenderer*>(&platform().renderer());
 }
 
-std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error) {
-    SdlRenderer* renderer = currentRenderer();
-    if (!renderer) {
-        if (error) *error = "no renderer (no runtime)";
-        return nullptr;
-    }
-    // ARGB8888 is what every frame and target is: the software renderer then blends with its
-    // fast same-format loops instead of converting each pixel (about 5x slower).
-    bool opaque = !SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && surface->format->palette == nullptr;
+namespace {
+
+// A texture of `r` with the surface's pixels, in ARGB8888, which is what every frame and target
+// is: the software renderer then blends with its fast same-format loops instead of converting
+// each pixel (about 5x slower). `opaque` (may be null) tells whether every pixel is opaque;
+// `parts` (may be null) gets the parts of a large picture with see-through parts, which the
+// software renderer draws in its parts at its own size.
+SDL_Texture* nativeFromSurface(SDL_Renderer* r, SDL_Surface* surface, bool* opaque, Parts* parts = nullptr,
+                               bool software = false) {
+    bool solid = !SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && surface->format->palette == nullptr;
     SDL_Surface* converted = nullptr;
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         if (converted) surface = converted;
     }
-    if (!opaque && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
+    if (opaque && !solid && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
         // A picture saved with an alpha channel may still be opaque all over.
-        opaque = true;
-        for (int y = 0; y < surface->h && opaque; ++y) {
+        solid = true;
+        for (int y = 0; y < surface->h && solid; ++y) {
             const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
             for (int x = 0; x < surface->w; ++x)
                 if ((row[x] >> 24) != 0xFF) {
-                    opaque = false;
+                    solid = false;
                     break;
                 }
         }
         SDL_UnlockSurface(surface);
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer->sdl(), surface);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surface);
     const int w = surface->w, h = surface->h;
-    // A large picture with see-through parts, drawn by the software renderer at its own size, is
-    // drawn in its parts.
-    Parts parts;
-    if (tex && renderer->software() && !opaque && w * h >= kMinPartsArea &&
+    if (parts && tex && software && !solid && w * h >= kMinPartsArea &&
         surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
-        parts = partsOfPicture(static_cast<const Uint32*>(surface->pixels), surface->pitch / 4, w, h);
+        *parts = partsOfPicture(static_cast<const Uint32*>(surface->pixels), surface->pitch / 4, w, h);
         SDL_UnlockSurface(surface);
     }
     if (converted) SDL_FreeSurface(converted);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (opaque) *opaque = solid;
+    return tex;
+}
+
+// An empty render target of w x h pixels of `r`, cleared to transparent.
+SDL_Texture* nativeTarget(SDL_Renderer* r, int w, int h) {
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, tex);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    SDL_SetRenderTarget(r, previous);
+    return tex;
+}
+
+void registerTexture(const std::shared_ptr<Device>& device, Texture* texture, Device::Made made) {
+    std::lock_guard lock(device->texturesMutex);
+    device->textures.emplace(texture, std::move(made));
+}
+
+}  // namespace
+
+void Device::forget(Texture* texture) {
+    std::lock_guard lock(texturesMutex);
+    textures.erase(texture);
+}
+
+SDL_Renderer* makeWindowRenderer(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Renderer* r = nullptr;
+    if (!offscreen) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return r;
+}
+
+bool Device::rebuild(std::string& error) {
+    std::lock_guard lock(texturesMutex);
+    // The old handles first, while their renderer is still there (on a lost context SDL only
+    // frees its own records of them).
+    for (auto& [texture, made] : textures) {
+        if (texture->native()) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->native()));
+        texture->setNative(nullptr);
+    }
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = window ? makeWindowRenderer(window) : surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        error = SDL_GetError();
+        return false;
+    }
+    for (auto& [texture, made] : textures) {
+        SDL_Texture* tex = nullptr;
+        if (made.target) {
+            tex = nativeTarget(renderer, texture->width(), texture->height());
+        } else if (SDL_Surface* pixels = made.remake ? made.remake() : nullptr) {
+            tex = nativeFromSurface(renderer, pixels, nullptr);
+            SDL_FreeSurface(pixels);
+        }
+        if (!tex) engine::warn("renderer: \"%s\" cannot be made again after the lost context: %s", texture->file().c_str(),
+                               SDL_GetError());
+        texture->setNative(tex);
+    }
+    return true;
+}
+
+std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error, Remake remake) {
+    SdlRenderer* renderer = currentRenderer();
+    if (!renderer) {
+        if (error) *error = "no renderer (no runtime)";
+        return nullptr;
+    }
+    bool opaque = false;
+    Parts parts;
+    SDL_Texture* tex = nativeFromSurface(renderer->sdl(), surface, &opaque, &parts, renderer->software());
     if (!tex) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
+    auto texture = std::make_shared<Texture>(std::move(name), surface->w, surface->h, tex);
     texture->setOwner(renderer->device());
     texture->setOpaque(opaque);
     if (!parts.empty()) {
@@ -683,6 +775,7 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
         extras->own = std::move(parts);
         texture->derived() = std::move(extras);
     }
+    registerTexture(renderer->device(), texture.get(), {std::move(remake), false});
     return texture;
 }
 
@@ -692,21 +785,14 @@ std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::
         if (error) *error = "no renderer (no runtime)";
         return nullptr;
     }
-    SDL_Texture* tex = SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* tex = nativeTarget(renderer->sdl(), w, h);
     if (!tex) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
     texture->setOwner(renderer->device());
-    SDL_Renderer* r = renderer->sdl();
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, tex);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-    SDL_RenderClear(r);
-    SDL_SetRenderTarget(r, previous);
+    registerTexture(renderer->device(), texture.get(), {{}, true});
     return texture;
 }
 
