@@ -126,6 +126,9 @@ TEST_F(Runner, MalformedLinesStopTheRunNamingTheLine) {
         {"tap 1e300 10", "numbers"},
         {"tap 10 -inf", "numbers"},
         {"down nan 10", "numbers"},
+        {"key Home", "unknown key"},
+        {"event", "usage: event NAME"},
+        {"event sleep", "unknown event"},
     };
     for (const auto& c : cases) {
         Game g(args());
@@ -140,6 +143,40 @@ TEST_F(Runner, MalformedLinesStopTheRunNamingTheLine) {
         EXPECT_NE(err.find("line 3"), std::string::npos) << err;
         EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
     }
+}
+
+// A script sends what a phone's system says and its back button, and sees each one handled.
+TEST_F(Runner, BackAndTheSystemsEventsPlayThroughAScript) {
+    Game g(args());
+    g.send("wait 2.5");  // the main menu
+    g.send("events");
+    g.readLine();
+    g.send("key Back");
+    g.send("events");
+    bool leftForTheBackground = false;
+    const json afterBack = json::parse(g.readLine());
+    for (const auto& e : afterBack["events"])
+        leftForTheBackground = leftForTheBackground || (e["kind"] == "host" && e["method"] == "sendToBackground");
+    EXPECT_TRUE(leftForTheBackground) << "back on the main menu leaves the game for the background";
+
+    const std::vector<std::string> said = {"background", "foreground", "focus-lost", "focus-gained",
+                                           "render-device-reset", "render-targets-reset", "low-memory"};
+    for (const std::string& name : said) {
+        g.send("event " + name);
+        if (name == "background") g.send("event background");  // said twice: nothing new
+        if (name == "render-device-reset") g.send("shot " + (dir_ / "after reset.png").string());
+    }
+    g.send("events");
+    std::vector<std::string> heard;
+    const json afterEvents = json::parse(g.readLine());
+    for (const auto& e : afterEvents["events"])
+        if (e["kind"] == "system") heard.push_back(e["event"]);
+    EXPECT_EQ(heard, said);
+    EXPECT_GT(fs::file_size(dir_ / "after reset.png"), 2000u) << "the frame after a lost context is not drawn";
+    g.send("scene");
+    EXPECT_NE(findNode(json::parse(g.readLine())["scene"], "MainScene"), nullptr);
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0);
 }
 
 TEST_F(Runner, EndOfInputEndsTheRunCleanly) {

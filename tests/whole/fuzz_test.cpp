@@ -1,6 +1,7 @@
 // A seeded fuzz of the whole game: random touches (taps on what the screen shows, taps at random
 // points, drags, touches that never end or end without beginning, two taps in one frame), the
-// desktop's keys and the window losing the focus, and
+// keys (a phone's back button among them), the window losing the focus, what a phone's system
+// says (the app sent away and back, a lost GPU context, low memory), and
 // random frame lengths (none, tiny, normal, long) fed to every scene, reached through the real
 // launch or built directly, with taps landing during fades, pauses and serves. After every frame
 // the shared game state must stay within its ranges, a kitchen must keep its order rules (see
@@ -170,9 +171,9 @@ protected:
             touch(engine::TouchPhase::Ended, b, "double tap 2 end");
         } else if (r < 0.70) {
             tapTheOrder();
-        } else if (r < 0.76) {  // the desktop's keys: Escape, the ingredient rows, a key of nothing
+        } else if (r < 0.76) {  // the keys: Back, Escape, the ingredient rows, a key of nothing
             static constexpr engine::Key kKeys[] = {
-                engine::Key::Escape, engine::Key::Q, engine::Key::W, engine::Key::E, engine::Key::R, engine::Key::T,
+                engine::Key::Back,   engine::Key::Escape, engine::Key::Q, engine::Key::W, engine::Key::E, engine::Key::R, engine::Key::T,
                 engine::Key::Y,      engine::Key::U, engine::Key::I, engine::Key::O, engine::Key::A, engine::Key::S,
                 engine::Key::D,      engine::Key::F, engine::Key::G, engine::Key::H, engine::Key::J, engine::Key::K,
                 engine::Key::L,      engine::Key::Z, engine::Key::F11};
@@ -181,6 +182,30 @@ protected:
             rt_->injectKey(key);
         } else if (r < 0.77) {
             loseFocus();
+        } else if (r < 0.78) {  // what a phone says: away and back, a lost GPU context, low memory
+            static constexpr engine::SystemEvent kSaid[] = {
+                engine::SystemEvent::Background, engine::SystemEvent::FocusLost, engine::SystemEvent::FocusGained,
+                engine::SystemEvent::RenderDeviceReset, engine::SystemEvent::RenderTargetsReset,
+                engine::SystemEvent::LowMemory};
+            const engine::SystemEvent said = kSaid[uniform(0, int(std::size(kSaid)) - 1)];
+            note(std::string("system says ") + engine::systemEventName(said) + " on " + layerName());
+            if (said == engine::SystemEvent::FocusLost) {
+                loseFocus();
+            } else if (said == engine::SystemEvent::Background) {
+                rt_->deliver(said);
+                const std::uint64_t drawn = rt_->framesDrawn();
+                for (int i = uniform(0, 20); i > 0; --i) advance();
+                if (rt_->framesDrawn() != drawn) {
+                    ADD_FAILURE() << "a frame was drawn in the background, seed " << seed_ << history();
+                    failed_ = true;
+                }
+                note("system says foreground on " + layerName());
+                rt_->deliver(engine::SystemEvent::Foreground);
+                // The app went away as a focus loss does: the player comes back to a paused game.
+                focusLoss_ = engine::director().isInTransition() ? FocusLoss::Waiting : FocusLoss::Next;
+            } else {
+                rt_->deliver(said);
+            }
         }
         advance();
     }
