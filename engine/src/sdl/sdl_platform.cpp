@@ -34,10 +34,10 @@ struct KeyCode {
     SDL_Scancode code;
 };
 constexpr KeyCode kKeyCodes[] = {
-    // A phone's back button (and a keyboard's back key). On Android 16 and later the system no
-    // longer hands the back key to apps that target it; the host activity's back callback
-    // (platform/android/app/src/main/java/com/velmora/grillvane/AppActivity.java) passes it
-    // on to SDL as this same key.
+    // A phone's back button (and a keyboard's back key). From Android 16 on the system keeps
+    // the back key for its predictive back unless the app opts out: the app's manifest does
+    // (android:enableOnBackInvokedCallback="false", platform/android/app/src/main/AndroidManifest.xml),
+    // so back still reaches SDL, and so the game, as this key.
     {Key::Back, SDL_SCANCODE_AC_BACK},
     {Key::Escape, SDL_SCANCODE_ESCAPE}, {Key::Return, SDL_SCANCODE_RETURN}, {Key::Space, SDL_SCANCODE_SPACE},
     {Key::Backspace, SDL_SCANCODE_BACKSPACE}, {Key::Tab, SDL_SCANCODE_TAB}, {Key::Left, SDL_SCANCODE_LEFT},
