@@ -158,12 +158,12 @@ protected:
         return n;
     }
 
-    // The frame now in the frame target, as PNG bytes.
+    // The running scene drawn now and read back, as PNG bytes.
     std::string drawnFrame(const std::string& name) {
         const fs::path file = dir_ / (name + ".png");
         fs::create_directories(dir_);
         std::string why;
-        EXPECT_TRUE(engine::platform().saveFramePng(file.string(), &why)) << why;
+        EXPECT_TRUE(rt_->saveScreenshot(file.string(), &why)) << why;
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -310,14 +310,13 @@ void LoseEveryPicture() {
 
 TEST_F(Phone, AfterALostContextEveryPictureAndTextIsMadeAgainAndTheFrameRedrawn) {
     start();
-    open(kScreens[6]);  // the creator: pictures, bitmap-font and TrueType text
-    rt_->render();
+    open(kScreens[6]);  // the creator: pictures (squeezed: drawn from scaled copies), bitmap-font and TrueType text
     const std::string before = drawnFrame("before");
     ASSERT_FALSE(before.empty());
     SDL_Renderer* const oldRenderer = engine::sdl::currentRenderer()->sdl();
 
     LoseEveryPicture();
-    rt_->render();
+    engine::sdl::currentRenderer()->dropScaledCopies();  // made again from the lost pictures
     ASSERT_NE(drawnFrame("lost"), before) << "the fixture did not lose the pictures";
 
     const std::uint64_t drawn = rt_->framesDrawn();
@@ -325,7 +324,7 @@ TEST_F(Phone, AfterALostContextEveryPictureAndTextIsMadeAgainAndTheFrameRedrawn)
     rt_->pumpEvents();  // no step: the scene is as it was drawn before
     EXPECT_EQ(rt_->framesDrawn(), drawn + 1) << "the frame is not redrawn at once";
     EXPECT_NE(engine::sdl::currentRenderer()->sdl(), oldRenderer) << "the renderer of the lost context is kept";
-    EXPECT_EQ(drawnFrame("after"), before);
+    EXPECT_EQ(drawnFrame("after"), before) << "a picture, a text or a scaled copy of the lost context is drawn";
 
     // The game goes on drawing with the new renderer, scene changes and new pictures included.
     frames(30);
@@ -343,8 +342,8 @@ TEST_F(Phone, AfterALostContextEveryPictureAndTextIsMadeAgainAndTheFrameRedrawn)
 TEST_F(Phone, LostRenderTargetsRedrawTheFrameAtOnceAndNotWhileTheAppIsAway) {
     start();
     open(kScreens[4]);
-    rt_->render();
     const std::string before = drawnFrame("before");
+    EXPECT_GT(engine::sdl::currentRenderer()->scaledCopiesKept(), 0u) << "the squeezed kitchen keeps no scaled copies";
     std::uint64_t drawn = rt_->framesDrawn();
     send(SDL_RENDER_TARGETS_RESET);
     rt_->pumpEvents();
@@ -369,13 +368,11 @@ TEST_F(Phone, LowMemoryLetsGoOfThePicturesNoNodeShowsAndKeepsTheFrame) {
     start();
     open(kScreens[4]);  // the career kitchen's pictures are cached...
     open(kScreens[6]);  // ...and the creator is what is shown now
-    rt_->render();
     const std::string before = drawnFrame("before");
     const std::size_t cached = engine::textures().size();
     send(SDL_APP_LOWMEMORY);
     frames(1);
     EXPECT_LT(engine::textures().size(), cached);
-    rt_->render();
     EXPECT_EQ(drawnFrame("after"), before);
     // What is let go comes back when it is needed again.
     engine::director().replaceScene(CareerModeScene::createScene());
