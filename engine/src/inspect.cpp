@@ -16,36 +16,47 @@ Rect worldBox(const Node* node) {
     return node->nodeToWorldTransform().boundsOf(node->getContentSize());
 }
 
-nlohmann::json dumpNode(const Node* node) {
-    if (!node) return nullptr;
+bool shownEnabled(const Node* node) {
+    if (auto* m = dynamic_cast<const Menu*>(node)) return m->isEnabled();
+    if (auto* m = dynamic_cast<const MenuItem*>(node)) return m->isEnabled();
+    return true;
+}
+
+namespace {
+
+// Fills `j` (null on entry) with the node and its subtree; every value is made where it stays.
+void dumpInto(const Node* node, nlohmann::json& j) {
     const Rect box = worldBox(node);
-    nlohmann::json j{
-        {"type", node->typeName()},
-        {"tag", node->getTag()},
-        {"name", node->getName()},
-        {"x", node->getPositionX()},
-        {"y", node->getPositionY()},
-        {"z", node->getLocalZOrder()},
-        {"anchor", {node->getAnchorPoint().x, node->getAnchorPoint().y}},
-        {"scale", {node->getScaleX(), node->getScaleY()}},
-        {"rotation", node->getRotation()},
-        {"opacity", node->getOpacity()},
-        {"visible", node->isVisible()},
-        {"actions", node->getNumberOfRunningActions()},
-        {"box", {box.minX(), box.minY(), box.maxX(), box.maxY()}},
-    };
-    if (auto* s = dynamic_cast<const Sprite*>(node)) j["texture"] = s->getTextureFile();
-    if (auto* m = dynamic_cast<const MenuItemImage*>(node)) j["texture"] = m->getShownFile();
-    if (auto* p = dynamic_cast<const ProgressBar*>(node)) {
-        j["texture"] = p->getTextureFile();
-        j["percent"] = p->getPercentage();
-    }
-    if (auto* l = dynamic_cast<const Label*>(node)) j["text"] = l->getString();
-    if (auto* m = dynamic_cast<const Menu*>(node)) j["enabled"] = m->isEnabled();
-    if (auto* m = dynamic_cast<const MenuItem*>(node)) j["enabled"] = m->isEnabled();
-    nlohmann::json kids = nlohmann::json::array();
-    for (const Node* c : node->getChildren()) kids.push_back(dumpNode(c));
-    j["children"] = std::move(kids);
+    j = nlohmann::json::object();
+    j["type"] = node->typeName();
+    j["tag"] = node->getTag();
+    j["name"] = node->getName();
+    j["x"] = node->getPositionX();
+    j["y"] = node->getPositionY();
+    j["z"] = node->getLocalZOrder();
+    j["anchor"] = {node->getAnchorPoint().x, node->getAnchorPoint().y};
+    j["scale"] = {node->getScaleX(), node->getScaleY()};
+    j["rotation"] = node->getRotation();
+    j["opacity"] = node->getOpacity();
+    j["visible"] = node->isVisible();
+    j["actions"] = node->getNumberOfRunningActions();
+    j["box"] = {box.minX(), box.minY(), box.maxX(), box.maxY()};
+    if (const std::string* picture = node->shownPicture()) j["texture"] = *picture;
+    if (auto* p = dynamic_cast<const ProgressBar*>(node)) j["percent"] = p->getPercentage();
+    if (const std::string* text = node->shownText()) j["text"] = *text;
+    if (dynamic_cast<const Menu*>(node) || dynamic_cast<const MenuItem*>(node)) j["enabled"] = shownEnabled(node);
+    nlohmann::json& kids = j["children"];
+    kids = nlohmann::json::array();
+    const std::vector<Node*>& children = node->getChildren();
+    kids.get_ref<nlohmann::json::array_t&>().resize(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) dumpInto(children[i], kids[i]);
+}
+
+}  // namespace
+
+nlohmann::json dumpNode(const Node* node) {
+    nlohmann::json j;
+    if (node) dumpInto(node, j);
     return j;
 }
 

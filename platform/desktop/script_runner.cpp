@@ -225,7 +225,9 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
     } else if (cmd == "scene") {
         if (!wantArgs(0, "scene")) return r;
         const engine::Node* scene = runtime_.director().getRunningScene();
-        r.output = nlohmann::json{{"scene", scene ? engine::dumpNode(scene) : nlohmann::json(nullptr)}};
+        // Made in its place in the answer: a kitchen's dump is a few hundred nodes.
+        r.output.emplace(nlohmann::json::object());
+        (*r.output)["scene"] = engine::dumpNode(scene);
         // A notice over the scene, while one is up.
         if (const auto notice = engine::shownNotice())
             (*r.output)["notice"] = {{"title", notice->title}, {"text", notice->text}, {"opacity", notice->opacity},

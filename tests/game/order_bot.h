@@ -16,10 +16,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/inspect.h"
+#include "engine/node.h"
 #include "kitchen/Catalogue.h"
 #include "script_runner.h"
 
@@ -109,11 +112,60 @@ inline std::optional<int> ScoreShown(const nlohmann::json& layer) {
     return std::nullopt;
 }
 
+// The same readings of the live node tree, for a player in the same process (the bot player):
+// the kitchen layer of a scene, the card, the buttons' centres and whether the card takes taps.
+inline const engine::Node* KitchenLayer(const engine::Node* scene) {
+    if (!scene) return nullptr;
+    for (const engine::Node* child : scene->getChildren()) {
+        const std::string_view type = child->typeName();
+        if (type == "CareerModeScene" || type == "TimerModeScene") return child;
+    }
+    return nullptr;
+}
+
+inline const std::string& PictureOf(const engine::Node* node) {
+    static const std::string none;
+    const std::string* picture = node->shownPicture();
+    return picture ? *picture : none;
+}
+
+inline OrderCard ReadOrderCard(const engine::Node* layer) {
+    std::vector<std::pair<float, int>> burger;  // icons by height
+    OrderCard card;
+    for (const engine::Node* node : layer->getChildren()) {
+        if (!node->isVisible()) continue;
+        const int index = TaskIndexOf(PictureOf(node));
+        if (index == 0) continue;
+        if (catalogue::isSide(index))
+            card.side = index;
+        else
+            burger.emplace_back(node->getPositionY(), index);
+    }
+    std::stable_sort(burger.begin(), burger.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& icon : burger) card.burger.push_back(icon.second);
+    return card;
+}
+
+inline std::optional<engine::Vec2> ButtonCentre(const engine::Node* layer, int index) {
+    for (const engine::Node* node : layer->getChildren())
+        if (node->getTag() == index && PictureOf(node) == catalogue::at(index).thumbnail)
+            return engine::worldBox(node).centre();
+    return std::nullopt;
+}
+
+inline bool CardAcceptsTaps(const engine::Node* layer, const OrderCard& card) {
+    if (card.empty()) return false;
+    if (card.burger.empty()) return true;
+    for (const engine::Node* node : layer->getChildren())
+        if (PictureOf(node) == "game_arrow.png") return true;
+    return false;
+}
+
 class OrderBot {
 public:
     explicit OrderBot(desktop::ScriptRunner& runner) : runner_(runner) {}
 
-    nlohmann::json scene() { return run("scene").at("scene"); }
+    nlohmann::json scene() { return std::move(run("scene").at("scene")); }
     void wait(double seconds) { run("wait " + std::to_string(seconds)); }
     void tap(engine::Vec2 p) { run("tap " + std::to_string(p.x) + " " + std::to_string(p.y)); }
 

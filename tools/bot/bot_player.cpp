@@ -90,38 +90,38 @@ const PanelRow kPanelRows[10] = {
 };
 
 // The shift clock as the four digit pictures show it, in seconds; nullopt when unreadable.
-std::optional<int> clockShown(const Json& layer) {
+std::optional<int> clockShown(const Node* layer) {
+    if (!layer) return std::nullopt;
     std::vector<int> digits;
-    for (const Json& n : layer.at("children")) {
+    for (const Node* n : layer->getChildren()) {
         int d = 0;
         char tail = 0;
-        const std::string t = texture(n);
-        if (std::sscanf(t.c_str(), "game_timer_digital_%d.pn%c", &d, &tail) == 2 && tail == 'g') digits.push_back(d);
+        if (std::sscanf(texture(n).c_str(), "game_timer_digital_%d.pn%c", &d, &tail) == 2 && tail == 'g') digits.push_back(d);
     }
     if (digits.size() != 4) return std::nullopt;
     return (digits[0] * 10 + digits[1]) * 60 + digits[2] * 10 + digits[3];
 }
 
 // The shown month's layer of a calendar dump: the one of the twelve month layers at x = 0.
-const Json* shownMonthLayer(const Json& calendar) {
-    for (const Json& c : calendar.at("children"))
-        if (c.value("type", "") == "Layer" && floatValue(c, "x", -1) == 0.0f) return &c;
+const Node* shownMonthLayer(const Node* calendar) {
+    for (const Node* c : calendar->getChildren())
+        if (std::string_view(c->typeName()) == "Layer" && c->getPositionX() == 0.0f) return c;
     return nullptr;
 }
 
 // The date boxes of a month layer, dates 1..31 in order.
-std::vector<const Json*> dateBoxes(const Json& monthLayer) {
-    std::vector<const Json*> out;
-    for (const Json& c : monthLayer.at("children"))
-        if (texture(c).rfind("calendar_box_", 0) == 0) out.push_back(&c);
+std::vector<const Node*> dateBoxes(const Node* monthLayer) {
+    std::vector<const Node*> out;
+    for (const Node* c : monthLayer->getChildren())
+        if (texture(c).rfind("calendar_box_", 0) == 0) out.push_back(c);
     return out;
 }
 
 // The mark of a date box (tick or circle), or null.
-const Json* markOf(const Json& box) {
-    for (const Json& c : box.at("children")) {
-        const std::string t = texture(c);
-        if (t == "career_calendar_right.png" || t == "career_calendar_circle.png") return &c;
+const Node* markOf(const Node* box) {
+    for (const Node* c : box->getChildren()) {
+        const std::string& t = texture(c);
+        if (t == "career_calendar_right.png" || t == "career_calendar_circle.png") return c;
     }
     return nullptr;
 }
@@ -170,10 +170,7 @@ void Player::fail(const std::string& where, const std::string& what) {
 
 // --- time and touches ---
 
-Json Player::scene() {
-    const auto r = runner_->execute("scene");
-    return r.output ? r.output->at("scene") : Json();
-}
+const Node* Player::scene() const { return runtime_->director().getRunningScene(); }
 
 // After every frame: at most one guide arrow, and the score raised only by a serve whose plate
 // shows its card, before the clock shows 00:00.
@@ -204,7 +201,7 @@ void Player::tap(engine::Vec2 p) {
     frame();
 }
 
-void Player::tapNode(const Json& node) { tap(centreOf(node)); }
+void Player::tapNode(const Node* node) { tap(centreOf(node)); }
 
 std::string Player::screen() {
     const engine::Scene* s = runtime_->director().getRunningScene();
@@ -222,7 +219,7 @@ bool Player::waitForLayer(const std::string& type, double limit, double every) {
     return false;
 }
 
-Json Player::waitForLayerOrFail(const std::string& type, const std::string& why, double limit, double every) {
+const Node* Player::waitForLayerOrFail(const std::string& type, const std::string& why, double limit, double every) {
     if (!waitForLayer(type, limit, every))
         throw Stuck(why + ": expected " + type + " within " + std::to_string(int(limit)) + " s, the screen shows " +
                     (screen().empty() ? std::string("nothing") : screen()));
@@ -231,10 +228,9 @@ Json Player::waitForLayerOrFail(const std::string& type, const std::string& why,
 
 bool Player::tapWhenIdle(const std::string& file, int idleActions, double limit) {
     for (double t = 0; t <= limit; t += 0.1) {
-        const Json s = scene();
-        const Json* node = runtime_->director().isInTransition() ? nullptr : findTexture(s, file);
-        if (node && intValue(*node, "actions") == idleActions && onScreen(*node) && node->value("enabled", true)) {
-            tapNode(*node);
+        const Node* node = runtime_->director().isInTransition() ? nullptr : findTexture(scene(), file);
+        if (node && node->getNumberOfRunningActions() == idleActions && onScreen(node) && enabled(node)) {
+            tapNode(node);
             return true;
         }
         wait(0.1);
@@ -347,7 +343,7 @@ void Player::checkCareerRule(const std::string& where) {
                 fail(where, "date " + std::to_string(m) + "/" + std::to_string(d) + " is reached but was never won into");
 }
 
-void Player::checkKitchenStart(const Json& layer, int target, int clockSeconds, const std::string& where) {
+void Player::checkKitchenStart(const Node* layer, int target, int clockSeconds, const std::string& where) {
     const auto shownTarget = numberAt(layer, 650, 38);
     if (shownTarget != target)
         fail(where, "the kitchen shows the target " + (shownTarget ? std::to_string(*shownTarget) : "?") +
@@ -358,19 +354,19 @@ void Player::checkKitchenStart(const Json& layer, int target, int clockSeconds, 
                         std::to_string(clockSeconds) + " s");
 }
 
-void Player::checkCalendar(const Json& s, const CareerDate& shown) {
+void Player::checkCalendar(const Node* s, const CareerDate& shown) {
     const std::string where = "calendar at " + shown.str();
-    const Json* layer = layerOf(s);
+    const Node* layer = layerOf(s);
     if (!layer) return;
     const engine::SettingsStore& store = runtime_->store();
-    const Json* name = labelAt(*layer, 381.259f, 701.486f);
-    if (!name || text(*name) != monthName(shown.month))
-        fail(where, "the month name reads '" + (name ? text(*name) : std::string()) + "'");
-    if (numberAt(*layer, kPanelRows[0].x, kPanelRows[0].y) != shown.day) fail(where, "the record panel's day row is not the day");
+    const Node* name = labelAt(layer, 381.259f, 701.486f);
+    if (!name || text(name) != monthName(shown.month))
+        fail(where, "the month name reads '" + (name ? text(name) : std::string()) + "'");
+    if (numberAt(layer, kPanelRows[0].x, kPanelRows[0].y) != shown.day) fail(where, "the record panel's day row is not the day");
     for (int r = 1; r < 10; ++r) {
         const std::string k = key(kPanelRows[r].keyFormat, shown.month, shown.date);
         if (!store.contains(k)) continue;
-        const auto v = numberAt(*layer, kPanelRows[r].x, kPanelRows[r].y);
+        const auto v = numberAt(layer, kPanelRows[r].x, kPanelRows[r].y);
         if (v != store.getIntegerForKey(k))
             fail(where, "the record panel shows " + (v ? std::to_string(*v) : "?") + " for " + k + ", stored " +
                             std::to_string(store.getIntegerForKey(k)));
@@ -378,31 +374,31 @@ void Player::checkCalendar(const Json& s, const CareerDate& shown) {
     if (store.getIntegerForKey(key("TotalTaskMoney_%d_%d", shown.month, shown.date)) != targetOf(shown.date))
         fail(where, "the stored target is not the date's target");
 
-    const Json* month = shownMonthLayer(*layer);
+    const Node* month = shownMonthLayer(layer);
     if (!month) {
         fail(where, "no month is shown");
         return;
     }
-    const auto boxes = dateBoxes(*month);
+    const auto boxes = dateBoxes(month);
     if (boxes.size() != 31) {
         fail(where, std::to_string(boxes.size()) + " date boxes in the shown month");
         return;
     }
     for (int d = 1; d <= 31; ++d) {
-        const Json* mark = markOf(*boxes[d - 1]);
-        const bool marked = mark && mark->value("visible", false);
+        const Node* mark = markOf(boxes[d - 1]);
+        const bool marked = mark && mark->isVisible();
         const bool stored = store.getBoolForKey(key("DateFill_%d_%d", shown.month, d));
         if (marked != stored) fail(where, "date " + std::to_string(d) + (marked ? " is marked but not reached" : " is reached but not marked"));
-        if (d == shown.date && (!mark || texture(*mark) != "career_calendar_circle.png"))
+        if (d == shown.date && (!mark || texture(mark) != "career_calendar_circle.png"))
             fail(where, "the current date has no circle");
-        if (isRestDate(d) != (texture(*boxes[d - 1]).find("red") != std::string::npos))
-            fail(where, "date " + std::to_string(d) + " has the box " + texture(*boxes[d - 1]));
+        if (isRestDate(d) != (texture(boxes[d - 1]).find("red") != std::string::npos))
+            fail(where, "date " + std::to_string(d) + " has the box " + texture(boxes[d - 1]));
     }
-    for (const Json* item : findAll(*layer, [](const Json& n) { return n.value("type", "") == "MenuItemImage"; })) {
-        const int tag = intValue(*item, "tag");
-        const bool enabled = item->value("enabled", true);
-        if (tag == 1 && enabled == (shown.month == 12)) fail(where, "the next-month button is wrongly " + std::string(enabled ? "enabled" : "disabled"));
-        if (tag == 2 && enabled == (shown.month == 1)) fail(where, "the previous-month button is wrongly " + std::string(enabled ? "enabled" : "disabled"));
+    for (const Node* item : findAll(layer, [](const Node* n) { return std::string_view(n->typeName()) == "MenuItemImage"; })) {
+        const int tag = item->getTag();
+        const bool on = enabled(item);
+        if (tag == 1 && on == (shown.month == 12)) fail(where, "the next-month button is wrongly " + std::string(on ? "enabled" : "disabled"));
+        if (tag == 2 && on == (shown.month == 1)) fail(where, "the previous-month button is wrongly " + std::string(on ? "enabled" : "disabled"));
     }
 }
 
@@ -410,7 +406,7 @@ void Player::checkCalendar(const Json& s, const CareerDate& shown) {
 
 void Player::openCalendar() {
     if (!tapWhenIdle("btn_career_mode.png", 1)) throw Stuck("mode selection's career button never settled");
-    Json s = waitForLayerOrFail("CalendarScene", "mode selection career");
+    const Node* s = waitForLayerOrFail("CalendarScene", "mode selection career");
     ++report_.calendarVisits;
     checkCalendar(s, position_);
     checkCareerRule("calendar at " + position_.str());
@@ -418,12 +414,11 @@ void Player::openCalendar() {
         // A look at another month, then back and into the calendar again: it opens where the
         // career stands, and the month looked at gains nothing.
         const int arrow = position_.month < 12 ? 1 : 2;  // next month, or previous in December
-        const Json now = scene();
-        const auto items = findAll(*layerOf(now), [arrow](const Json& n) {
-            return n.value("type", "") == "MenuItemImage" && intValue(n, "tag") == arrow;
+        const auto items = findAll(layerOf(scene()), [arrow](const Node* n) {
+            return std::string_view(n->typeName()) == "MenuItemImage" && n->getTag() == arrow;
         });
         if (items.empty()) throw Stuck("the calendar has no month arrow");
-        tapNode(*items.front());
+        tapNode(items.front());
         wait(0.8);
         if (!tapWhenIdle("career_btn_back.png", 0)) throw Stuck("the calendar's back button never settled");
         waitForLayerOrFail("LavelScreen", "calendar back");
@@ -436,7 +431,7 @@ void Player::openCalendar() {
     }
 }
 
-std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
+std::optional<CareerDate> Player::replayDayBefore(const Node* calendar) {
     // A working date before the current one, in the same month: the one just before, or one or
     // two working dates further back, in turn.
     int before = position_.date;
@@ -445,26 +440,25 @@ std::optional<CareerDate> Player::replayDayBefore(const Json& calendar) {
         if (isRestDate(before)) --before;
     }
     if (before < 1 || before == position_.date) return std::nullopt;
-    const Json* layer = layerOf(calendar);
-    const Json* month = layer ? shownMonthLayer(*layer) : nullptr;
+    const Node* layer = layerOf(calendar);
+    const Node* month = layer ? shownMonthLayer(layer) : nullptr;
     if (!month) return std::nullopt;
-    const auto boxes = dateBoxes(*month);
+    const auto boxes = dateBoxes(month);
     if (boxes.size() != 31) return std::nullopt;
-    tapNode(*boxes[before - 1]);
+    tapNode(boxes[before - 1]);
     wait(0.7);  // the box's bounce
-    const Json s = scene();
-    const Json* l = layerOf(s);
+    const Node* l = layerOf(scene());
     const std::string where = "replay of " + std::to_string(position_.month) + "/" + std::to_string(before);
     const CareerDate replay{position_.month, before, 31 * (position_.month - 1) + before};
     if (WhichDate != replay.date || WhichDay != replay.day)
         fail(where, "selecting the date gave " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
     const engine::SettingsStore& store = runtime_->store();
     if (l) {
-        if (numberAt(*l, kPanelRows[0].x, kPanelRows[0].y) != replay.day) fail(where, "the panel's day row is not the replayed day");
+        if (numberAt(l, kPanelRows[0].x, kPanelRows[0].y) != replay.day) fail(where, "the panel's day row is not the replayed day");
         for (int r = 1; r < 10; ++r) {
             const std::string k = key(kPanelRows[r].keyFormat, replay.month, replay.date);
             // A value never stored shows as 0; a target never stored as the date's own.
-            if (numberAt(*l, kPanelRows[r].x, kPanelRows[r].y) != store.getIntegerForKey(k, r == 1 ? targetOf(replay.date) : 0))
+            if (numberAt(l, kPanelRows[r].x, kPanelRows[r].y) != store.getIntegerForKey(k, r == 1 ? targetOf(replay.date) : 0))
                 fail(where, "the panel does not show the stored " + k);
         }
     }
@@ -479,11 +473,10 @@ Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool p
     day.lose = lose;
     day.target = targetOf(day.date.date);
     const std::string where = "day " + day.date.str();
-    const Json s = waitForLayerOrFail("CareerModeScene", where + " start");
+    const Node* s = waitForLayerOrFail("CareerModeScene", where + " start");
     if (!(CareerDate{WhichMonth, WhichDate, WhichDay} == expected))
         fail(where, "the kitchen opened on " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
-    const Json* layer = layerOf(s);
-    checkKitchenStart(*layer, day.target, careerClockSeconds(day.target), where);
+    checkKitchenStart(layerOf(s), day.target, careerClockSeconds(day.target), where);
     checkCareerRule(where + " start");
     const engine::SettingsStore& store = runtime_->store();
     day.hadRecord = store.contains(key(kResultRows[kEarned].keyFormat, day.date.month, day.date.date));
@@ -502,23 +495,27 @@ Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool p
 }
 
 int Player::serveOrders(double limit, double nextOrderAfter) {
-    // The order card is read from the scene dump, the way the kitchen tests' order bot reads
-    // it; after a serve the next order cannot show before `nextOrderAfter` seconds, so the bot
-    // looks again only then (a dump every frame would cost more than the kitchen itself).
+    // The order card is read from the kitchen's nodes, the way the kitchen tests' order bot
+    // reads it; after a serve the next order cannot show before `nextOrderAfter` seconds, so the
+    // bot looks again only then.
     int served = 0;
     for (double t = 0; t < limit;) {
-        const Json s = scene();
-        const Json* layer = gametest::KitchenLayer(s);
+        const Node* layer = gametest::KitchenLayer(scene());
         if (!layer) break;
-        const gametest::OrderCard card = gametest::ReadOrderCard(*layer);
-        bool built = gametest::CardAcceptsTaps(*layer, card);
+        const gametest::OrderCard card = gametest::ReadOrderCard(layer);
+        bool built = gametest::CardAcceptsTaps(layer, card);
+        // Every button is found before the first tap: the kitchen may be gone after one.
+        std::vector<engine::Vec2> taps;
         for (int index : built ? card.taps() : std::vector<int>{}) {
-            const auto at = gametest::ButtonCentre(*layer, index);
+            const auto at = gametest::ButtonCentre(layer, index);
             if (!at) {
                 built = false;
                 break;
             }
-            tap(*at);
+            taps.push_back(*at);
+        }
+        for (const engine::Vec2 at : built ? taps : std::vector<engine::Vec2>{}) {
+            tap(at);
             t += 2.0 / 60;
         }
         if (built) {
@@ -535,25 +532,22 @@ int Player::serveOrders(double limit, double nextOrderAfter) {
 }
 
 void Player::pauseAndResume(const std::string& where) {
-    const Json s = scene();
-    const Json* button = findTexture(s, "game_btn_pause.png");
-    const Json* layer = layerOf(s);
+    const Node* button = findTexture(scene(), "game_btn_pause.png");
+    const Node* layer = layerOf(scene());
     if (!button || !layer) {
         fail(where, "no pause button");
         return;
     }
-    const auto clockBefore = clockShown(*layer);
-    tapNode(*button);
+    const auto clockBefore = clockShown(layer);
+    tapNode(button);
     wait(0.1);
-    Json p = scene();
-    if (!hasType(p, "PauseScene") || !IsPauseScene) {
+    if (!hasType(scene(), "PauseScene") || !IsPauseScene) {
         fail(where, "the pause button did not open the pause overlay");
         return;
     }
     ++report_.pauses;
     wait(2.5);
-    p = scene();
-    const auto clockPaused = clockShown(*layerOf(p));
+    const auto clockPaused = clockShown(layerOf(scene()));
     if (clockPaused != clockBefore && clockBefore && clockPaused && *clockPaused < *clockBefore - 1)
         fail(where, "the shift clock ran on under the pause overlay");
     if (!tapWhenIdle("btn_resume.png", 1, 8)) {
@@ -561,19 +555,18 @@ void Player::pauseAndResume(const std::string& where) {
         return;
     }
     wait(0.8);
-    p = scene();
-    if (hasType(p, "PauseScene") || IsPauseScene) fail(where, "the pause overlay is still there 0.8 s after resume");
+    if (hasType(scene(), "PauseScene") || IsPauseScene) fail(where, "the pause overlay is still there 0.8 s after resume");
     if (IsPauseScene) fail(where, "IsPauseScene is still set after resume");
 }
 
 bool Player::checkResults(const Day& day) {
     const std::string where = "results of " + day.date.str();
-    const Json s = scene();
-    const Json* layer = layerOf(s);
-    if (!layer || layer->value("type", "") != "GameOverScene") throw Stuck(where + ": no results screen");
+    const Node* s = scene();
+    const Node* layer = layerOf(s);
+    if (!layer || std::string_view(layer->typeName()) != "GameOverScene") throw Stuck(where + ": no results screen");
     int shown[9];
     for (int i = 0; i < 9; ++i) {
-        const auto v = numberAt(*layer, kResultRows[i].x, kResultRows[i].y);
+        const auto v = numberAt(layer, kResultRows[i].x, kResultRows[i].y);
         if (!v) {
             fail(where, std::string("no readable value for ") + kResultRows[i].name);
             return SCORE >= TotalTaskMoney;
@@ -628,7 +621,7 @@ void Player::playCareer() {
     while (true) {
         const bool done = options_.fullYear ? report_.yearDone : report_.daysPlayed >= options_.careerDays;
         if (done) break;
-        Json s = scene();
+        const Node* s = scene();
         // On the calendar: now and then replay the day before (picked on the calendar).
         if (layerType(s) == "CalendarScene") {
             if (options_.replayEvery > 0 && report_.calendarVisits % options_.replayEvery == 0 && report_.daysPlayed > 0)
@@ -688,7 +681,7 @@ void Player::playCareer() {
         } else if (won && (yearEnd || replayed)) {
             // No new day follows December 31 or a replay: next leads to the calendar, on the
             // career's own date.
-            const Json c = waitForLayerOrFail("CalendarScene", "next after " + day.date.str());
+            const Node* c = waitForLayerOrFail("CalendarScene", "next after " + day.date.str());
             checkCalendar(c, position_);
             checkCareerRule("the calendar after " + day.date.str());
         } else {
@@ -705,11 +698,11 @@ void Player::playTimeAttack() {
     if (!tapWhenIdle("btn_time_attack.png", 1)) throw Stuck("mode selection's time-attack button never settled");
     while (report_.timeAttackWins < options_.timeAttackWins) {
         const std::string where = "time attack " + std::to_string(report_.timeAttackGames + 1);
-        const Json s = waitForLayerOrFail("TimerModeScene", where);
+        const Node* s = waitForLayerOrFail("TimerModeScene", where);
         const int target = timeAttackTarget(timeAttackWon_);
-        checkKitchenStart(*layerOf(s), target, timeAttackClockSeconds(target), where);
+        checkKitchenStart(layerOf(s), target, timeAttackClockSeconds(target), where);
         const std::string count = "GAMES WON: " + std::to_string(timeAttackWon_);
-        if (!findNode(*layerOf(s), [&count](const Json& n) { return text(n) == count; }))
+        if (!findNode(layerOf(s), [&count](const Node* n) { return text(n) == count; }))
             fail(where, "the kitchen does not show '" + count + "'");
         const bool lose = options_.loseOneTimeAttack && report_.timeAttackGames == 1;
         int served = 0;
@@ -720,11 +713,10 @@ void Player::playTimeAttack() {
             if (screen() != "GameOverScene") waitForLayerOrFail("GameOverScene", where + " end", 3);
         }
         ++report_.timeAttackGames;
-        const Json r = scene();
-        const Json* layer = layerOf(r);
-        const auto earned = numberAt(*layer, kResultRows[kEarned].x, kResultRows[kEarned].y);
-        const auto shownTarget = numberAt(*layer, kResultRows[kTarget].x, kResultRows[kTarget].y);
-        const auto orders = numberAt(*layer, kResultRows[kOrders].x, kResultRows[kOrders].y);
+        const Node* layer = layerOf(scene());
+        const auto earned = numberAt(layer, kResultRows[kEarned].x, kResultRows[kEarned].y);
+        const auto shownTarget = numberAt(layer, kResultRows[kTarget].x, kResultRows[kTarget].y);
+        const auto orders = numberAt(layer, kResultRows[kOrders].x, kResultRows[kOrders].y);
         if (shownTarget != target) fail(where, "the results show another target");
         if (!earned || *earned != SCORE) fail(where, "the results do not show the score");
         if (!lose && orders && (*orders > served || *orders < served - 1)) fail(where, "the orders counted are not the orders built");
@@ -763,9 +755,9 @@ void Player::playCreator() {
     // Where the eighteen buttons are on the screen (the layer is squeezed to 0.85 of its width).
     std::map<int, engine::Vec2> buttons;
     {
-        const Json s = scene();
+        const Node* layer = layerOf(scene());
         for (int i = 1; i <= catalogue::kCount; ++i) {
-            const auto at = gametest::ButtonCentre(*layerOf(s), i);
+            const auto at = gametest::ButtonCentre(layer, i);
             if (!at) throw Stuck("the creator has no button " + std::to_string(i));
             buttons[i] = *at;
         }
@@ -778,12 +770,11 @@ void Player::playCreator() {
     // The visible layer slots (bottom up) and side slots, as placed pictures.
     auto counter = [&]() {
         std::pair<std::vector<std::string>, std::vector<std::string>> out;
-        const Json s = scene();
-        const Json* layer = layerOf(s);
+        const Node* layer = layerOf(scene());
         if (!layer) return out;
-        for (const Json& n : layer->at("children")) {
-            if (!n.value("visible", false)) continue;
-            const int tag = intValue(n, "tag");
+        for (const Node* n : layer->getChildren()) {
+            if (!n->isVisible()) continue;
+            const int tag = n->getTag();
             if (tag >= 101 && tag <= 114) out.first.push_back(texture(n));
             if (tag >= 201 && tag <= 206) out.second.push_back(texture(n));
         }
@@ -825,15 +816,14 @@ void Player::playCreator() {
         report_.creatorSides += sideCount;
 
         // Redo takes back the last placements, sides and layers alike, newest first.
-        const Json s0 = scene();
         const int undo = std::uniform_int_distribution<int>(1, 3)(random);
         for (int k = 0; k < undo && !placed.empty(); ++k) {
-            const Json* redo = findTexture(s0, "game_btn_redo.png");
+            const Node* redo = findTexture(scene(), "game_btn_redo.png");
             if (!redo) {
                 fail(where, "no redo button");
                 break;
             }
-            tapNode(*redo);
+            tapNode(redo);
             wait(0.45);
             (catalogue::isSide(placed.back()) ? sides : layers).pop_back();
             placed.pop_back();
@@ -852,9 +842,8 @@ void Player::playCreator() {
         std::error_code ec;
         fs::remove(photo, ec);
         runtime_->events().drain();
-        const Json beforePhoto = scene();
-        if (const Json* button = findTexture(beforePhoto, "game_btn_photo.png")) {
-            tapNode(*button);
+        if (const Node* button = findTexture(scene(), "game_btn_photo.png")) {
+            tapNode(button);
             // The picture is written on a worker thread, in real time; frames go on meanwhile.
             bool shared = false;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -875,16 +864,14 @@ void Player::playCreator() {
         expectCounter("after the photo");
 
         // The bell serves everything: a fresh, empty counter a little later.
-        const Json beforeBell = scene();
-        if (const Json* bell = findTexture(beforeBell, "game_service_bell_normal.png")) {
-            tapNode(*bell);
+        if (const Node* bell = findTexture(scene(), "game_service_bell_normal.png")) {
+            tapNode(bell);
             wait(0.9);
             layers.clear();
             sides.clear();
             expectCounter("after the bell");
-            const Json s = scene();
-            const Json* tray = findNode(*layerOf(s), [](const Json& n) { return intValue(n, "tag") == 1001; });
-            if (!tray || floatValue(*tray, "x") != 399.0f) fail(where, "no tray in place after the bell");
+            const Node* tray = findNode(layerOf(scene()), [](const Node* n) { return n->getTag() == 1001; });
+            if (!tray || tray->getPositionX() != 399.0f) fail(where, "no tray in place after the bell");
             ++report_.bells;
         } else {
             fail(where, "no bell");

@@ -1,7 +1,7 @@
 // The bot player: plays the whole game in-process on a headless runtime, as a player would,
-// through the scripted runner (it sees the scene dump and taps design points, nothing else),
-// and checks after every day that what the game showed, what it stored and what the rules say
-// agree.
+// through the scripted runner (it reads the running scene's nodes and taps design points,
+// nothing else), and checks after every day that what the game showed, what it stored and what
+// the rules say agree.
 //
 //   bot::Options o;
 //   o.dataDir = "/tmp/some-dir";               // a fresh install when it holds no store
@@ -100,7 +100,7 @@ public:
     const Report& report() const { return report_; }
 
     engine::Runtime& runtime();
-    Json scene();                         // the running scene's dump
+    const Node* scene() const;            // the running scene (good until the next frame ends)
 
 private:
     struct Day;
@@ -108,11 +108,11 @@ private:
     void frame();                         // one frame, then the kitchen watch
     void wait(double seconds);
     void tap(engine::Vec2 p);
-    void tapNode(const Json& node);
+    void tapNode(const Node* node);       // its centre, taken before the tap
     // Waits (in 0.1 s steps, up to `limit` game seconds) until the scene's first layer has
     // this type; false on time-out.
     bool waitForLayer(const std::string& type, double limit = 10, double every = 0.1);
-    Json waitForLayerOrFail(const std::string& type, const std::string& why, double limit = 10, double every = 0.1);
+    const Node* waitForLayerOrFail(const std::string& type, const std::string& why, double limit = 10, double every = 0.1);
     std::string screen();                 // the type of the running scene's layer (no dump)
     // Taps the image button or sprite showing `file` once it is idle (`idleActions` running
     // actions); false when it never got there.
@@ -120,11 +120,11 @@ private:
 
     // Career pieces.
     void openCalendar();                  // from mode selection
-    void checkCalendar(const Json& scene, const CareerDate& shown);
-    std::optional<CareerDate> replayDayBefore(const Json& calendar);  // the date picked, if any
+    void checkCalendar(const Node* scene, const CareerDate& shown);
+    std::optional<CareerDate> replayDayBefore(const Node* calendar);  // the date picked, if any
     Day playKitchenDay(const CareerDate& expected, bool lose, bool pause);
     bool checkResults(const Day& day);    // the outcome the screen shows
-    void checkKitchenStart(const Json& layer, int target, int clockSeconds, const std::string& where);
+    void checkKitchenStart(const Node* layer, int target, int clockSeconds, const std::string& where);
     void checkStoredPosition(const std::string& where);
     void checkReachedDates(const std::string& where);
     void checkCareerRule(const std::string& where);  // one real, reached position; nothing reached unplayed

@@ -2,6 +2,8 @@
 // runner and for tests.
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/types.h"
@@ -16,6 +18,9 @@ class SettingsStore;
 //  image buttons, progress bars), "text" (labels), "percent" (progress bars), "enabled" (menus
 //  and items), "children"}
 nlohmann::json dumpNode(const Node* node);
+// "enabled" of the dump, read straight from a node: menus and their items; true for the others.
+// ("texture" and "text" are Node::shownPicture() and Node::shownText().)
+bool shownEnabled(const Node* node);
 Rect worldBox(const Node* node);                      // the node's box in design coordinates
 nlohmann::json dumpStore(const SettingsStore& store); // {KEY: typed value}
 

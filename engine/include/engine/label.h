@@ -16,6 +16,7 @@ public:
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text);
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float size);
     const char* typeName() const override { return "Label"; }
+    const std::string* shownText() const override { return &text_; }
 
     void setString(const std::string& text);          // relayouts; same text is free
     const std::string& getString() const { return text_; }

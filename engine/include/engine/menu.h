@@ -38,6 +38,7 @@ public:
     static MenuItemImage* create(const std::string& normal, const std::string& pressed,
                                  MenuCallback callback);
     const char* typeName() const override { return "MenuItemImage"; }
+    const std::string* shownPicture() const override { return &getShownFile(); }
     void selected() override;
     void unselected() override;
     const std::string& getShownFile() const;          // the picture shown now

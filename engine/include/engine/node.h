@@ -37,6 +37,10 @@ public:
     // The class name shown by the scene dump ("Node", "Sprite", "Label", ...). Game layers
     // override it with their own class name.
     virtual const char* typeName() const { return "Node"; }
+    // What the node shows, for readers of the scene (the scene dump, the bot): the picture file
+    // of a sprite, image button or progress bar, the text of a label; null for other nodes.
+    virtual const std::string* shownPicture() const { return nullptr; }
+    virtual const std::string* shownText() const { return nullptr; }
 
     // --- hierarchy ---
     void addChild(Node* child);                      // z 0, tag -1
@@ -207,6 +211,7 @@ public:
     static Sprite* create();                          // empty: no picture yet
     static Sprite* create(const std::string& file);   // from a resource file name
     const char* typeName() const override { return "Sprite"; }
+    const std::string* shownPicture() const override { return &file_; }
 
     void setTexture(const std::string& file);        // changes the picture and the content size
     const std::string& getTextureFile() const { return file_; }  // the file asked for, also when missing; "" when empty

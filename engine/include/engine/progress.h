@@ -13,6 +13,7 @@ class ProgressBar : public Node {
 public:
     static ProgressBar* create(const std::string& file);
     const char* typeName() const override { return "ProgressBar"; }
+    const std::string* shownPicture() const override { return &file_; }
     void setPercentage(float p);                      // clamped to 0..100
     float getPercentage() const { return percent_; }
     void setMidpoint(Vec2 m) { midpoint_ = m; }
