@@ -59,6 +59,8 @@ struct AudioEngine::Impl {
     Mix_Music* music = nullptr;
     std::string musicFile;
     bool musicRequested = false;  // what the game asked for, for runs without a device
+    bool musicLoop = true;
+    bool searchPending = false;   // a device is wanted and not looked for yet
     std::unordered_map<std::string, Mix_Chunk*> chunks;
     std::unordered_set<std::string> reported;  // missing or unreadable files already logged
     std::array<float, kChannels> gains{};
@@ -74,8 +76,14 @@ struct AudioEngine::Impl {
     }
 };
 
-AudioEngine::AudioEngine(bool wantDevice) : impl_(std::make_unique<Impl>()) {
-    if (!wantDevice) return;
+AudioEngine::AudioEngine(bool wantDevice, bool openNow) : impl_(std::make_unique<Impl>()) {
+    impl_->searchPending = wantDevice;
+    if (openNow) openDevice();
+}
+
+void AudioEngine::openDevice() {
+    if (!impl_->searchPending) return;
+    impl_->searchPending = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::warn("audio: no audio device (%s); running silent", SDL_GetError());
         return;
@@ -90,6 +98,8 @@ AudioEngine::AudioEngine(bool wantDevice) : impl_(std::make_unique<Impl>()) {
     Mix_AllocateChannels(kChannels);
     impl_->device = true;
     Mix_VolumeMusic(mixVolume(musicVolume_ * focusShare()));
+    // Music asked for before the device was there starts now (effects of that time are past).
+    if (impl_->musicRequested) startMusic();
 }
 
 AudioEngine::~AudioEngine() {
@@ -109,7 +119,12 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     record({{"kind", "music"}, {"file", file}, {"loop", loop}});
     impl_->musicRequested = true;
     impl_->musicFile = file;
-    if (!impl_->device) return;
+    impl_->musicLoop = loop;
+    if (impl_->device) startMusic();
+}
+
+void AudioEngine::startMusic() {
+    const std::string& file = impl_->musicFile;
     Mix_HaltMusic();
     if (impl_->music) Mix_FreeMusic(impl_->music);
     impl_->music = nullptr;
@@ -121,7 +136,8 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         if (impl_->reported.insert(file).second) reportLoadFailure(file, rw, path);
         return;
     }
-    if (Mix_PlayMusic(impl_->music, loop ? -1 : 1) != 0) engine::warn("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+    if (Mix_PlayMusic(impl_->music, impl_->musicLoop ? -1 : 1) != 0)
+        engine::warn("audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
     else if (focus_ == AudioFocus::Lost) Mix_PauseMusic();  // it starts when the focus comes back
 }
 

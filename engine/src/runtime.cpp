@@ -58,7 +58,9 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.keys = std::make_unique<KeyDispatcher>();
     r.director = std::make_unique<Director>();
     r.textures = std::make_unique<TextureCache>();
-    r.audio = std::make_unique<AudioEngine>(options_.audio);
+    // A window looks for its sound card in the frame after its first one (step()): a player sees
+    // the splash at once even where SDL has to wait for a device that never answers.
+    r.audio = std::make_unique<AudioEngine>(options_.audio, !options_.window);
     if (options_.notices) r.notices = std::make_unique<NoticeBoard>();
     r.store = std::make_unique<SettingsStore>(
         options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
@@ -273,6 +275,7 @@ void Runtime::step(double dt) {
     time_ += dt;
     ++frames_;
     r.scheduler->beginFrame();
+    if (r.framesDrawn) r.audio->openDevice();  // a window's, once its first frame is up; then nothing
 
     std::vector<std::function<void()>> tasks;
     {
@@ -332,6 +335,7 @@ bool Runtime::render() {
     ++framesDrawn_;
     drawFrame(r);
     r.platform->endFrame();
+    r.framesDrawn = true;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The audio engine: every call is recorded whether or not there is a device; with SDL's dummy
 // device files really load and play; a failing device or a missing file is not an error.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,9 +57,11 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    void start(bool audio) {
+    void start(bool audio, bool window = false) {
+        rt_.reset();  // one runtime at a time
         RuntimeOptions o;
         o.audio = audio;
+        o.window = window;
         o.resourceDir = dir_.string();
         o.writableDir = "";
         o.echoLogToStderr = false;
@@ -253,6 +256,49 @@ TEST_F(AudioTest, TheSystemsAudioFocusPausesDucksAndGivesBackWhatTheGameSet) {
     for (const auto& e : rt_->events().pending())
         if (e.value("kind", "") == "audio_focus") recorded.push_back(e.value("focus", ""));
     EXPECT_EQ(recorded, (std::vector<std::string>{"lost", "full", "ducked", "lost", "ducked", "ducked", "full", "ducked", "lost", "full"}));
+}
+
+// A window looks for its sound card only once its first frame is up; what the game asked for
+// before (the launch's music and volumes) is heard from then on.
+TEST_F(AudioTest, AWindowOpensTheDeviceAfterItsFirstFrame) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    start(true, true);
+    AudioEngine& a = rt_->audio();
+    EXPECT_FALSE(a.hasDevice()) << "no search before the first frame";
+    a.setBackgroundMusicVolume(0.5f);
+    a.playBackgroundMusic("music.wav", true);
+    EXPECT_EQ(a.playEffect("beep.wav"), 0u) << "before the device, effects are silent";
+    EXPECT_TRUE(a.isBackgroundMusicPlaying()) << "as the game asked";
+    rt_->step(1.0 / 60);
+    rt_->render();
+    EXPECT_FALSE(a.hasDevice()) << "the first frame is shown before the search";
+    rt_->step(1.0 / 60);
+    ASSERT_TRUE(a.hasDevice());
+    EXPECT_TRUE(Mix_PlayingMusic()) << "the music asked for at launch plays";
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_NE(a.playEffect("beep.wav"), 0u);
+    EXPECT_EQ(logLinesMentioning("audio"), 0u);
+
+    // Music stopped before the device opened stays stopped.
+    start(true, true);
+    rt_->audio().playBackgroundMusic("music.wav", true);
+    rt_->audio().stopBackgroundMusic();
+    rt_->render();
+    rt_->step(1.0 / 60);
+    ASSERT_TRUE(rt_->audio().hasDevice());
+    EXPECT_FALSE(Mix_PlayingMusic());
+
+    // The system took the audio focus before the device opened: the music waits for it.
+    start(true, true);
+    SDL_Delay(2);  // see the focus test above: no pause is marked in SDL's first millisecond
+    rt_->audio().setFocus(AudioFocus::Lost);
+    rt_->audio().playBackgroundMusic("music.wav", true);
+    rt_->render();
+    rt_->step(1.0 / 60);
+    ASSERT_TRUE(rt_->audio().hasDevice());
+    EXPECT_TRUE(Mix_PausedMusic());
+    rt_->audio().setFocus(AudioFocus::Full);
+    EXPECT_FALSE(Mix_PausedMusic());
 }
 
 TEST_F(AudioTest, EnginesComeAndGoOneAfterAnother) {

@@ -30,6 +30,17 @@ def inner_of(path):
     return text[m.end():end]
 
 
+def fast_to_load(optipng, png, src):
+    """Re-encodes a PNG so that it loads quickly: every row stored unfiltered (undoing the
+    Paeth and average filters is most of a large picture's load time) and deflated as hard as
+    zlib goes, so that the pictures together take no more room than the renderer's files did.
+    The pixels and the colour type stay as they are."""
+    r = subprocess.run([optipng, "-quiet", "-force", "-nx", "-f0", "-zc9", "-zm8", "-zs0", "-strip", "all", png],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("%s: optipng failed: %s" % (src, (r.stderr or r.stdout).strip()))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--src", required=True)
@@ -38,6 +49,7 @@ def main():
     ap.add_argument("--params", default="", help='"NAME=VALUE, NAME=VALUE" (a row of pictures.txt)')
     ap.add_argument("--out", required=True)
     ap.add_argument("--keep-svg", action="store_true", help="also write OUT.svg for inspection")
+    ap.add_argument("--optipng", default="", help="optipng, to store the rows unfiltered (see below)")
     a = ap.parse_args()
 
     values = {}
@@ -93,6 +105,8 @@ def main():
                            capture_output=True, text=True)
         if r.returncode != 0:
             fail("%s: rsvg-convert failed: %s" % (a.src, r.stderr.strip()))
+        if a.optipng:
+            fast_to_load(a.optipng, tmp_png, a.src)
         os.replace(tmp_png, a.out)
         if a.keep_svg:
             os.replace(tmp_svg, a.out + ".svg")

@@ -33,9 +33,15 @@ public:
     static constexpr float kDuckedShare = 0.25f;     // of the game's volumes while Ducked
 
     struct Impl;
-    AudioEngine(bool wantDevice);
+    // wantDevice: look for an audio device. openNow false leaves the search to openDevice(),
+    // which a window calls once its first frame is up: SDL can take a tenth of a second to give
+    // up on a sound card that is not there. What the game asked for meanwhile (the music, both
+    // volumes) is recorded as usual and heard once the device opens.
+    explicit AudioEngine(bool wantDevice, bool openNow = true);
     ~AudioEngine();
+    void openDevice();                               // the search put off; once, later calls do nothing
 private:
+    void startMusic();                               // plays the music asked for on the device
     std::unique_ptr<Impl> impl_;
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
