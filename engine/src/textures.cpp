@@ -30,6 +30,7 @@ TextureCache::~TextureCache() = default;
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second;
     if (file.empty() || missing_.count(file)) return nullptr;
+    if (std::shared_ptr<Texture> alive = revive(file)) return alive;
 
     std::string path;
     SDL_RWops* rw = openContent(file, &path);
@@ -38,6 +39,15 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     return fromSurface(file, path, IMG_Load_RW(rw, 1));
+}
+
+std::shared_ptr<Texture> TextureCache::revive(const std::string& file) {
+    auto it = dropped_.find(file);
+    if (it == dropped_.end()) return nullptr;
+    std::shared_ptr<Texture> alive = it->second.lock();
+    dropped_.erase(it);
+    if (alive) textures_.emplace(file, alive);
+    return alive;
 }
 
 void TextureCache::reportMissing(const std::string& file) {
@@ -53,7 +63,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     };
     std::vector<Job> jobs;
     for (const std::string& file : files) {
-        if (file.empty() || textures_.count(file) || missing_.count(file)) continue;
+        if (file.empty() || textures_.count(file) || missing_.count(file) || revive(file)) continue;
         bool queued = false;
         for (const Job& j : jobs) queued = queued || j.file == file;
         if (queued) continue;
@@ -101,6 +111,8 @@ std::shared_ptr<Texture> TextureCache::fromSurface(const std::string& file, cons
 }
 
 void TextureCache::removeAllTextures() {
+    std::erase_if(dropped_, [](const auto& entry) { return entry.second.expired(); });
+    for (auto& [file, texture] : textures_) dropped_.insert_or_assign(file, texture);
     textures_.clear();
     missing_.clear();  // a file may have arrived since
     fonts_->dropAllText();

@@ -78,11 +78,24 @@ TEST_F(TextureTest, TheCacheSharesPicturesAndDropsTheUnusedOnes) {
     rt_->textures().removeUnusedTextures();
     EXPECT_EQ(rt_->textures().size(), 1u) << "b.png is held by no sprite";
 
-    const auto held = first->getTexture();
+    std::shared_ptr<Texture> held = first->getTexture();
     rt_->textures().removeAllTextures();
     EXPECT_EQ(rt_->textures().size(), 0u);
     EXPECT_EQ(first->getTexture(), held) << "a sprite keeps the picture it shows";
-    EXPECT_NE(rt_->textures().addImage("a.png"), held) << "loaded anew after the cache forgot it";
+    EXPECT_EQ(rt_->textures().addImage("a.png"), held) << "a picture still shown is found again, not decoded twice";
+    EXPECT_EQ(rt_->textures().size(), 1u);
+
+    // Once its last sprite is gone as well, the picture is gone, and it is loaded anew.
+    rt_->textures().removeAllTextures();
+    first->removeFromParent();
+    second->removeFromParent();
+    rt_->step(1.0 / 60);
+    const std::weak_ptr<Texture> gone = held;
+    held.reset();
+    EXPECT_TRUE(gone.expired()) << "the emptied cache kept nothing alive";
+    const auto again = rt_->textures().addImage("a.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->size(), (Size{20, 10}));
 }
 
 TEST_F(TextureTest, APictureThatArrivesLaterIsFoundOnceTheCacheIsCleared) {

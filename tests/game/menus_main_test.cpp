@@ -107,6 +107,28 @@ TEST_F(MainMenuTest, TheMenuStartsFromAnEmptyPictureCache) {
     EXPECT_EQ(engine::textures().size(), 6u);
 }
 
+// The menu empties the picture cache as it opens, and again as it leaves for mode selection;
+// the background both screens show stays on the screen through either, so it is never decoded
+// a second time.
+TEST_F(MainMenuTest, TheBackgroundTheMenuAndModeSelectionShareIsDecodedOnce) {
+    ASSERT_NE(openMainMenu(), nullptr);
+    const std::shared_ptr<engine::Texture> background = sprite("default_bg.png")->getTexture();
+    ASSERT_NE(background, nullptr);
+    step(1.8);
+    tapOn(sprite("btn_play.png"));
+    step(1.1);
+    ASSERT_NE(runningLayer<LavelScreen>(), nullptr);
+    EXPECT_EQ(sprite("default_bg.png")->getTexture(), background) << "mode selection after the redirect";
+
+    engine::MenuItemImage* back = FindItem(runningScene(), "career_btn_back.png");
+    ASSERT_NE(back, nullptr);
+    tapOn(back);
+    step(0.6);  // the fade
+    ASSERT_NE(runningLayer<MainScene>(), nullptr);
+    EXPECT_EQ(sprite("default_bg.png")->getTexture(), background) << "the main menu again";
+    EXPECT_EQ(engine::textures().size(), 6u) << "and the menu's cache holds its own six pictures";
+}
+
 // --- layout by design size ---
 
 struct LayoutCase {

@@ -53,7 +53,11 @@ public:
     // Loads the pictures a scene is about to show, decoding them in parallel; what addImage then
     // finds in the cache costs nothing. Missing files are reported as addImage reports them.
     void preload(const std::vector<std::string>& files);
-    void removeAllTextures();                        // drops the cache's references (and cached text)
+    // Drops the cache's references (and cached text). A picture some node still shows lives on
+    // with that node; asked for again while it does, it is that same picture, not a second
+    // copy decoded anew (a scene that empties the cache as it opens over one showing the same
+    // background decodes nothing for it).
+    void removeAllTextures();
     void removeUnusedTextures();                     // drops textures no node holds (and unused text)
     // The system is short of memory: what no node shows goes, as removeUnusedTextures.
     void purgeForLowMemory();
@@ -63,8 +67,10 @@ public:
 private:
     // Takes a decoded picture (the backend's surface, or null when decoding failed) into the cache.
     std::shared_ptr<Texture> fromSurface(const std::string& file, const std::string& path, void* decoded);
+    std::shared_ptr<Texture> revive(const std::string& file);  // back from dropped_ if a node still holds it
     void reportMissing(const std::string& file);    // logged once, remembered until removeAllTextures
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    std::unordered_map<std::string, std::weak_ptr<Texture>> dropped_;  // let go by removeAllTextures
     std::unordered_set<std::string> missing_;        // files already reported missing
     std::unique_ptr<FontCache> fonts_;
 };
