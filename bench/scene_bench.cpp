@@ -1,6 +1,8 @@
 // Costs of every scene with the real content on the headless runtime (software renderer):
 //   SceneBuild/<scene>     building the scene (createScene), textures already loaded; the
-//                          counter cold_ms is the first build after the texture cache was emptied
+//                          counters cold_ms (median of nine) and cold_max_ms are first builds,
+//                          with no picture of the scene decoded before (target: one frame,
+//                          16.7 ms)
 //   SceneFrames/<scene>/software   a played minute in the scene (3,600 frames with a player's
 //                          touches) drawn by the headless runtime's software renderer: median and
 //                          99th percentile of the update (step) and the draw, and of the whole
@@ -14,7 +16,8 @@
 //                          queues otherwise, and the frames it blocks on pay for the others.
 //   LaunchToFirstFrame     a new runtime, the real launch and the first frame drawn: a fresh
 //                          install (first-run values flushed) and a second launch
-// Targets: every frame under 4 ms, every build under 30 ms, launch under 250 ms.
+// Targets: every frame under 4 ms, every build (a first one too) within a frame, 16.7 ms, launch
+// under 250 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -227,20 +230,30 @@ const std::vector<SceneCase>& cases() {
     return all;
 }
 
+// A first build: nothing of the scene in the picture cache, and nothing that shows one of its
+// pictures still on the screen (the running scene is replaced by an empty one and gone).
+double coldBuild(Game& g, const SceneCase& c) {
+    g.run(engine::Scene::create());
+    g.rt->step(kFrame);
+    engine::textures().removeAllTextures();
+    engine::textures().removeUnusedTextures();
+    if (c.prepare) c.prepare(g);
+    const auto t0 = Clock::now();
+    engine::Scene* s = c.create();
+    const double t = ms(Clock::now() - t0);
+    g.run(s);
+    return t;
+}
+
 void sceneBuild(benchmark::State& state, const SceneCase& c) {
     Game g("build");
     g.rt->step(kFrame);
-    if (c.prepare) c.prepare(g);
-    // The first build after the texture cache was emptied.
-    engine::textures().removeAllTextures();
-    auto t0 = Clock::now();
-    engine::Scene* first = c.create();
-    const double cold = ms(Clock::now() - t0);
-    g.run(first);
+    std::vector<double> cold;
+    for (int i = 0; i < 9; ++i) cold.push_back(coldBuild(g, c));
     std::vector<double> times;
     for (auto _ : state) {
         if (c.prepare) c.prepare(g);
-        t0 = Clock::now();
+        const auto t0 = Clock::now();
         engine::Scene* s = c.create();
         const double t = ms(Clock::now() - t0);
         state.SetIterationTime(t / 1000.0);
@@ -248,7 +261,9 @@ void sceneBuild(benchmark::State& state, const SceneCase& c) {
         g.run(s);  // the old scene goes, as in the game
     }
     std::sort(times.begin(), times.end());
-    state.counters["cold_ms"] = cold;
+    std::sort(cold.begin(), cold.end());
+    state.counters["cold_ms"] = cold[cold.size() / 2];
+    state.counters["cold_max_ms"] = cold.back();
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
     state.counters["max_ms"] = times.empty() ? 0 : times.back();
 }

@@ -31,6 +31,7 @@ std::string Formatted(const char* format, int value) {
 }
 std::string TaskIcon(int index) { return Formatted("Task_%d.png", index); }
 std::string DigitPicture(int d) { return Formatted("game_timer_digital_%d.png", d); }
+constexpr const char* kClockPicture = "game_timer_digital_clock.png";
 void Play(const char* file) { audio().playEffect(file); }
 
 constexpr Color3B kLabelColour{199, 243, 77};
@@ -57,18 +58,22 @@ bool Kitchen::init() {
     RestoreFillingPools();
     SetUpRun();
 
-    // The wall and the counter's buttons, decoded side by side, so that the fade into the
-    // kitchen does not wait for them one by one.
+    // The wall, the counter's buttons and panels and the clock's digits, decoded side by side,
+    // so that the fade into the kitchen does not wait for them one by one.
     static constexpr const char* kWall = "game_bg.png";
-    std::vector<std::string> pictures{kWall};
+    static constexpr const char* kLowerPanel = "game_thumb_btn_2.png";
+    static constexpr const char* kUpperPanel = "game_thumb_btn_3.png";
+    static constexpr const char* kPausePicture = "game_btn_pause.png";
+    std::vector<std::string> pictures{kWall, kLowerPanel, kUpperPanel, kPausePicture, kClockPicture};
     for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
+    for (int d = 0; d <= 9; ++d) pictures.push_back(DigitPicture(d));
     textures().preload(pictures);
 
     background = createSprite(this, kWall, {512, 384}, 0, 0);
     BuildButtons();
-    lowerPanel = createSprite(this, "game_thumb_btn_2.png", {645.954f, 50.953f}, -1, 0);
-    upperPanel = createSprite(this, "game_thumb_btn_3.png", {645.954f, 152.453f}, -1, 0);
-    pauseButton = createSprite(this, "game_btn_pause.png", {71.614f - shift(), 698.466f}, 12, 0);
+    lowerPanel = createSprite(this, kLowerPanel, {645.954f, 50.953f}, -1, 0);
+    upperPanel = createSprite(this, kUpperPanel, {645.954f, 152.453f}, -1, 0);
+    pauseButton = createSprite(this, kPausePicture, {71.614f - shift(), 698.466f}, 12, 0);
 
     platCreate(0);
     BurgerCreate(0);
@@ -143,7 +148,7 @@ void Kitchen::BuildButtons() {
 }
 
 void Kitchen::BuildClock() {
-    createSprite(this, "game_timer_digital_clock.png", {472.551f, 727.23f}, 13, 0);
+    createSprite(this, kClockPicture, {472.551f, 727.23f}, 13, 0);
     constexpr float xs[4] = {421.58f, 452.6f, 492.501f, 523.52f};
     for (int i = 0; i < 4; ++i)
         clockDigitSprites[static_cast<std::size_t>(i)] =

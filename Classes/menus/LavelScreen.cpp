@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/runtime.h"
+#include "engine/textures.h"
 #include "engine/touch.h"
 #include "kitchen/TimerModeScene.h"
 #include "menus/MainScene.h"
@@ -22,6 +23,13 @@
 namespace {
 
 constexpr int kKeepMode = 0;  // the back button leaves WhichGames as it is
+
+constexpr const char* kBackground = "default_bg.png";
+constexpr const char* kPanel = "bg_hame_mode.png";
+constexpr const char* kCareerPicture = "btn_career_mode.png";
+constexpr const char* kTimeAttackPicture = "btn_time_attack.png";
+constexpr const char* kCreatorPicture = "btn_burger_maker.png";
+constexpr const char* kBackPicture = "career_btn_back.png";
 
 // What each button leads to, by tag.
 struct Choice {
@@ -64,11 +72,14 @@ bool LavelScreen::init() {
     engine::log("WhichDate LavelScene :%d", WhichDate);
     engine::log("WhichDay LavelScene :%d", WhichDay);
 
-    engine::Sprite* background = engine::Sprite::create("default_bg.png");
+    // The screen's pictures, decoded side by side.
+    engine::textures().preload({kBackground, kPanel, kCareerPicture, kTimeAttackPicture, kCreatorPicture, kBackPicture});
+
+    engine::Sprite* background = engine::Sprite::create(kBackground);
     background->setPosition(512, 384);
     addChild(background, 0);
 
-    panel = engine::Sprite::create("bg_hame_mode.png");
+    panel = engine::Sprite::create(kPanel);
     panel->setPosition(511, 408);
     addChild(panel, 0);
 
@@ -79,10 +90,10 @@ bool LavelScreen::init() {
         item->setTag(tag);
         return item;
     };
-    careerButton = button("btn_career_mode.png", {517, 434}, kCareerTag);
-    timeAttackButton = button("btn_time_attack.png", {517, 336}, kTimeAttackTag);
-    creatorButton = button("btn_burger_maker.png", {517, 238}, kCreatorTag);
-    backButton = button("career_btn_back.png", {86 - 2 * I5Width, 679}, kBackTag);
+    careerButton = button(kCareerPicture, {517, 434}, kCareerTag);
+    timeAttackButton = button(kTimeAttackPicture, {517, 336}, kTimeAttackTag);
+    creatorButton = button(kCreatorPicture, {517, 238}, kCreatorTag);
+    backButton = button(kBackPicture, {86 - 2 * I5Width, 679}, kBackTag);
 
     menu = engine::Menu::createWithItems({careerButton, timeAttackButton, creatorButton, backButton});
     menu->setPosition(0, 0);

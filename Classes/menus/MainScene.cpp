@@ -28,6 +28,12 @@ constexpr float kStartY = -150.0f;  // every button starts below the bottom edge
 constexpr float kRestY = 157.0f;    // where sound, rate and more games come to rest
 constexpr float kPlayRestY = 198.0f;
 
+constexpr const char* kBackground = "default_bg.png";
+constexpr const char* kTitle = "default_title.png";
+constexpr const char* kPlayPicture = "btn_play.png";
+constexpr const char* kRatePicture = "btn_rate.png";
+constexpr const char* kMorePicture = "btn_more.png";
+
 // Wait `delay`, then slide to `to` in 1.0 s with back in-out easing.
 engine::ActionPtr Entrance(float delay, engine::Vec2 to) {
     return engine::Sequence(engine::DelayTime(delay),
@@ -69,6 +75,8 @@ bool MainScene::init() {
     // Start from an empty picture cache: drop the cache's references, then whatever no node holds.
     engine::textures().removeAllTextures();
     engine::textures().removeUnusedTextures();
+    // Then the menu's own pictures, decoded side by side.
+    engine::textures().preload({kBackground, kTitle, kPlayPicture, SoundSwitchPicture(), kRatePicture, kMorePicture});
 
     const engine::Size design = engine::director().getWinSize();
     fx = design.width / kLayoutWidth;
@@ -76,12 +84,12 @@ bool MainScene::init() {
 
     NativeInterface::ShowHouseAds();
 
-    background = engine::Sprite::create("default_bg.png");
+    background = engine::Sprite::create(kBackground);
     background->setPosition(512 * fx, 384 * fy);
     background->setScale(fx, fy);
     addChild(background, 0);
 
-    title = engine::Sprite::create("default_title.png");
+    title = engine::Sprite::create(kTitle);
     title->setPosition(414 * fx, 502 * fy);
     title->setScale(fx);
     addChild(title, 0);
@@ -112,10 +120,10 @@ void MainScene::createButtons() {
         float restY;
     };
     const Button buttons[] = {
-        {&playButton, "btn_play.png", 871, 0, 0.7f, kPlayRestY},
+        {&playButton, kPlayPicture, 871, 0, 0.7f, kPlayRestY},
         {&soundButton, SoundSwitchPicture(), 108, 20, 0.3f, kRestY},
-        {&rateButton, "btn_rate.png", 282, 0, 0.4f, kRestY},
-        {&moreButton, "btn_more.png", 456, 20, 0.5f, kRestY},
+        {&rateButton, kRatePicture, 282, 0, 0.4f, kRestY},
+        {&moreButton, kMorePicture, 456, 20, 0.5f, kRestY},
     };
     for (const Button& b : buttons) {
         engine::Sprite* sprite = engine::Sprite::create(b.picture);

@@ -4,6 +4,7 @@
 #include "app/Shared.h"
 #include "engine/director.h"
 #include "engine/runtime.h"
+#include "engine/textures.h"
 #include "menus/MainScene.h"
 
 engine::Scene* SplashScreen::createScene() { return SceneHolding(create()); }
@@ -15,11 +16,16 @@ bool SplashScreen::init() {
     const engine::Size win = engine::director().getWinSize();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
 
-    engine::Sprite* background = engine::Sprite::create("splash_bg.png");
+    // Both pictures decoded side by side: the player is looking at an empty window meanwhile.
+    static constexpr const char* kBackground = "splash_bg.png";
+    static constexpr const char* kLogo = "splash_logo.png";
+    engine::textures().preload({kBackground, kLogo});
+
+    engine::Sprite* background = engine::Sprite::create(kBackground);
     background->setPosition(centre);
     addChild(background, 0);
 
-    engine::Sprite* logo = engine::Sprite::create("splash_logo.png");
+    engine::Sprite* logo = engine::Sprite::create(kLogo);
     logo->setPosition(centre);
     logo->setScale(0.85f, 1.0f);
     addChild(logo, 0);
