@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -222,7 +223,8 @@ TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            playInChild(fds[1], data, std::uint64_t(round) + 1);
+            // More days than a round can play: the child is always killed, never done.
+            playInChild(fds[1], data, std::uint64_t(round) + 1, {}, -1, std::numeric_limits<int>::max());
         }
         ::close(fds[1]);
         Heard heard;
@@ -236,8 +238,11 @@ TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
         commits::Message m{};
         int seenP = 0;
         bool started = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline && readMessage(fds[0], m, 10000)) {
+        // Once the year is won, replays that keep their date's better record commit nothing:
+        // the n-th commit may never come, and the kill comes at the deadline instead.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!readMessage(fds[0], m, 20)) continue;
             heard.take(m);
             if (m.phase == 'P') ++seenP;
             if (!started && m.phase == 'C') started = true;
