@@ -99,19 +99,27 @@ private:
 // with a title bar and borders and answers close requests, as a player's desktop does.
 class WindowManager {
 public:
-    WindowManager(const std::string& program, const std::string& display) {
+    WindowManager(const std::string& program, const std::string& display)
+        : ready_("/tmp/grillvane-wm-ready-" + std::to_string(::getpid()) + display) {
+        ::unlink(ready_.c_str());
+        // openbox runs the startup command once it has taken the screen and is about to handle
+        // requests. A window mapped before that (the claim on the root is made earlier, while it
+        // is still setting up) can have its map request swallowed, and SDL then waits forever
+        // for the window to appear.
+        const std::string startup = "touch " + ready_;
         pid_ = ::fork();
         if (pid_ == 0) {
             const int devnull = ::open("/dev/null", O_WRONLY);
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
             ::setenv("DISPLAY", display.c_str(), 1);
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::execl(program.c_str(), program.c_str(), "--startup", startup.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Running once it has claimed the screen.
-        for (int i = 0; i < 100 && !running_; ++i) {
-            running_ = capture(display, "xprop -root _NET_SUPPORTING_WM_CHECK").second.find("window id") != std::string::npos;
+        // Running once it has claimed the screen and finished starting.
+        for (int i = 0; i < 400 && !running_; ++i) {
+            running_ = ::access(ready_.c_str(), F_OK) == 0 &&
+                       capture(display, "xprop -root _NET_SUPPORTING_WM_CHECK").second.find("window id") != std::string::npos;
             if (!running_) ::usleep(50000);
         }
     }
@@ -120,10 +128,12 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        ::unlink(ready_.c_str());
     }
     bool running() const { return running_; }
 
 private:
+    std::string ready_;  // made by the window manager's startup command
     pid_t pid_ = -1;
     bool running_ = false;
 };
