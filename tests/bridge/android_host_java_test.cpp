@@ -360,6 +360,17 @@ TEST_F(PhoneHost, AStoreLinkThatNoStoreAppOpensOpensTheStoresWebPage) {
     EXPECT_FALSE(has(calls, "uncaught"));
 }
 
+// --- back on the main menu ---
+
+TEST_F(PhoneHost, BackOnTheMainMenuSendsTheAppToTheBackgroundAndLeavesItRunning) {
+    startActivity();
+    takeCalls();
+    call("sendToBackground", "()V");
+    const auto calls = takeCalls();
+    EXPECT_EQ(without(calls, "log "), std::vector<std::string>{"move task to back"});
+    EXPECT_FALSE(has(calls, "uncaught"));
+}
+
 // --- the system bars and the safe area ---
 
 TEST_F(PhoneHost, TheBarsHideWithASwipeToShowThemAndTheSafeAreaReachesTheView) {

@@ -36,6 +36,7 @@ inline const std::vector<HostOperation> kHostOperations = {
     {"ShowLoadingScreen", [] { NativeInterface::ShowLoadingScreen("Please wait"); },
      "ShowLoadingScreen(String)Please wait"},
     {"DismissLoadingScreen", [] { NativeInterface::DismissLoadingScreen(); }, "DismissLoadingScreen()"},
+    {"SendToBackground", [] { NativeInterface::SendToBackground(); }, "sendToBackground()"},
 };
 
 struct ServicesOperation {

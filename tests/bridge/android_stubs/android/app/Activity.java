@@ -17,4 +17,8 @@ public class Activity extends Context {
     public Window getWindow() { return window; }
     public final void runOnUiThread(Runnable action) { action.run(); }
     public boolean isFinishing() { return false; }
+    public boolean moveTaskToBack(boolean nonRoot) {
+        standin.Device.record("move task to back" + (nonRoot ? "" : " (root only)"));
+        return true;
+    }
 }

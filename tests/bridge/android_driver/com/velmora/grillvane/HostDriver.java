@@ -81,6 +81,8 @@ public final class HostDriver extends SDLActivity {
 
     public static void openUrl(String url) { AppActivity.OpenURL(url); }
 
+    public static void sendToBackground() { AppActivity.sendToBackground(); }
+
     // --- the window ---
 
     // The insets the system hands SDL's layout: the bars' places (hidden or not, the stable

@@ -33,6 +33,7 @@ public class AppActivity {
     public static void OpenShareActivityWithScore(long score) { record("OpenShareActivityWithScore", "long", Long.toString(score)); }
     public static void ShowLoadingScreen(String text) { record("ShowLoadingScreen", "String", text); }
     public static void DismissLoadingScreen() { record("DismissLoadingScreen", "", ""); }
+    public static void sendToBackground() { record("sendToBackground", "", ""); }
 
     // The picture-saved report, implemented by the game's library.
     public native void nativeImageDownloaded(boolean ok);

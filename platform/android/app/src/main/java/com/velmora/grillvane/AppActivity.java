@@ -398,6 +398,12 @@ public class AppActivity extends SDLActivity {
         });
     }
 
+    // Back on the main menu: the game leaves the screen and keeps running, as the home button
+    // does (finishing the activity would end the game and its day).
+    public static void sendToBackground() {
+        onUiThread(activity -> activity.moveTaskToBack(true));
+    }
+
     public static void DismissLoadingScreen() {
         onUiThread(activity -> {
             if (activity.loading != null) activity.loading.dismiss();
