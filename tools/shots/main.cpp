@@ -153,7 +153,7 @@ void tour(Tour& t) {
     }
     t.serveAll();
     t.waitFor("GameOverScene");
-    t.wait(0.3);
+    t.wait(1.2);  // its buttons have come in
     t.shot("07-results-success");
 
     // The calendar with the played day's record: January 1 picked on it.
@@ -181,7 +181,7 @@ void tour(Tour& t) {
     t.shot("06-pause");
     t.tapWhenIdle("btn_resume.png", 1);
     t.waitFor("GameOverScene", 120);
-    t.wait(0.3);
+    t.wait(1.2);  // its buttons have come in
     t.shot("08-results-failure");
 
     // Time attack, mid-order.
