@@ -20,6 +20,7 @@ constexpr engine::Key kLowerRow[] = {engine::Key::A, engine::Key::S, engine::Key
                                      engine::Key::H, engine::Key::J, engine::Key::K, engine::Key::L};
 
 constexpr const char* kCapPicture = "key_cap.png";
+constexpr const char* kWideCapPicture = "key_cap_wide.png";  // for a word ("Esc", "Enter")
 constexpr const char* kCapName = "key";           // the cap's name on its button
 constexpr const char* kFont = "MyriadPro-Regular.ttf";
 constexpr int kCapZ = 10;
@@ -67,13 +68,32 @@ int IngredientOfKey(engine::Key key) {
 
 bool IsWayOut(engine::Key key) { return key == engine::Key::Escape || key == engine::Key::Back; }
 
-void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item) {
+std::function<bool()> Presses(engine::Menu* menu, engine::MenuItem* item) {
+    // A menu that cannot act lets the key go on, as a tap on it would reach the layer below.
+    return [menu, item] { return menu->activateItem(item); };
+}
+
+void BindMenuKeys(engine::Node* layer, MenuKeys keys) {
     engine::KeyListener listener;
-    listener.onKeyPressed = [menu, item](engine::Key key) {
-        // A menu that cannot act lets the key go on, as a tap on it would reach the layer below.
-        return IsWayOut(key) && menu->activateItem(item);
+    listener.onKeyPressed = [keys = std::move(keys)](engine::Key key) {
+        auto run = [](const std::function<bool()>& action) { return action && action(); };
+        switch (key) {
+            case engine::Key::Escape: return run(keys.back);
+            case engine::Key::Back: return run(keys.phoneBack ? keys.phoneBack : keys.back);
+            case engine::Key::Return:
+            case engine::Key::Space: return run(keys.main);
+            case engine::Key::Left:
+            case engine::Key::Up: return run(keys.previous);
+            case engine::Key::Right:
+            case engine::Key::Down: return run(keys.next);
+            default: return false;
+        }
     };
     engine::keys().addListener(std::move(listener), layer);
+}
+
+void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item) {
+    BindMenuKeys(layer, {Presses(menu, item), nullptr, nullptr, nullptr, nullptr});
 }
 
 void BackLeavesTheGame(engine::Node* layer) {
@@ -86,9 +106,28 @@ void BackLeavesTheGame(engine::Node* layer) {
     engine::keys().addListener(std::move(listener), layer);
 }
 
+bool DesktopKeys() { return engine::Runtime::current().options().desktop; }
+
+engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
+    if (!button || !DesktopKeys()) return nullptr;
+    engine::Sprite* cap = engine::Sprite::create(kWideCapPicture);
+    cap->setName(kCapName);
+    const engine::Size size = button->getContentSize();
+    cap->setPosition(size.width * 0.12f, size.height * 0.88f);
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, 18);
+    const engine::Size capSize = cap->getContentSize();
+    label->setPosition(capSize.width / 2, capSize.height / 2 + 1);
+    const float room = capSize.width * 0.84f;
+    if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
+    cap->addChild(label);
+    button->addChild(cap, kCapZ);
+    return cap;
+}
+
 void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,
                   PlayKeys keys) {
-    const bool shown = engine::keys().keyboardInUse();
+    // A desktop player sees the keys from the start, so that they know the keys are there.
+    const bool shown = DesktopKeys() || engine::keys().keyboardInUse();
     for (int index = 1; index <= catalogue::kCount; ++index)
         AddCap(buttons[static_cast<std::size_t>(index)], IngredientKey(index), shown);
 
@@ -104,10 +143,18 @@ void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalog
         return true;
     };
     listener.onKeyboardInUse = [buttons](bool inUse) {
+        if (DesktopKeys()) return;  // shown all along
         for (int index = 1; index <= catalogue::kCount; ++index)
             if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)])) cap->setVisible(inUse);
     };
     listener.onFocusLost = [keys] { keys.requestPause(); };
+    // The caps show what the player's layout prints on each key, whatever layout that is now.
+    listener.onLayoutChanged = [buttons] {
+        for (int index = 1; index <= catalogue::kCount; ++index)
+            if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)]))
+                for (engine::Node* child : cap->getChildren())
+                    if (auto* letter = dynamic_cast<engine::Label*>(child)) letter->setString(engine::keys().keyLabel(IngredientKey(index)));
+    };
     engine::keys().addListener(std::move(listener), layer);
 }
 

@@ -4,8 +4,10 @@
 // resume); on mode selection, the calendar and the results screen their back or home button.
 // They differ only on the main menu, where Back leaves the game for the background. Each of
 // the eighteen ingredient buttons has a key, the keyboard's Q..O row for the upper row of
-// buttons and its A..L row for the lower one, and shows it on the button while the keyboard is
-// in use.
+// buttons and its A..L row for the lower one, and shows it on the button (on a desktop from the
+// start), in the letter the player's keyboard layout prints on that key. On the menus Enter or
+// Space presses the screen's main button and the arrow keys choose or page; Escape on the main
+// menu asks whether to quit.
 //
 // A key does what a tap on its control does, through the same function and the same gates.
 // Only desktop sessions deliver the keyboard (engine/keys.h); a phone delivers Back alone.
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "engine/keys.h"
 #include "kitchen/Catalogue.h"
@@ -33,13 +36,35 @@ int IngredientOfKey(engine::Key key);        // the catalogue index of a key; 0 
 bool IsWayOut(engine::Key key);              // Escape or Back
 
 // Escape and Back press `item` of `menu` as a tap on it would: nothing while the menu or the
-// item is disabled. The listener belongs to `layer`, so it hears only while the layer runs
-// unpaused.
+// item is disabled (BindMenuKeys with only a way out).
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item);
 
 // The main menu: Back asks the host to send the game to the background (the player leaves it
 // as they would leave any app; it is not ended).
 void BackLeavesTheGame(engine::Node* layer);
+
+// The keys of a screen without a kitchen: Escape and Back are `back` (the screen's way out; Back
+// is `phoneBack` where that is given, and a key no action takes goes on), Enter and
+// Space `main` (its main button), the arrow keys `previous` (Left, Up) and `next` (Right, Down).
+// Each says whether it acted; a key left alone, or one whose action cannot act now, goes on to
+// whatever lies below. The listener belongs to `layer`, so it hears only while the layer runs
+// unpaused. Every screen's keys are bound through here, so they are read in one place.
+struct MenuKeys {
+    std::function<bool()> back;
+    std::function<bool()> main;
+    std::function<bool()> previous;
+    std::function<bool()> next;
+    std::function<bool()> phoneBack;  // Back, where it differs from Escape (the main menu)
+};
+void BindMenuKeys(engine::Node* layer, MenuKeys keys);
+// A key action that presses `item` of `menu` as a tap on it would: nothing while the menu or the
+// item is disabled.
+std::function<bool()> Presses(engine::Menu* menu, engine::MenuItem* item);
+
+// On a desktop, a cap naming the key that presses `button` ("Esc", "Enter"), at its top-left
+// corner, from the start; a touch player never sees one. Returns the cap (null on a phone).
+engine::Node* ShowKeyCap(engine::Node* button, const std::string& text);
+bool DesktopKeys();                          // a desktop session: keys and their caps are there
 
 // The kitchens and the creator. Escape and Back call `pressPause` (the pause button's own tap), the
 // window losing the keyboard focus `requestPause` (pausing as the button would, whatever its

@@ -177,7 +177,11 @@ bool CalendarScene::init() {
     playButton->runAction(
         engine::RepeatForever(engine::Sequence(engine::ScaleTo(0.5f, 1.15f), engine::ScaleTo(0.5f, 1.0f))));
     setArrowsForMonth(WhichMonth);
-    keyboard::EscapePresses(this, menu, backButton);
+    // The keyboard: Escape goes back, Enter or Space plays, the arrow keys page the months.
+    keyboard::BindMenuKeys(this, {keyboard::Presses(menu, backButton), keyboard::Presses(menu, playButton),
+                                  keyboard::Presses(menu, previousMonthButton), keyboard::Presses(menu, nextMonthButton)});
+    keyboard::ShowKeyCap(backButton, "Esc");
+    keyboard::ShowKeyCap(playButton, "Enter");
 
     // Month name, the "Day" caption and the record of the entry date.
     monthName = engine::Label::createWithTTF("JANUARY", kFont, 60);

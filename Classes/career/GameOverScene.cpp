@@ -90,7 +90,11 @@ bool GameOverScene::init() {
     nextOrRetryButton->setPosition(880.258f, 170.743f);
     nextOrRetryButton->setTag(kNextOrRetryTag);
     menu->addItem(nextOrRetryButton);
-    keyboard::EscapePresses(this, menu, homeButton);
+    // The keyboard: Escape goes home, Enter or Space presses next (or retry).
+    keyboard::BindMenuKeys(this, {keyboard::Presses(menu, homeButton), keyboard::Presses(menu, nextOrRetryButton), nullptr,
+                                  nullptr});
+    keyboard::ShowKeyCap(homeButton, "Esc");
+    keyboard::ShowKeyCap(nextOrRetryButton, "Enter");
     // Out of sight and deaf until their entrance.
     menu->setEnabled(false);
     homeButton->setScale(0.0f);

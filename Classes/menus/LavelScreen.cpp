@@ -98,7 +98,25 @@ bool LavelScreen::init() {
     menu = engine::Menu::createWithItems({careerButton, timeAttackButton, creatorButton, backButton});
     menu->setPosition(0, 0);
     addChild(menu, 1);
-    keyboard::EscapePresses(this, menu, backButton);
+    // The keyboard: Escape goes back, Up and Down choose a mode, Enter or Space plays it.
+    engine::MenuItemImage* const modes[] = {careerButton, timeAttackButton, creatorButton};
+    for (int i = 0; i < 3; ++i) chosenCaps_[i] = keyboard::ShowKeyCap(modes[i], "Enter");
+    keyboard::ShowKeyCap(backButton, "Esc");
+    choose(WhichGames >= 1 && WhichGames <= 3 ? WhichGames - 1 : 0);  // the mode last played
+    keyboard::BindMenuKeys(this, {keyboard::Presses(menu, backButton),
+                                  [this] {
+                                      engine::MenuItemImage* const chosen[] = {careerButton, timeAttackButton,
+                                                                               creatorButton};
+                                      return menu->activateItem(chosen[chosen_]);
+                                  },
+                                  [this] {
+                                      choose(chosen_ - 1);
+                                      return true;
+                                  },
+                                  [this] {
+                                      choose(chosen_ + 1);
+                                      return true;
+                                  }});
 
     for (engine::Node* b : {careerButton, timeAttackButton, creatorButton, backButton})
         StartButtonWobble(b);
@@ -108,6 +126,12 @@ bool LavelScreen::init() {
         background->setScale(1.2f, 1.0f);
     }
     return true;
+}
+
+void LavelScreen::choose(int mode) {
+    chosen_ = (mode % 3 + 3) % 3;  // round and round
+    for (int i = 0; i < 3; ++i)
+        if (chosenCaps_[i]) chosenCaps_[i]->setVisible(i == chosen_);
 }
 
 void LavelScreen::buttonAction(engine::MenuItem* sender) {

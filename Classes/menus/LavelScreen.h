@@ -26,6 +26,9 @@ public:
     static constexpr int kBackTag = 3;
 
     void buttonAction(engine::MenuItem* sender);  // the callback of all four buttons
+    // The keyboard's choice among the three modes (0 career, 1 time attack, 2 creator): the one
+    // Enter or Space presses, marked by its key cap; Up and Down move it.
+    int chosenMode() const { return chosen_; }
 
 private:
     LavelScreen() = default;
@@ -37,4 +40,7 @@ private:
     engine::MenuItemImage* timeAttackButton = nullptr;
     engine::MenuItemImage* creatorButton = nullptr;
     engine::MenuItemImage* backButton = nullptr;
+    void choose(int mode);
+    int chosen_ = 0;
+    engine::Node* chosenCaps_[3] = {nullptr, nullptr, nullptr};
 };

@@ -19,6 +19,7 @@
 #include "menus/LavelScreen.h"
 #include "menus/MenuAnimations.h"
 #include "menus/MenuLinks.h"
+#include "menus/QuitConfirm.h"
 
 namespace {
 
@@ -103,10 +104,35 @@ bool MainScene::init() {
     engine::touches().addListener(std::move(listener), this);
     keyboard::BackLeavesTheGame(this);
 
+    // The keyboard: Enter or Space plays; Escape asks whether to quit the game.
+    // (Back is not Escape here: it leaves the game for the background, as above.)
+    keyboard::BindMenuKeys(this, {[this] { return AskToQuit(); }, [this] { return PressPlay(); }, nullptr, nullptr,
+                                  [] { return false; }});
+    keyboard::ShowKeyCap(playButton, "Enter");
+
     if (isIphone) {
         setScaleX(0.85f);
         background->setScale(1.2f * fx, fy);
     }
+    return true;
+}
+
+bool MainScene::PressPlay() {
+    if (playButton->getOpacity() != 255) return false;  // play works once per main menu
+    NativeInterface::RemoveAdBannerIfExist();
+    playButton->setOpacity(254);
+    engine::audio().playEffect("btn_play.mp3", false, 1.0f, 0.0f, 1.0f);
+    playButton->runAction(MenuPress(fy));
+    scheduleOnce("RedirectLevel", [this](float dt) { RedirectLevel(dt); }, 1.0f);
+    return true;
+}
+
+bool MainScene::AskToQuit() {
+    // Once play is pressed the menu is on its way out; the question waits for no one then.
+    if (playButton->getOpacity() != 255) return false;
+    engine::Node* over = getParent() ? getParent() : this;
+    if (over->getChildByName("QuitConfirm")) return true;
+    QuitConfirm::show(over, [] { engine::Runtime::current().requestQuit(); });
     return true;
 }
 
@@ -159,12 +185,8 @@ bool MainScene::onTouchBegan(const engine::Touch& touch) {
     // second action is the entrance or a press still running.
     const bool idle = hit->getNumberOfRunningActions() == 1;
 
-    if (hit == playButton && playButton->getOpacity() == 255) {
-        NativeInterface::RemoveAdBannerIfExist();
-        playButton->setOpacity(254);  // play works once per main menu
-        engine::audio().playEffect("btn_play.mp3", false, 1.0f, 0.0f, 1.0f);
-        playButton->runAction(MenuPress(fy));
-        scheduleOnce("RedirectLevel", [this](float dt) { RedirectLevel(dt); }, 1.0f);
+    if (hit == playButton) {
+        PressPlay();
     } else if (hit == moreButton && idle) {
         engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
         NativeInterface::OpenURL(MoreGamesUrl().c_str());

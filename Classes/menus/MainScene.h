@@ -19,6 +19,8 @@ public:
     const char* typeName() const override { return "MainScene"; }
 
     void RedirectLevel(float dt);         // scheduled 1.0 s after play: leaves for mode selection
+    bool PressPlay();                     // the play button's press (a tap, Enter or Space); once
+    bool AskToQuit();                     // Escape: the quit question over the menu (QuitConfirm)
 
 private:
     MainScene() = default;

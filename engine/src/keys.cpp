@@ -116,6 +116,17 @@ void KeyDispatcher::setKeyboardInUse(bool inUse) {
     d.sweep();
 }
 
+void KeyDispatcher::dispatchLayoutChanged() {
+    Impl& d = *impl_;
+    ++d.depth;
+    std::vector<Impl::Entry*> order;
+    for (const auto& e : d.entries) order.push_back(e.get());
+    for (Impl::Entry* e : order)
+        if (!e->dead && e->listener.onLayoutChanged && (!e->node || e->node->isRunning())) e->listener.onLayoutChanged();
+    --d.depth;
+    d.sweep();
+}
+
 void KeyDispatcher::dispatchFocusLost() {
     if (Runtime::current().director().isInTransition()) {
         focusLossWaiting_ = true;

@@ -19,7 +19,8 @@ class GLView;
 struct PlatformEvent {
     enum class Kind {
         TouchBegan, TouchMoved, TouchEnded, Quit, Resized, KeyPressed,
-        System,  // what the system tells the game: `system`
+        System,         // what the system tells the game: `system`
+        LayoutChanged,  // the player's keyboard layout changed
     };
     Kind kind = Kind::Quit;
     Vec2 windowPixel;     // touches: window pixels, origin top-left

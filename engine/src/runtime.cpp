@@ -378,6 +378,9 @@ bool Runtime::pumpEvents() {
                 // Back is every platform's (a phone's back button); the keyboard is the desktop's.
                 if (options_.desktop || ev.key == Key::Back) injectKey(ev.key);
                 break;
+            case PlatformEvent::Kind::LayoutChanged:
+                if (options_.desktop) r.keys->dispatchLayoutChanged();
+                break;
             case PlatformEvent::Kind::Resized: {
                 const Size s{float(ev.width), float(ev.height)};
                 if (d.view) d.view->setFrameSize(s);

@@ -230,17 +230,15 @@ int VisibleCaps(const json& scene) {
     return n;
 }
 
-TEST(Keys, TheButtonsShowTheirKeysWhileTheKeyboardIsInUseAndOnlyThen) {
+// A desktop player sees the keys on the buttons from the start (they need not guess that keys
+// work), and a click does not take them away.
+TEST(Keys, TheButtonsShowTheirKeysFromTheStart) {
     TempDir dir("labels");
     Session s(dir);
     s.toTimeAttack();
     json scene = s.scene();
     ASSERT_EQ(Caps(scene).size(), 18u) << "every ingredient button carries its key";
-    EXPECT_EQ(VisibleCaps(scene), 0) << "nobody has pressed a key yet";
-
-    s.send("key Z");  // a key without a button still says the keyboard is in use
-    scene = s.scene();
-    EXPECT_EQ(VisibleCaps(scene), 18);
+    EXPECT_EQ(VisibleCaps(scene), 18) << "before any key is pressed";
     // Each cap is on its own button and reads the button's key.
     const json* layer = gametest::KitchenLayer(scene);
     ASSERT_NE(layer, nullptr);
@@ -254,18 +252,17 @@ TEST(Keys, TheButtonsShowTheirKeysWhileTheKeyboardIsInUseAndOnlyThen) {
         EXPECT_EQ(bot::text(*text), KeyOf(index)) << "button " << index;
     }
 
-    s.tapAt({512, 700});  // the mouse is back: the labels go
-    EXPECT_EQ(VisibleCaps(s.scene()), 0);
+    s.send("key Z");
+    s.tapAt({512, 700});  // the mouse is back: the keys stay shown
+    EXPECT_EQ(VisibleCaps(s.scene()), 18);
 
-    // A screen built while the keyboard is in use shows them from the start.
+    // A new kitchen shows them from the start too.
     s.send("key Escape");
     s.send("wait 0.5");
     const json overlay = s.scene();
     const json* retry = bot::findTexture(overlay, "btn_retry.png");
     ASSERT_NE(retry, nullptr);
-    s.send("key X");
-    s.tapAt(bot::centreOf(*retry));  // a tap ends keyboard use; press a key again before the new kitchen
-    s.send("key X");
+    s.tapAt(bot::centreOf(*retry));
     ASSERT_TRUE(s.waitFor("TimerModeScene"));
     s.send("wait 0.6");
     EXPECT_EQ(VisibleCaps(s.scene()), 18);

@@ -580,4 +580,96 @@ TEST_F(RealWindow, TheFirstWindowFitsALaptopScreenAndEveryShapeKeepsTheProportio
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
 }
 
+// Escape on the main menu, from the X server's keyboard: the game asks whether to quit, over the
+// menu; Escape keeps playing; asked again, Enter ends the game at once.
+TEST_F(RealWindow, EscapeOnTheMainMenuAsksToQuitAndEnterEndsTheGame) {
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    TempDir dir("window-quit");
+    const auto game = startGame(x, dir);
+    Game& g = *game;
+    const std::string window = gameWindow(x);
+    ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
+    ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + window).first, 0);
+    auto press = [&](const std::string& key) {
+        ASSERT_EQ(capture(x.display(), xdotool_ + " key " + key).first, 0) << "xdotool could not press " << key;
+    };
+    auto asked = [](const json& s) { return bot::hasType(s, "QuitConfirm"); };
+
+    press("Escape");
+    ASSERT_TRUE(waitUntil(g, asked, 3)) << "Escape on the main menu did not ask";
+    EXPECT_TRUE(screenshot(x, dir.str("quit.png")).loaded);
+    press("Escape");
+    EXPECT_TRUE(waitUntil(g, [&](const json& s) { return !asked(s) && bot::layerType(s) == "MainScene"; }, 3))
+        << "Escape did not keep the player in the menu";
+    press("Escape");
+    ASSERT_TRUE(waitUntil(g, asked, 3));
+    g.send("wait 30");
+    press("Return");
+    EXPECT_EQ(g.waitFor(5.0), 0) << "Enter on the question did not end the game";
+}
+
+// The caps on the ingredient buttons read what the player's keyboard layout prints on each key:
+// on a French keyboard the key right of Tab is A (and the one right of Caps Lock Q). When the
+// layout changes while the game runs, the caps follow.
+TEST_F(RealWindow, TheKeyCapsReadThePlayersLayoutAndFollowAChange) {
+    const std::string setxkbmap = findProgram("setxkbmap");
+    if (setxkbmap.empty()) GTEST_SKIP() << "needs setxkbmap (./run installs x11-xkb-utils)";
+    if (openbox_.empty()) GTEST_SKIP() << "needs a window manager (./run installs openbox)";
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    // The desktop's own client keeps the server up: a server left without clients resets its
+    // keyboard to the default layout.
+    WindowManager wm(openbox_, x.display());
+    ASSERT_TRUE(wm.running());
+    ASSERT_EQ(capture(x.display(), setxkbmap + " fr").first, 0) << "the French layout could not be set";
+    TempDir dir("window-layout");
+    const auto game = startGame(x, dir);
+    Game& g = *game;
+    ASSERT_FALSE(gameWindow(x).empty()) << "no window called Grillvane appeared";
+    ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+    g.send("wait 2");
+    g.send("tap 871 198");
+    ASSERT_TRUE(waitUntil(g, isLayer("LavelScreen"), 5));
+    g.send("wait 0.6");
+    const json modes = sceneOf(g);
+    const json* timeAttack = bot::findTexture(modes, "btn_time_attack.png");
+    ASSERT_NE(timeAttack, nullptr);
+    const engine::Vec2 at = bot::centreOf(*timeAttack);
+    g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
+    ASSERT_TRUE(waitUntil(g, isLayer("TimerModeScene"), 5));
+
+    // The letter on a button's cap.
+    auto capOf = [&](const json& scene, int index) {
+        const json* layer = bot::layerOf(scene);
+        if (!layer) return std::string();
+        const json* button =
+            bot::findNode(*layer, [&](const json& n) { return bot::texture(n) == catalogue::at(index).thumbnail; });
+        const json* text = button ? bot::findType(*button, "Label") : nullptr;
+        return text ? bot::text(*text) : std::string();
+    };
+    struct Cap {
+        int index;       // the button
+        const char* fr;  // its cap on a French keyboard
+        const char* us;  // and on a US one
+    };
+    const Cap caps[] = {
+        {catalogue::kTopBun, "A", "Q"},     // the upper row's first key
+        {11, "Z", "W"},                     // its second
+        {catalogue::kBottomBun, "Q", "A"},  // the lower row's first key
+        {2, "S", "S"},                      // a key both layouts share
+    };
+    const json french = sceneOf(g);
+    for (const Cap& c : caps) EXPECT_EQ(capOf(french, c.index), c.fr) << "button " << c.index;
+
+    ASSERT_EQ(capture(x.display(), setxkbmap + " us").first, 0);
+    const bool followed = waitUntil(g, [&](const json& s) { return capOf(s, catalogue::kTopBun) == "Q"; }, 5);
+    EXPECT_TRUE(followed) << "the caps did not follow the new layout";
+    const json us = sceneOf(g);
+    for (const Cap& c : caps) EXPECT_EQ(capOf(us, c.index), c.us) << "button " << c.index;
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
 }  // namespace

@@ -39,6 +39,7 @@ struct KeyListener {
     std::function<bool(Key)> onKeyPressed;           // true: handled, nobody below hears it
     std::function<void(bool inUse)> onKeyboardInUse; // a key press started, a touch ended, keyboard use
     std::function<void()> onFocusLost;               // the window lost the keyboard focus
+    std::function<void()> onLayoutChanged;           // the player's keyboard layout changed: labels anew
 };
 
 class KeyDispatcher {
@@ -69,6 +70,9 @@ public:
 
     // What the player's keyboard prints on the key (its layout's name), for labels.
     std::string keyLabel(Key key) const;
+    // The keyboard layout changed (the platform says so): every listener of a running node, paused
+    // or not, and the node-less ones hear it, so that labels show the new layout's names.
+    void dispatchLayoutChanged();
 
     struct Impl;
 private:

@@ -213,6 +213,7 @@ private:
             case SDL_APP_LOWMEMORY: return system(SystemEvent::LowMemory, out);
             case SDL_RENDER_DEVICE_RESET: return system(SystemEvent::RenderDeviceReset, out);
             case SDL_RENDER_TARGETS_RESET: return system(SystemEvent::RenderTargetsReset, out);
+            case SDL_KEYMAPCHANGED: out = {K::LayoutChanged, {}, 0, 0}; return true;
             case SDL_KEYDOWN:
                 if (e.key.repeat) return false;  // a held key presses once
                 out = {K::KeyPressed, {}, 0, 0, keyOf(e.key.keysym.scancode)};
