@@ -93,7 +93,7 @@ void BindMenuKeys(engine::Node* layer, MenuKeys keys) {
 }
 
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item) {
-    BindMenuKeys(layer, {Presses(menu, item), nullptr, nullptr, nullptr, nullptr});
+    BindMenuKeys(layer, {.back = Presses(menu, item)});
 }
 
 void BackLeavesTheGame(engine::Node* layer) {

@@ -50,11 +50,11 @@ void BackLeavesTheGame(engine::Node* layer);
 // whatever lies below. The listener belongs to `layer`, so it hears only while the layer runs
 // unpaused. Every screen's keys are bound through here, so they are read in one place.
 struct MenuKeys {
-    std::function<bool()> back;
-    std::function<bool()> main;
-    std::function<bool()> previous;
-    std::function<bool()> next;
-    std::function<bool()> phoneBack;  // Back, where it differs from Escape (the main menu)
+    std::function<bool()> back = nullptr;
+    std::function<bool()> main = nullptr;
+    std::function<bool()> previous = nullptr;
+    std::function<bool()> next = nullptr;
+    std::function<bool()> phoneBack = nullptr;  // Back, where it differs from Escape (the main menu)
 };
 void BindMenuKeys(engine::Node* layer, MenuKeys keys);
 // A key action that presses `item` of `menu` as a tap on it would: nothing while the menu or the

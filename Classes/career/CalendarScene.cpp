@@ -178,8 +178,10 @@ bool CalendarScene::init() {
         engine::RepeatForever(engine::Sequence(engine::ScaleTo(0.5f, 1.15f), engine::ScaleTo(0.5f, 1.0f))));
     setArrowsForMonth(WhichMonth);
     // The keyboard: Escape goes back, Enter or Space plays, the arrow keys page the months.
-    keyboard::BindMenuKeys(this, {keyboard::Presses(menu, backButton), keyboard::Presses(menu, playButton),
-                                  keyboard::Presses(menu, previousMonthButton), keyboard::Presses(menu, nextMonthButton)});
+    keyboard::BindMenuKeys(this, {.back = keyboard::Presses(menu, backButton),
+                                  .main = keyboard::Presses(menu, playButton),
+                                  .previous = keyboard::Presses(menu, previousMonthButton),
+                                  .next = keyboard::Presses(menu, nextMonthButton)});
     keyboard::ShowKeyCap(backButton, "Esc");
     keyboard::ShowKeyCap(playButton, "Enter");
 

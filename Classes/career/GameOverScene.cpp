@@ -91,8 +91,7 @@ bool GameOverScene::init() {
     nextOrRetryButton->setTag(kNextOrRetryTag);
     menu->addItem(nextOrRetryButton);
     // The keyboard: Escape goes home, Enter or Space presses next (or retry).
-    keyboard::BindMenuKeys(this, {keyboard::Presses(menu, homeButton), keyboard::Presses(menu, nextOrRetryButton), nullptr,
-                                  nullptr});
+    keyboard::BindMenuKeys(this, {.back = keyboard::Presses(menu, homeButton), .main = keyboard::Presses(menu, nextOrRetryButton)});
     keyboard::ShowKeyCap(homeButton, "Esc");
     keyboard::ShowKeyCap(nextOrRetryButton, "Enter");
     // Out of sight and deaf until their entrance.

@@ -103,17 +103,17 @@ bool LavelScreen::init() {
     for (int i = 0; i < 3; ++i) chosenCaps_[i] = keyboard::ShowKeyCap(modes[i], "Enter");
     keyboard::ShowKeyCap(backButton, "Esc");
     choose(WhichGames >= 1 && WhichGames <= 3 ? WhichGames - 1 : 0);  // the mode last played
-    keyboard::BindMenuKeys(this, {keyboard::Presses(menu, backButton),
-                                  [this] {
+    keyboard::BindMenuKeys(this, {.back = keyboard::Presses(menu, backButton),
+                                  .main = [this] {
                                       engine::MenuItemImage* const chosen[] = {careerButton, timeAttackButton,
                                                                                creatorButton};
                                       return menu->activateItem(chosen[chosen_]);
                                   },
-                                  [this] {
+                                  .previous = [this] {
                                       choose(chosen_ - 1);
                                       return true;
                                   },
-                                  [this] {
+                                  .next = [this] {
                                       choose(chosen_ + 1);
                                       return true;
                                   }});

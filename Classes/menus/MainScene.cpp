@@ -106,8 +106,9 @@ bool MainScene::init() {
 
     // The keyboard: Enter or Space plays; Escape asks whether to quit the game.
     // (Back is not Escape here: it leaves the game for the background, as above.)
-    keyboard::BindMenuKeys(this, {[this] { return AskToQuit(); }, [this] { return PressPlay(); }, nullptr, nullptr,
-                                  [] { return false; }});
+    keyboard::BindMenuKeys(this, {.back = [this] { return AskToQuit(); },
+                                  .main = [this] { return PressPlay(); },
+                                  .phoneBack = [] { return false; }});
     keyboard::ShowKeyCap(playButton, "Enter");
 
     if (isIphone) {

@@ -43,15 +43,20 @@ QuitConfirm* QuitConfirm::show(engine::Node* parent, std::function<void()> quit)
     label(q, "Keep playing", 24, centre(kStayButton), kButtonInk)->setName("stay");
     label(q, "Enter quits, Esc keeps playing", 16, {kPanel.centre().x, kPanel.minY() + 14}, kInk);
 
-    keyboard::BindMenuKeys(q, {[q] {
+    keyboard::BindMenuKeys(q, {.back = [q] {
                                    q->stay();
                                    return true;
                                },
-                               [q] {
+                               .main = [q] {
                                    q->quit();
                                    return true;
                                },
-                               [] { return true; }, [] { return true; }});
+                               .previous = [] { return true; },
+                               .next = [] { return true; },
+                               .phoneBack = [q] {
+                                   q->stay();
+                                   return true;
+                               }});
     // Every touch is its own while it is up; what a tap does is decided where it ends.
     engine::TouchListener listener;
     listener.swallowTouches = true;
