@@ -31,6 +31,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -108,6 +109,32 @@ std::string moveAside(const std::string& path) {
     return aside;
 }
 
+// Why a write failed, as a player would put it.
+std::string plainReason(int code, int systemErrno, const std::string& folder) {
+    switch (systemErrno) {
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "your share of the disk is used up";
+        case EFBIG: return "the save file may not grow any larger (a limit on file sizes)";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "the folder " + folder + " may not be written to";
+        case EIO: return "the disk reported an error";
+        default: break;
+    }
+    switch (code & 0xff) {
+        case SQLITE_FULL: return "the disk is full";
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN: return "the folder " + folder + " may not be written to";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "another program is using the saved progress";
+        case SQLITE_IOERR: return "the disk reported an error";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return "the save file is damaged";
+        default: break;
+    }
+    return sqlite3_errstr(code);
+}
+
 int typeOf(const StoreValue& v) {
     return v.index() == 0 ? kTypeBool : v.index() == 1 ? kTypeInt : kTypeFloat;
 }
@@ -124,6 +151,8 @@ struct SettingsStore::Impl {
     ValueMap values;
     std::size_t dirty = 0;
     std::string error;  // the last SQLite message, for log lines
+    int failedCode = 0;   // of the last failed flush: SQLite's extended result code
+    int failedErrno = 0;  // and the system's error number behind it (0: none)
 
     ~Impl() { close(); }
 
@@ -224,13 +253,20 @@ struct SettingsStore::Impl {
         return OpenResult::Ok;
     }
 
+    // Notes why a write failed, while the connection still holds the reason.
+    void noteFailure(int rc) {
+        error = sqlite3_errmsg(db);
+        failedCode = rc;
+        failedErrno = sqlite3_system_errno(db);
+    }
+
     // Writes every dirty key in one transaction. On failure nothing is marked clean.
     bool writeDirty() {
         if (dirty == 0) return true;
         if (!db) return false;
         int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
+            noteFailure(rc);
             return false;
         }
         for (const auto& [key, entry] : values) {
@@ -247,7 +283,7 @@ struct SettingsStore::Impl {
         sqlite3_clear_bindings(upsert);
         if (rc == SQLITE_DONE || rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
+            noteFailure(rc);
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return false;
         }
@@ -357,10 +393,34 @@ bool SettingsStore::flush() {
     if (Runtime::exists()) events().record({{"kind", "store"}, {"op", "flush"}});
     if (!impl_->db) return impl_->dirty == 0;  // memory only: nothing reaches a disk
     const std::size_t pending = impl_->dirty;
-    if (impl_->writeDirty()) return true;
+    if (impl_->writeDirty()) {
+        if (failing_) {
+            failing_ = false;
+            engine::log("store: %s is saved again", path_.c_str());
+            if (Runtime::exists())
+                messageBox("Progress saved", "Progress is saved again: everything you did meanwhile is kept.");
+        }
+        return true;
+    }
     engine::warn("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
                  pending, path_.c_str(), impl_->error.c_str());
+    if (!failing_) {
+        // Once per spell of failures: the player hears of it, plays on, and hears again when a
+        // later flush gets through.
+        failing_ = true;
+        if (Runtime::exists())
+            messageBox("Progress cannot be saved",
+                       ("Progress cannot be saved: " + failureReason() +
+                        ". The game keeps your progress while it runs and tries again at the next save.")
+                           .c_str());
+    }
     return false;
+}
+
+std::string SettingsStore::failureReason() const {
+    if (!failing_) return {};
+    const fs::path folder = fs::path(path_).parent_path();
+    return plainReason(impl_->failedCode, impl_->failedErrno, folder.empty() ? std::string(".") : folder.string());
 }
 
 bool SettingsStore::contains(std::string_view key) const { return impl_->find(key) != nullptr; }

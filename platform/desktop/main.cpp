@@ -17,7 +17,28 @@
 #include "engine/files.h"
 #include "engine/host.h"
 #include "engine/runtime.h"
+#include "engine/store.h"
 #include "script_runner.h"
+
+namespace {
+
+// Exit status of a run whose progress could not be saved in the end.
+constexpr int kProgressNotSaved = 3;
+
+// The end of a run: work under way is finished and what the game changed since its last flush
+// goes to the disk now; a run whose last commit failed says so and fails, whatever else it ended
+// with.
+int endOfRun(engine::Runtime& runtime, int code) {
+    runtime.finishForExit();
+    engine::SettingsStore& store = runtime.store();
+    if (store.isPersistent() && store.lastFlushFailed()) {
+        std::cerr << "grillvane: the progress of this run could not be saved: " << store.failureReason() << "\n";
+        return code == 0 ? kProgressNotSaved : code;
+    }
+    return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -77,7 +98,7 @@ int main(int argc, char** argv) {
     // way finished, then the process goes without waiting for the sound device and the display
     // connection to be torn down (which takes a desktop seconds).
     auto endWindowRun = [&runtime](int code) {
-        runtime->finishForExit();
+        code = endOfRun(*runtime, code);
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
@@ -98,7 +119,7 @@ int main(int argc, char** argv) {
             ::close(in);
         }
         if (runtime->quitRequested()) endWindowRun(code);
-        return code;
+        return endOfRun(*runtime, code);
     }
     if (options->headless) {
         // Headless without a script: the game runs in real time until it is stopped.
@@ -106,7 +127,7 @@ int main(int argc, char** argv) {
             runtime->step(desktop::kFrameSeconds);
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
         }
-        return 0;
+        return endOfRun(*runtime, 0);
     }
     endWindowRun(runtime->runLoop());
 }

@@ -1,7 +1,9 @@
 // The settings store under the whole game: the game killed at random moments while it plays,
-// and a disk that fills up in the middle of a flush.
+// a disk that fills up in the middle of a flush, and a store that stops taking writes while the
+// player plays on (who hears of it once, and once more when saving works again).
 //
-// Every game runs the bot player in a forked child on a real SQLite file. The child reports every
+// The killed and full-disk games run the bot player in a forked child on a real SQLite file (the
+// store that stops taking writes is the runner binary driven by a script). The child reports every
 // commit through a pipe: a small SQLite VFS over the default one sees the rollback journal
 // deleted (the moment a transaction commits in journal_mode DELETE) and sends a fingerprint of
 // the store's content just before ("P", in flight) and after ("C", committed). A journal is
@@ -11,6 +13,8 @@
 // state, or the one that was in flight when the kill landed, never anything else; and what it
 // holds must be one career (a won day's record never without the advance it earned). In step
 // with the parent, the child waits at each commit, so that a kill can land exactly there.
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,6 +29,7 @@
 #include "bot_player.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
+#include "scene_view.h"
 #include "whole_support.h"
 
 namespace {
@@ -389,8 +394,8 @@ TEST(StoreFaults, AWonDayKilledAtAnyCommitIsWholeOrNotThere) {
 
 // The disk fills up while the game plays (the file size limit of the process stands in for it,
 // set a page below the store's size so that a flush fails part way through its writes). The
-// game goes on without a word to the player; nothing flushed before is lost; when space comes
-// back the next flush writes everything the game kept in memory.
+// game goes on (the player is told once, see StoreFaultDuringPlay); nothing flushed before is
+// lost; when space comes back the next flush writes everything the game kept in memory.
 struct FullDisk {
     const char* name;
     bool spaceComesBack;  // else the game dies while the disk is still full
@@ -482,5 +487,139 @@ TEST_P(StoreFullDisk, LosesNothingFlushedBefore) {
 INSTANTIATE_TEST_SUITE_P(Cases, StoreFullDisk,
                          ::testing::Values(FullDisk{"SpaceComesBack", true}, FullDisk{"CrashWhileFull", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The store stops taking writes while the scripted game runs: the disk fills up (the file size
+// limit of the game's process stands in for it) or the data folder becomes read-only. Every
+// commit of the sound switch then fails; the player hears of it once, in the message box, with
+// the reason in plain words; the progress stays in memory. When the fault goes, the next commit
+// writes it all and the player hears that saving works again; when it stays to the end, the run
+// exits with a failure and says so.
+struct PlayFault {
+    const char* name;
+    bool diskFull;    // else the folder becomes read-only
+    bool goesAway;    // before the run ends
+    const char* says; // in the message's reason
+};
+
+class StoreFaultDuringPlay : public ::testing::TestWithParam<PlayFault> {};
+
+TEST_P(StoreFaultDuringPlay, ThePlayerHearsOnceAndTheRunEndsTruthfully) {
+    const PlayFault& c = GetParam();
+    TempDir dir("play");
+    const std::string data = dir.str("data");
+    fs::create_directories(data);
+    // A read-only folder binds a player whom permissions bind: the tests' own user, or "nobody"
+    // when the tests run as root. (The size limit binds root too, and is set on the game from
+    // here, which takes the same user.)
+    uid_t player = ::getuid();
+    gid_t group = ::getgid();
+    if (player == 0 && !c.diskFull) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "running as root and there is no user \"nobody\" to run the game as";
+        player = nobody->pw_uid;
+        group = nobody->pw_gid;
+    }
+    ASSERT_EQ(::chown(data.c_str(), player, group), 0);
+    Game g({"--headless", "--script", "-", "--seed", "5", "--data-dir", data}, {}, {}, [player, group] {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the size limit fails, as on a full disk
+        if (::getuid() != player && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(player) != 0)) ::_exit(126);
+    });
+    // Taps the main menu's sound switch (which stores itself at once); its state after the tap.
+    bool soundOn = true;
+    auto switchSound = [&] {
+        const json s = g.ask("scene");
+        ASSERT_TRUE(s.contains("scene")) << g.stderrText();
+        const json* button = bot::findTexture(s["scene"], soundOn ? "btn_music_on.png" : "btn_music_off.png");
+        ASSERT_NE(button, nullptr) << "no sound switch showing " << (soundOn ? "on" : "off");
+        const engine::Vec2 at = bot::centreOf(*button);
+        g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
+        g.send("wait 0.6");  // its pulse ends
+        soundOn = !soundOn;
+    };
+    auto messages = [&] {
+        std::vector<json> out;
+        const json ev = g.ask("events");
+        for (const json& e : ev["events"])
+            if (e["kind"] == "message") out.push_back(e);
+        return out;
+    };
+    auto fault = [&](bool on) {
+        if (c.diskFull) {
+            rlimit lim{};
+            ASSERT_EQ(::prlimit(g.pid(), RLIMIT_FSIZE, nullptr, &lim), 0) << std::strerror(errno) << g.stderrText();
+            lim.rlim_cur = on ? 1024 : lim.rlim_max;
+            ASSERT_EQ(::prlimit(g.pid(), RLIMIT_FSIZE, &lim, nullptr), 0);
+        } else {
+            ASSERT_EQ(::chmod(data.c_str(), on ? 0555 : 0755), 0);
+        }
+    };
+
+    // A tap on the control showing `picture`, and the time its scene change takes.
+    auto tap = [&](const char* picture) {
+        const json s = g.ask("scene");
+        ASSERT_TRUE(s.contains("scene")) << g.stderrText();
+        const json* button = bot::findTexture(s["scene"], picture);
+        ASSERT_NE(button, nullptr) << "no " << picture;
+        const engine::Vec2 at = bot::centreOf(*button);
+        g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
+        g.send("wait 1.6");
+    };
+
+    g.send("wait 3.5");  // the splash, then the main menu's buttons come in
+    switchSound();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<json> before = messages();
+    EXPECT_TRUE(before.empty()) << "a commit that worked says nothing: " << (before.empty() ? "" : before[0].dump());
+
+    // Three commits fail: the switch's own, then those of mode selection and of the main menu
+    // coming back (each flush writes what is still waiting).
+    fault(true);
+    switchSound();
+    tap("btn_play.png");
+    tap("career_btn_back.png");
+    ASSERT_FALSE(HasFatalFailure());
+    g.send("wait 2");
+    const std::vector<json> told = messages();
+    std::string said;
+    for (const json& m : told) said += "\n  " + m.dump();
+    ASSERT_EQ(told.size(), 1u) << "the player hears of it once:" << said;
+    EXPECT_EQ(told[0]["title"], "Progress cannot be saved");
+    const std::string text = told[0].value("text", "");
+    EXPECT_EQ(text.rfind("Progress cannot be saved: ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    const json kept = g.ask("store");
+    EXPECT_EQ(kept["store"]["isSoundOn"], true) << "the game keeps what it could not save";
+
+    if (c.goesAway) {
+        fault(false);
+        tap("btn_play.png");  // mode selection's commit gets through
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<json> again = messages();
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0]["title"], "Progress saved");
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    } else {
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 3) << "a run whose last commit failed must not end as a success";
+        const std::string err = g.stderrText();
+        const std::size_t at = err.find("grillvane: the progress of this run could not be saved: ");
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_NE(err.find(c.says, at), std::string::npos) << err;
+        if (!c.diskFull) fault(false);  // so that the folder can be read and removed
+    }
+    engine::SettingsStore stored(data + "/settings.sqlite");
+    // Saved once the fault went; lost with a fault that stayed to the end.
+    EXPECT_EQ(stored.getBoolForKey("isSoundOn", true), c.goesAway);
+    EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.corrupt").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StoreFaultDuringPlay,
+    ::testing::Values(PlayFault{"DiskFullThenSpace", true, true, "the save file may not grow any larger"},
+                      PlayFault{"DiskFullToTheEnd", true, false, "the save file may not grow any larger"},
+                      PlayFault{"ReadOnlyFolderThenWritable", false, true, "may not be written to"},
+                      PlayFault{"ReadOnlyFolderToTheEnd", false, false, "may not be written to"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,8 +5,9 @@
 // whole. A file SQLite finds damaged is moved aside (never deleted) and the store starts empty, as
 // on a fresh install; a file that cannot be opened for any other reason (permission, a lock, an
 // I/O error) is left as it is and the store runs in memory, with problem() saying why. A failed
-// flush keeps the values in memory and dirty; the next flush tries again. Every write and flush
-// is recorded in the event log.
+// flush keeps the values in memory and dirty; the next flush tries again. The player hears of it
+// through the message box once when flushes start failing, and once more when one gets through
+// again. Every write and flush is recorded in the event log.
 #pragma once
 
 #include <map>
@@ -40,11 +41,16 @@ public:
     // Why a store given a file runs in memory ("" when it saves, or lives in memory by request).
     const std::string& problem() const { return problem_; }
     std::size_t dirtyCount() const;                  // keys written since the last good flush
+    // The store has a file and its last flush to it failed (a headless run then ends with a
+    // failure), and why, in plain words ("the disk is full"); "" while it saves.
+    bool lastFlushFailed() const { return failing_; }
+    std::string failureReason() const;
 
     struct Impl;
 private:
     std::string path_;
     std::string problem_;
+    bool failing_ = false;
     std::unique_ptr<Impl> impl_;
 };
 
