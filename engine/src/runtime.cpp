@@ -64,6 +64,14 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (options_.notices) r.notices = std::make_unique<NoticeBoard>();
     r.store = std::make_unique<SettingsStore>(
         options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
+    // The player hears once that the saved progress was damaged, where the damaged file is kept,
+    // and whether the game goes on from what could still be read of it.
+    if (!r.store->setAside().empty())
+        messageBox("Saved progress was damaged",
+                   ("Your saved progress was damaged. The damaged file is kept as " + r.store->setAside() +
+                    (r.store->recoveredCount() > 0 ? "; the game goes on from what could still be read of it."
+                                                   : "; nothing in it could be read, so the game starts afresh."))
+                       .c_str());
     // The player hears once that this run saves nothing (the store has logged the details).
     if (!r.store->problem().empty())
         messageBox("Progress cannot be saved",

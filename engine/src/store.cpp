@@ -14,7 +14,9 @@
 // Only a file SQLite itself finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB, or a failed
 // `PRAGMA integrity_check`) is closed and renamed aside to "<name>.corrupt-<unix time>[-n]"
 // (with its -journal/-wal/-shm companions renamed alongside, so the moved copy stays readable by
-// sqlite3), and the store starts empty with a fresh file. Any other failure (no permission, a
+// sqlite3), and the store starts with a fresh file holding every row of the damaged one that
+// still reads back whole (readWhatIsLeft: a damaged index or a damaged part of the table costs
+// only what cannot be read); the game's own launch rules then mend what those rows say. Any other failure (no permission, a
 // lock held by another process, an I/O error, a folder in the file's place) leaves every file
 // exactly as it is and the store runs in memory; a file that can be read but not written gives
 // its values to the game, which then runs in memory too. problem() tells why nothing is saved.
@@ -32,12 +34,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/events.h"
@@ -141,6 +148,119 @@ int typeOf(const StoreValue& v) {
 
 const char* typeName(const StoreValue& v) {
     return v.index() == 0 ? "bool" : v.index() == 1 ? "int" : "float";
+}
+
+// --- reading what is left of a damaged store ---
+
+// A key as the store writes them: text of printable characters (the damaged file may hold bytes
+// that were once something else).
+bool wholeKey(sqlite3_stmt* st, int column, std::string& key) {
+    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return false;
+    const auto* text = sqlite3_column_text(st, column);
+    const int len = sqlite3_column_bytes(st, column);
+    if (!text || len <= 0 || len > 1024) return false;
+    for (int i = 0; i < len; ++i)
+        if (text[i] < 0x20 || text[i] == 0x7f) return false;
+    key.assign(reinterpret_cast<const char*>(text), std::size_t(len));
+    return true;
+}
+
+// A value as the store writes it for its type; none for anything else.
+std::optional<StoreValue> wholeValue(sqlite3_stmt* st, int typeColumn, int valueColumn) {
+    if (sqlite3_column_type(st, typeColumn) != SQLITE_INTEGER) return std::nullopt;
+    const int valueType = sqlite3_column_type(st, valueColumn);
+    switch (sqlite3_column_int64(st, typeColumn)) {
+        case kTypeBool: {
+            const sqlite3_int64 v = sqlite3_column_int64(st, valueColumn);
+            if (valueType != SQLITE_INTEGER || (v != 0 && v != 1)) return std::nullopt;
+            return StoreValue(v != 0);
+        }
+        case kTypeInt: {
+            const sqlite3_int64 v = sqlite3_column_int64(st, valueColumn);
+            if (valueType != SQLITE_INTEGER || v < INT_MIN || v > INT_MAX) return std::nullopt;
+            return StoreValue(static_cast<int>(v));
+        }
+        case kTypeFloat: {
+            const double v = sqlite3_column_double(st, valueColumn);
+            if ((valueType != SQLITE_FLOAT && valueType != SQLITE_INTEGER) || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+                return std::nullopt;
+            return StoreValue(static_cast<float>(v));
+        }
+        default: return std::nullopt;
+    }
+}
+
+// Every row of the damaged store at `aside` that reads back whole: its key is text, its value of
+// its type. SQLite reads a copy (the moved file stays exactly as it was, and a journal beside it
+// is rolled back in the copy as in a normal open). The rows are walked in rowid order; where a
+// part of the table cannot be read, the walk goes on just past it (for a bounded number of such
+// parts). The first row of a key wins.
+std::vector<std::pair<std::string, StoreValue>> readWhatIsLeft(const std::string& aside) {
+    std::vector<std::pair<std::string, StoreValue>> rows;
+    const std::string copy = aside + ".reading";
+    auto removeCopy = [&] {
+        std::error_code ec;
+        fs::remove(copy, ec);
+        for (const char* suffix : kCompanions) fs::remove(copy + suffix, ec);
+    };
+    removeCopy();
+    std::error_code ec;
+    fs::copy_file(aside, copy, ec);
+    for (const char* suffix : kCompanions)
+        if (!ec && pathExists(aside + suffix) && !isSymlink(aside + suffix)) fs::copy_file(aside + suffix, copy + suffix, ec);
+    if (ec) {
+        engine::warn("store: cannot copy %s to read what is left of it (%s)", aside.c_str(), ec.message().c_str());
+        removeCopy();
+        return rows;
+    }
+    sqlite3* db = nullptr;
+    // writable_schema lets SQLite read a file shorter than its header says (a truncated store) up
+    // to where it ends, instead of refusing it whole.
+    if (sqlite3_open_v2(throughRealFolder(copy).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        std::unordered_map<std::string, bool, KeyHash, std::equal_to<>> seen;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT rowid, key, type, value FROM kv WHERE rowid > ?1 ORDER BY rowid", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            // The walk from just past rowid `from`: the first step's result (a row, the end, or
+            // the error of a part that cannot be read).
+            auto walkFrom = [&](sqlite3_int64 from) {
+                sqlite3_reset(st);
+                sqlite3_bind_int64(st, 1, from);
+                return sqlite3_step(st);
+            };
+            auto readable = [](int rc) { return rc == SQLITE_ROW || rc == SQLITE_DONE; };
+            constexpr sqlite3_int64 kFarthest = sqlite3_int64(1) << 40;
+            sqlite3_int64 after = 0;
+            for (int detours = 0; detours < 64; ++detours) {
+                int rc = walkFrom(after);
+                for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+                    after = sqlite3_column_int64(st, 0);
+                    std::string key;
+                    const std::optional<StoreValue> value = wholeValue(st, 2, 3);
+                    if (!wholeKey(st, 1, key) || !value || seen.count(key)) continue;
+                    seen.emplace(key, true);
+                    rows.emplace_back(std::move(key), *value);
+                }
+                if (rc == SQLITE_DONE) break;
+                // Past `after` the table cannot be read: find the nearest rowid from which it can
+                // again (further and further ahead, then halving back), and go on from there.
+                sqlite3_int64 bad = after, good = -1;
+                for (sqlite3_int64 jump = 1; jump <= kFarthest && good < 0; jump *= 2)
+                    if (readable(walkFrom(bad + jump))) good = bad + jump;
+                if (good < 0) break;
+                while (good - bad > 1) {
+                    const sqlite3_int64 mid = bad + (good - bad) / 2;
+                    (readable(walkFrom(mid)) ? good : bad) = mid;
+                }
+                after = good;
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close_v2(db);
+    removeCopy();
+    return rows;
 }
 
 }  // namespace
@@ -345,8 +465,23 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(s
             engine::warn("store: %s is damaged (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
             return;
         }
-        engine::warn("store: %s is damaged (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(), aside.c_str());
-        if (impl_->open(path_) == OpenResult::Ok) return;
+        setAside_ = aside;
+        const auto rows = readWhatIsLeft(aside);
+        engine::warn("store: %s is damaged (%s); moved aside to %s, %zu entries of it read back whole", path_.c_str(),
+                     why.c_str(), aside.c_str(), rows.size());
+        if (impl_->open(path_) == OpenResult::Ok) {
+            // What could be read goes into the fresh file at once, in one commit.
+            for (const auto& [key, value] : rows) impl_->values.insert_or_assign(key, Entry{value, true});
+            impl_->dirty = impl_->values.size();
+            recovered_ = rows.size();
+            if (!impl_->writeDirty())
+                engine::warn("store: the entries read back from %s cannot be written to %s yet (%s)", aside.c_str(),
+                             path_.c_str(), impl_->error.c_str());
+            return;
+        }
+        for (const auto& [key, value] : rows) impl_->values.insert_or_assign(key, Entry{value, true});
+        impl_->dirty = impl_->values.size();
+        recovered_ = rows.size();
     }
     problem_ = path_ + " cannot be created (" + impl_->error + ")";
     engine::warn("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),

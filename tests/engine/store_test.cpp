@@ -174,30 +174,72 @@ TEST(SettingsStore, ACleanShutdownKeepsUnflushedWrites) {
 // Files SQLite finds damaged or not a database: each is moved aside untouched and the store
 // starts empty. A folder in the file's place is not damage: it is left alone and the store runs
 // in memory, saying why.
-TEST(SettingsStore, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
+// The pages of one table or index of a store file, by dbstat.
+std::vector<int> pagesOf(const std::string& path, const std::string& name) {
+    std::vector<int> pages;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 ORDER BY pageno", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return pages;
+}
+
+// Every byte of the given pages (4096 bytes each, numbered from 1) turned into something else.
+std::string garblePages(std::string bytes, const std::vector<int>& pages) {
+    for (int page : pages)
+        for (std::size_t i = std::size_t(page - 1) * 4096; i < std::size_t(page) * 4096 && i < bytes.size(); ++i)
+            bytes[i] = char(bytes[i] ^ 0xA5);
+    return bytes;
+}
+
+// A damaged store is moved aside byte for byte, and the store starts from every entry of it that
+// still reads back whole: each one exactly as it was written, in the fresh file at once.
+TEST(SettingsStore, DamagedFilesAreMovedAsideAndWhatReadsBackWholeIsKept) {
     TempDir dir("corrupt");
     const std::string good = dir.file("good.sqlite");
+    std::map<std::string, StoreValue> written;
     {
         SettingsStore s(good);
-        for (int i = 0; i < 2000; ++i) s.setIntegerForKey("Key_" + std::to_string(i), i);
+        for (int i = 0; i < 2000; ++i) {
+            const std::string key = "Key_" + std::to_string(i);
+            if (i % 3 == 0) s.setIntegerForKey(key, i), written[key] = i;
+            else if (i % 3 == 1) s.setBoolForKey(key, i % 2 == 0), written[key] = i % 2 == 0;
+            else s.setFloatForKey(key, float(i) / 8), written[key] = float(i) / 8;
+        }
         ASSERT_TRUE(s.flush());
     }
     const std::string goodBytes = readAll(good);
     ASSERT_GT(goodBytes.size(), 16384u);
+    const std::vector<int> indexPages = pagesOf(good, "sqlite_autoindex_kv_1");
+    const std::vector<int> tablePages = pagesOf(good, "kv");
+    ASSERT_GT(indexPages.size(), 2u) << "no page list (dbstat)";
+    ASSERT_GT(tablePages.size(), 10u);
 
     struct Case {
         const char* name;
         std::string bytes;
+        std::size_t atLeast, atMost;  // entries that read back whole
         bool asDirectory = false;
     };
-    std::string garbled = goodBytes;
-    for (std::size_t i = 4096; i < garbled.size(); i += 7) garbled[i] = char(garbled[i] ^ 0x5A);
+    std::string everywhere = goodBytes;
+    for (std::size_t i = 4096; i < everywhere.size(); i += 7) everywhere[i] = char(everywhere[i] ^ 0x5A);
+    const std::size_t all = written.size();
     const std::vector<Case> cases = {
-        {"text", "this is not a database, just some text\n"},
-        {"truncated", goodBytes.substr(0, goodBytes.size() / 3)},
-        {"garbled", garbled},
-        {"header only", goodBytes.substr(0, 100)},
-        {"directory", "", true},
+        {"text", "this is not a database, just some text\n", 0, 0},
+        {"header only", goodBytes.substr(0, 100), 0, 0},
+        {"garbled everywhere", everywhere, 0, 0},
+        {"directory", "", 0, 0, true},
+        // The index alone is damaged: every row is still there.
+        {"index pages", garblePages(goodBytes, indexPages), all, all},
+        // One page of rows in the middle of the table: the rows on either side of it.
+        {"one page of rows", garblePages(goodBytes, {tablePages[tablePages.size() / 2]}), all - all / 5, all - 1},
+        // Cut short: the rows in the part that is left.
+        {"truncated", goodBytes.substr(0, goodBytes.size() / 3), all / 10, all / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,13 +250,23 @@ TEST(SettingsStore, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
         } else {
             writeAll(path, c.bytes);
         }
+        std::map<std::string, StoreValue> recovered;
         {
             SettingsStore s(path);
             EXPECT_EQ(s.isPersistent(), !c.asDirectory);
             EXPECT_EQ(s.problem().empty(), !c.asDirectory) << s.problem();
-            EXPECT_TRUE(s.entries().empty());
+            recovered = s.entries();
+            EXPECT_EQ(s.recoveredCount(), recovered.size());
+            EXPECT_EQ(s.dirtyCount(), 0u) << "what was read back is in the fresh file already";
             s.setIntegerForKey("Fresh", 1);
             EXPECT_EQ(s.flush(), !c.asDirectory);
+        }
+        EXPECT_GE(recovered.size(), c.atLeast);
+        EXPECT_LE(recovered.size(), c.atMost);
+        for (const auto& [key, value] : recovered) {
+            const auto it = written.find(key);
+            ASSERT_NE(it, written.end()) << key << " was never written";
+            EXPECT_TRUE(it->second == value) << key << " reads back otherwise than it was written";
         }
         const auto aside = dir.matching(fs::path(path).filename().string() + ".corrupt-");
         if (c.asDirectory) {
@@ -224,7 +276,11 @@ TEST(SettingsStore, DamagedFilesAreMovedAsideAndTheStoreStartsFresh) {
         }
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(readAll(aside[0].string()), c.bytes) << "moved, not changed";
-        EXPECT_EQ(SettingsStore(path).getIntegerForKey("Fresh"), 1) << "the fresh file works";
+        EXPECT_TRUE(dir.matching(aside[0].filename().string() + ".").empty()) << "the copy read from is gone";
+        SettingsStore again(path);
+        EXPECT_EQ(again.getIntegerForKey("Fresh"), 1) << "the fresh file works";
+        EXPECT_EQ(again.entries().size(), recovered.size() + 1) << "and holds what was read back";
+        EXPECT_TRUE(again.setAside().empty()) << "a sound file is not set aside";
     }
 
     // A table of another shape is not ours either.

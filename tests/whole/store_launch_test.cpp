@@ -1,7 +1,8 @@
 // The real launch (build/bin/grillvane --headless --script -) over damaged or unusable data:
 // whatever the data folder holds, the game starts, walks from the splash to mode selection and
 // quits cleanly, with one log line from the store about it. Only a store SQLite finds damaged is
-// moved aside (untouched) and the game starts as a fresh install. A store the game cannot open
+// moved aside (untouched); the player is told once where it went, and the game goes on from what
+// of it still reads back whole (a fresh install when nothing does). A store the game cannot open
 // for any other reason (no permission, locked, a folder, a symbolic link) is left exactly as it
 // is: the game runs in memory and tells the player once that nothing is saved this time. The
 // next launch shows what was kept.
@@ -21,6 +22,21 @@ using namespace whole;
 
 // A store as a player leaves it after a year: the position on December 20 and a day record for
 // every date, about a hundred kilobytes over many pages.
+// The pages of one table or index of a store file, by dbstat.
+std::vector<int> pagesOf(const fs::path& path, const std::string& name) {
+    std::vector<int> pages;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return pages;
+}
+
 std::string playedStoreBytes(const fs::path& dir) {
     const std::string path = (dir / "played.sqlite").string();
     {
@@ -55,6 +71,7 @@ enum class Sees {
     FirstRun,  // nothing: the first-run values are written
     Career,    // the played store (December 20, day 361)
     Earlier,   // the first-run store an earlier launch made: nothing is written
+    Recovered, // a part of the played store: a real career position and some of the day records
 };
 
 // What a launch says: log lines of the store, and message boxes (the "progress cannot be saved").
@@ -174,6 +191,19 @@ void expectLaunch(const Launch& l, Sees sees, Says says, const char* which) {
             EXPECT_EQ(l.store.value("WhichDay", 0), 1);
             EXPECT_FALSE(l.firstRun) << "the launch found no store";
             break;
+        case Sees::Recovered: {
+            // Which rows survive depends on where in the file they stood; whatever they are, the
+            // career stands on a reached working date whose day of the year matches it.
+            const int month = l.store.value("WhichMonth", 0), date = l.store.value("WhichDate", 0);
+            EXPECT_TRUE(month >= 1 && month <= 12 && date >= 1 && date <= 31 && date % 7 != 0) << month << "/" << date;
+            EXPECT_EQ(l.store.value("WhichDay", 0), 31 * (month - 1) + date);
+            EXPECT_TRUE(l.store.value("DateFill_" + std::to_string(month) + "_" + std::to_string(date), false));
+            int records = 0;
+            for (const auto& [key, value] : l.store.items()) records += key.rfind("TotalMoney_", 0) == 0 && value.get<int>() > 0;
+            EXPECT_GT(records, 20) << "the played days that could be read are kept";
+            EXPECT_LT(records, 12 * 31) << "the file was cut short, yet everything is there";
+            break;
+        }
     }
 }
 
@@ -220,6 +250,10 @@ TEST_P(StoreLaunch, TheGameStartsAndSaysSoOnce) {
         const auto aside = entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << "the damaged store was not moved aside";
         EXPECT_EQ(readFile(aside[0]), before) << "the damaged store was changed";
+        bool named = false;
+        for (const std::string& p : first.problems)
+            named = named || (p.rfind("message: Saved progress was damaged: ", 0) == 0 && p.find(aside[0].string()) != std::string::npos);
+        EXPECT_TRUE(named) << "the player is told where the damaged file is kept";
     }
     if (c.fate == Fate::Untouched) {
         EXPECT_TRUE(entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt").empty()) << "a store was moved aside";
@@ -242,9 +276,10 @@ std::string dataIn(const fs::path& root, uid_t owner = ::getuid()) {
     return (root / "data").string();
 }
 
-// The usual launches: a saving store is quiet, a store that cannot save says so every time.
+// The usual launches: a saving store is quiet, a damaged one says once where it went, a store
+// that cannot save says so every time.
 constexpr Says kQuiet{0, 0};
-constexpr Says kMovedAside{1, 0};
+constexpr Says kMovedAside{1, 1};
 constexpr Says kCannotSave{1, 1};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,13 +295,27 @@ INSTANTIATE_TEST_SUITE_P(
                    return d;
                },
                Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
+        // Cut short: the rows of the part that is left are kept.
         Damage{"Truncated",
                [](const fs::path& r, const std::string& good, uid_t) {
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", good.substr(0, good.size() / 3));
                    return d;
                },
-               Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
+               Sees::Recovered, kMovedAside, Sees::Recovered, kQuiet, Fate::MovedAside},
+        // The key index alone is damaged: every row is still there, and the whole career with it.
+        Damage{"IndexDamaged",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   std::string bad = good;
+                   for (int page : pagesOf(r / "played.sqlite", "sqlite_autoindex_kv_1"))
+                       for (std::size_t i = std::size_t(page - 1) * 4096; i < std::size_t(page) * 4096; ++i)
+                           bad[i] = char(bad[i] ^ 0xA5);
+                   if (bad == good) ADD_FAILURE() << "no index pages found";
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", bad);
+                   return d;
+               },
+               Sees::Career, kMovedAside, Sees::Career, kQuiet, Fate::MovedAside},
         Damage{"GarbledPages",
                [](const fs::path& r, const std::string& good, uid_t) {
                    std::string bad = good;

@@ -2,8 +2,9 @@
 //
 // Reads come from memory. flush() writes every changed key in one SQLite transaction to the
 // store file in the writable directory, so a crash or power cut leaves the last flushed state
-// whole. A file SQLite finds damaged is moved aside (never deleted) and the store starts empty, as
-// on a fresh install; a file that cannot be opened for any other reason (permission, a lock, an
+// whole. A file SQLite finds damaged is moved aside (never deleted, never changed) and the store
+// starts from whatever of it still reads back whole (nothing at all, as on a fresh install, when
+// none does); a file that cannot be opened for any other reason (permission, a lock, an
 // I/O error) is left as it is and the store runs in memory, with problem() saying why. A failed
 // flush keeps the values in memory and dirty; the next flush tries again. The player hears of it
 // through the message box once when flushes start failing, and once more when one gets through
@@ -40,6 +41,10 @@ public:
     bool isPersistent() const;                       // false: running in memory only
     // Why a store given a file runs in memory ("" when it saves, or lives in memory by request).
     const std::string& problem() const { return problem_; }
+    // A damaged file moved aside when the store opened: where it is now ("" when none was), and
+    // how many of its entries read back whole and were taken over.
+    const std::string& setAside() const { return setAside_; }
+    std::size_t recoveredCount() const { return recovered_; }
     std::size_t dirtyCount() const;                  // keys written since the last good flush
     // The store has a file and its last flush to it failed (a headless run then ends with a
     // failure), and why, in plain words ("the disk is full"); "" while it saves.
@@ -50,6 +55,8 @@ public:
 private:
     std::string path_;
     std::string problem_;
+    std::string setAside_;
+    std::size_t recovered_ = 0;
     bool failing_ = false;
     std::unique_ptr<Impl> impl_;
 };
