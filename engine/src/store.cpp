@@ -5,21 +5,23 @@
 // transaction: BEGIN IMMEDIATE, one upsert per key, COMMIT.
 //
 // On disk: one table kv(key TEXT PRIMARY KEY, type INTEGER, value), type 0 bool, 1 int,
-// 2 float. The journal is a rollback journal (journal_mode DELETE) with synchronous FULL: a
-// commit is on the platter before COMMIT returns, and a crash or power cut at any point leaves
-// either the previous or the new state, never a mix. (WAL with synchronous FULL would be as
-// safe; the rollback journal needs no shared-memory file and keeps the store a single file
-// between runs.)
+// 2 float. The journal is a rollback journal (journal_mode DELETE) with synchronous EXTRA: the
+// journal's deletion, which is the moment a transaction commits, is followed by a sync of the
+// folder, so a commit is on the disk when COMMIT returns (a power cut just after cannot bring the
+// journal back and roll the commit back), and a crash or power cut at any point leaves either
+// the previous or the new state, never a mix. (WAL with synchronous FULL would be as safe; the
+// rollback journal needs no shared-memory file and keeps the store a single file between runs.)
 //
 // Only a file SQLite itself finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB, or a failed
 // `PRAGMA integrity_check`) is closed and renamed aside to "<name>.corrupt-<unix time>[-n]"
 // (with its -journal/-wal/-shm companions renamed alongside, so the moved copy stays readable by
 // sqlite3), and the store starts with a fresh file holding every row of the damaged one that
 // still reads back whole (readWhatIsLeft: a damaged index or a damaged part of the table costs
-// only what cannot be read); the game's own launch rules then mend what those rows say. Any other failure (no permission, a
-// lock held by another process, an I/O error, a folder in the file's place) leaves every file
-// exactly as it is and the store runs in memory; a file that can be read but not written gives
-// its values to the game, which then runs in memory too. problem() tells why nothing is saved.
+// only what cannot be read); the game's own launch rules then mend what those rows say. Any
+// other failure (no permission, a lock held by another process, an I/O error, a folder in the
+// file's place) leaves every file exactly as it is and the store runs in memory; a file that can
+// be read but not written gives its values to the game, which then runs in memory too.
+// problem() tells why nothing is saved.
 //
 // The store never follows a symbolic link at the file's own name or its companions' (a link
 // there could make a flush write wherever it points): such a store is refused like an
@@ -311,7 +313,7 @@ struct SettingsStore::Impl {
         if (rc != SQLITE_OK) return fail(rc);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 250);  // a flush waits this long for another writer, then fails
-        if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fail(rc);
 
         sqlite3_stmt* st = nullptr;

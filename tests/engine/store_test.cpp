@@ -396,6 +396,41 @@ TEST(SettingsStore, NoPlaceForAFileRunsInMemory) {
 
 // A writer killed at a random moment during a run of flushes: on reopen every key holds the
 // same generation, one that was flushed (or the one in flight), never a mix.
+// How SQLite deletes each journal: the deletion is the moment a commit is made, and only a
+// deletion followed by a sync of the folder survives a power cut just after it.
+namespace journals {
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs shim;
+std::vector<int> deletes;  // the syncDir flag of each journal deletion
+
+int deleteFile(sqlite3_vfs*, const char* name, int syncDir) {
+    const std::string n(name);
+    if (n.size() > 8 && n.compare(n.size() - 8, 8, "-journal") == 0) deletes.push_back(syncDir);
+    return real->xDelete(real, name, syncDir);
+}
+}  // namespace journals
+
+TEST(SettingsStore, ACommitIsOnTheDiskWhenFlushReturns) {
+    journals::real = sqlite3_vfs_find(nullptr);
+    journals::shim = *journals::real;
+    journals::shim.zName = "grillvane-journal-watch";
+    journals::shim.xDelete = journals::deleteFile;
+    ASSERT_EQ(sqlite3_vfs_register(&journals::shim, 1), SQLITE_OK);
+    journals::deletes.clear();
+    TempDir dir("durable");
+    {
+        SettingsStore s(dir.file("settings.sqlite"));
+        for (int day = 1; day <= 3; ++day) {
+            s.setIntegerForKey("TotalMoney_1_" + std::to_string(day), day * 10);
+            ASSERT_TRUE(s.flush());
+        }
+    }
+    sqlite3_vfs_unregister(&journals::shim);
+    sqlite3_vfs_register(journals::real, 1);
+    ASSERT_GE(journals::deletes.size(), 3u) << "each flush commits by deleting its journal";
+    for (int syncDir : journals::deletes) EXPECT_EQ(syncDir, 1) << "a journal deleted without a sync of its folder";
+}
+
 TEST(SettingsStore, AKilledWriterLeavesTheLastFlushWhole) {
     TempDir dir("kill");
     const std::string path = dir.file("settings.sqlite");
