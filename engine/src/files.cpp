@@ -1,6 +1,7 @@
 // engine/src/files.cpp — content names, font aliases, content streams and the writable folder.
 #include "engine/files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -49,8 +50,10 @@ bool readable(SDL_RWops* rw) {
     return SDL_RWsize(rw) == 0;
 }
 
-SDL_RWops* openPath(const std::string& path) {
+SDL_RWops* openPath(const std::string& path, int* why = nullptr) {
+    errno = 0;
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw && why) *why = errno;
     if (rw && !readable(rw)) {
         SDL_RWclose(rw);
         rw = nullptr;
@@ -123,15 +126,23 @@ bool FileUtils::isFileExist(const std::string& name) const {
     return rw != nullptr;
 }
 
-SDL_RWops* openContent(const FileUtils& files, const std::string& name, std::string* path) {
+SDL_RWops* openContent(const FileUtils& files, const std::string& name, std::string* path, int* why) {
     if (path) path->clear();
+    if (why) *why = 0;
     for (const std::string& p : files.contentPaths(name)) {
         if (path) *path = p;
-        if (SDL_RWops* rw = openPath(p)) return rw;
+        if (SDL_RWops* rw = openPath(p, why)) return rw;
+        // Out of file descriptors, every other path fails the same way: the first one is the
+        // one to report.
+        if (why && outOfFileDescriptors(*why)) return nullptr;
     }
     return nullptr;
 }
 
-SDL_RWops* openContent(const std::string& name, std::string* path) { return openContent(files(), name, path); }
+SDL_RWops* openContent(const std::string& name, std::string* path, int* why) {
+    return openContent(files(), name, path, why);
+}
+
+bool outOfFileDescriptors(int why) { return why == EMFILE || why == ENFILE; }
 
 }  // namespace engine

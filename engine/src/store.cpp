@@ -33,6 +33,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -310,7 +311,15 @@ struct SettingsStore::Impl {
             }
         int rc = sqlite3_open_v2(throughRealFolder(path).c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
+        if (rc != SQLITE_OK) {
+            const OpenResult r = fail(rc);
+            // For a file it could not create, SQLite's last system error is that of its retry
+            // without writing ("No such file or directory"); the folder itself says why.
+            const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
+            if (!pathExists(path) && ::access(folder.c_str(), W_OK | X_OK) != 0)
+                error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+            return r;
+        }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 250);  // a flush waits this long for another writer, then fails
         if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;", nullptr, nullptr, nullptr)) != SQLITE_OK)

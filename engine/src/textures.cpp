@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "engine/background.h"
@@ -33,9 +34,10 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     if (std::shared_ptr<Texture> alive = revive(file)) return alive;
 
     std::string path;
-    SDL_RWops* rw = openContent(file, &path);
+    int why = 0;
+    SDL_RWops* rw = openContent(file, &path, &why);
     if (!rw) {
-        reportMissing(file);
+        reportMissing(file, why);
         return nullptr;
     }
     return fromSurface(file, path, IMG_Load_RW(rw, 1));
@@ -50,7 +52,12 @@ std::shared_ptr<Texture> TextureCache::revive(const std::string& file) {
     return alive;
 }
 
-void TextureCache::reportMissing(const std::string& file) {
+void TextureCache::reportMissing(const std::string& file, int why) {
+    if (outOfFileDescriptors(why)) {
+        // The picture may well be there: it is not taken for missing, and the next ask tries again.
+        engine::warn("texture: cannot open \"%s\" now: %s", file.c_str(), std::strerror(why));
+        return;
+    }
     missing_.insert(file);
     engine::warn("texture: cannot find \"%s\" in %s", file.c_str(), engine::files().getResourceDir().c_str());
 }
@@ -60,6 +67,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         std::string file, path;
         SDL_RWops* stream = nullptr;  // opened here, on the engine thread; decoded (and closed) by a worker
         SDL_Surface* surface = nullptr;
+        int why = 0;                  // why the stream could not be opened
     };
     std::vector<Job> jobs;
     for (const std::string& file : files) {
@@ -67,8 +75,8 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         bool queued = false;
         for (const Job& j : jobs) queued = queued || j.file == file;
         if (queued) continue;
-        Job job{file, {}, nullptr, nullptr};
-        job.stream = openContent(file, &job.path);
+        Job job{file, {}, nullptr, nullptr, 0};
+        job.stream = openContent(file, &job.path, &job.why);
         jobs.push_back(std::move(job));
     }
     // Decoding is the slow part and touches nothing shared; the textures are made here, on the
@@ -79,7 +87,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     });
     for (Job& j : jobs) {
         if (!j.stream) {
-            reportMissing(j.file);
+            reportMissing(j.file, j.why);
             continue;
         }
         fromSurface(j.file, j.path, j.surface);

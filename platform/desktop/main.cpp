@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -41,6 +42,12 @@ int endOfRun(engine::Runtime& runtime, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: SIGINT and SIGTERM only ask the run to stop, from its first moment on (a
+    // headless or scripted run then ends cleanly, its progress committed), and a closed standard
+    // output makes a write fail instead of killing the game before its last commit.
+    desktop::StopOnSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+
     std::string error;
     const auto options = desktop::parseOptions({argv + 1, argv + argc}, error);
     if (!options) {
@@ -73,10 +80,12 @@ int main(int argc, char** argv) {
     ro.windowIcon = "icon.png";
     ro.echoLogToStderr = options->verbose;
 
-    // A script or a headless run stops cleanly on SIGINT and SIGTERM at any moment, from here
-    // on. (SDL leaves handlers that are already there alone; a window without a script keeps
-    // SDL's own, which close the window.)
-    if (options->headless || !options->script.empty()) desktop::StopOnSignals();
+    // A window without a script keeps SDL's own handlers, which close the window (SDL puts them
+    // in only where the default ones are); a stop asked for before then ends the run here.
+    if (!options->headless && options->script.empty()) {
+        desktop::LeaveStopSignalsToTheWindow();
+        if (const int signal = desktop::stopSignal()) return 128 + signal;
+    }
 
     std::unique_ptr<engine::Runtime> runtime;
     try {

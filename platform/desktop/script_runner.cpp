@@ -131,6 +131,16 @@ void StopOnSignals() {
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+void LeaveStopSignalsToTheWindow() {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
 }
 
 int stopSignal() { return gStopSignal.load(); }
@@ -285,6 +295,12 @@ int ScriptRunner::run(int in, std::ostream& out, std::ostream& err) {
         if (r.output) {
             out << r.output->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
             out.flush();
+            if (!out) {
+                // Nobody reads the answers any more (a closed pipe): the run ends, as cleanly as
+                // on `quit`, but as a failure.
+                err << "script: cannot write the answer to line " << number << " (the output is closed)\n";
+                return 2;
+            }
         }
         // A window the player closed ends the script too.
         if (r.quit || stopSignal() || runtime_.quitRequested()) break;

@@ -40,9 +40,13 @@ inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr double kLongestWaitSeconds = 3600.0;  // one `wait` at most (216,000 frames)
 inline constexpr std::size_t kLongestLine = 8192;      // bytes of one script line, without its end
 
-// Stopping from outside: SIGINT and SIGTERM ask the run to stop. Installed before the runtime
-// is made, so that SDL does not put in handlers of its own (which only a pumped window hears).
+// Stopping from outside: SIGINT and SIGTERM ask the run to stop. Installed first thing in main
+// (and the two signals let through, should the game have been started with them blocked), so
+// that no signal finds the default handlers, and before the runtime is made, so that SDL does
+// not put in handlers of its own (which only a pumped window hears).
 void StopOnSignals();
+void LeaveStopSignalsToTheWindow();  // the default handlers back, for SDL to take over
+
 int stopSignal();  // the signal that asked to stop, 0 while none did
 
 class ScriptRunner {
@@ -59,7 +63,8 @@ public:
 
     // Runs every line read from the file descriptor `in`, writing one JSON object per printing
     // command to `out` and flushing after each. A malformed line stops the run with a message
-    // naming the line on `err`; so does a stop signal. Returns the process exit code.
+    // naming the line on `err`; so do a stop signal and an answer that cannot be written (the
+    // reader has gone). Returns the process exit code.
     int run(int in, std::ostream& out, std::ostream& err);
 
     // Whole 1/60 s frames, rounded to nearest; at most kLongestWaitSeconds; ends early when a

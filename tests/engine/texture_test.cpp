@@ -2,6 +2,9 @@
 // bar's cropping, textures that outlive their runtime, and resource lookup with font aliases.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -236,6 +239,32 @@ TEST_F(TextureTest, PreloadFillsTheCacheAndReportsAMissingPictureOnce) {
     EXPECT_EQ(Sprite::create("a.png")->getTexture(), a) << "the sprite shares the preloaded picture";
     EXPECT_EQ(Sprite::create("gone.png")->getContentSize(), (Size{0, 0}));
     EXPECT_EQ(logLinesMentioning("gone.png"), 1u);
+}
+
+// A process out of file descriptors cannot open a picture that is there: that is said as it is,
+// and the picture is not taken for missing, so it shows once descriptors are free again.
+TEST_F(TextureTest, OutOfFileDescriptorsIsNotAMissingPicture) {
+    solid("there.png", 8, 8, kRed);
+    solid("preloaded.png", 8, 8, kBlue);
+    rt_->events().clear();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);  // no descriptor left below the limit
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const auto during = rt_->textures().addImage("there.png");
+    rt_->textures().preload({"preloaded.png"});
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(during, nullptr);
+    for (const char* file : {"there.png", "preloaded.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(logLinesMentioning(std::string("cannot find \"") + file), 0u);
+        EXPECT_EQ(logLinesMentioning(std::string("cannot open \"") + file + "\" now: Too many open files"), 1u);
+        EXPECT_NE(rt_->textures().addImage(file), nullptr) << "shown once descriptors are free";
+    }
 }
 
 // A picture with no see-through pixel is drawn without blending at full opacity, and blended

@@ -415,3 +415,54 @@ TEST_F(Runner, AStopSignalEndsTheRunCleanlyAtAnyMoment) {
     }
 }
 
+// Nobody reads the answers any more (the reader closed its end of the pipe): the run ends as a
+// failure that says why, cleanly (not killed by SIGPIPE), with its store whole.
+TEST_F(Runner, AClosedOutputEndsTheRunCleanlyAsAFailure) {
+    Game g(args(), {}, {}, [] { signal(SIGPIPE, SIG_DFL); });  // as a terminal starts it
+    const json first = g.ask("store");
+    ASSERT_TRUE(first.contains("store"));
+    g.closeOutput();
+    g.send("wait 0.5");
+    g.send("store");
+    g.send("store");
+    const int code = g.waitFor(60);
+    ASSERT_NE(code, -1) << "the game did not stop";
+    EXPECT_EQ(code, 2) << "killed by a signal, or ended as a success";
+    EXPECT_NE(g.stderrText().find("script: cannot write the answer to line 3 (the output is closed)"), std::string::npos)
+        << g.stderrText();
+    Game again(args());
+    const json st = again.ask("store");
+    EXPECT_EQ(st["store"]["WhichDay"], 1);
+    again.send("quit");
+    EXPECT_EQ(again.wait(), 0);
+}
+
+// A stop asked for before the game can hear it (here held back by the system until the game
+// lets it through) ends the run as cleanly as one in the middle of it: the handlers are there
+// before anything else happens.
+TEST_F(Runner, AStopSignalFromTheFirstMomentEndsTheRunCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Game g(args(), {}, {}, [signal] {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, signal);
+            sigprocmask(SIG_BLOCK, &held, nullptr);
+            raise(signal);  // waiting for the game's first moment
+        });
+        int code = g.waitFor(30);
+        if (code == -1) {
+            g.send("quit");
+            code = g.wait();
+            ADD_FAILURE() << "the stop was never heard";
+        }
+        EXPECT_EQ(code, 128 + signal);
+        EXPECT_NE(g.stderrText().find("script: stopped by"), std::string::npos) << g.stderrText();
+        Game again(args());
+        EXPECT_EQ(again.ask("store")["store"]["WhichDay"], 1) << "the first run's commit is there";
+        again.send("quit");
+        EXPECT_EQ(again.wait(), 0);
+    }
+}

@@ -58,7 +58,7 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        close(from_);
+        if (from_ >= 0) close(from_);
         close(err_);
     }
     RunnerProcess(const RunnerProcess&) = delete;
@@ -94,6 +94,11 @@ public:
     void closeInput() {
         if (to_ >= 0) close(to_);
         to_ = -1;
+    }
+    // No more reading of the game's answers: its standard output becomes a pipe nobody reads.
+    void closeOutput() {
+        if (from_ >= 0) close(from_);
+        from_ = -1;
     }
     // The exit status; 128 + n for a signal n.
     int wait() {

@@ -98,6 +98,7 @@ struct Damage {
     Fate fate;
     bool asAnotherUser = false;  // the game runs as an unprivileged user ("nobody" when the tests run as root)
     bool lockedAtFirst = false;  // another process holds the store locked during the first launch
+    const char* mentions = nullptr;  // what the first launch's store line says of the cause
 };
 
 // Everything in a folder: the type, the permission bits and the bytes (or link target) of each entry.
@@ -246,6 +247,12 @@ TEST_P(StoreLaunch, TheGameStartsAndSaysSoOnce) {
         sqlite3_close(holder);
     }
     expectLaunch(first, c.first, c.firstSays, "first launch");
+    if (c.mentions) {
+        std::string said;
+        for (const auto& p : first.problems) said += p + "\n";
+        EXPECT_NE(said.find(c.mentions), std::string::npos) << said;
+        EXPECT_EQ(said.find("No such file or directory"), std::string::npos) << said;
+    }
     if (c.fate == Fate::MovedAside) {
         const auto aside = entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt-");
         ASSERT_EQ(aside.size(), 1u) << "the damaged store was not moved aside";
@@ -391,6 +398,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return d;
                },
                Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched},
+        // A data folder the player may not write in: said as it is.
+        Damage{"ReadOnlyDataFolder",
+               [](const fs::path& r, const std::string&, uid_t player) {
+                   const std::string d = dataIn(r, player);
+                   if (::chmod(d.c_str(), 0555) != 0) ADD_FAILURE() << "chmod";
+                   return d;
+               },
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched, /*asAnotherUser=*/true, false,
+               "Permission denied"},
         // A data folder that cannot be made.
         Damage{"DataFolderIsAFile",
                [](const fs::path& r, const std::string&, uid_t) {

@@ -68,7 +68,9 @@ private:
     // Takes a decoded picture (the backend's surface, or null when decoding failed) into the cache.
     std::shared_ptr<Texture> fromSurface(const std::string& file, const std::string& path, void* decoded);
     std::shared_ptr<Texture> revive(const std::string& file);  // back from dropped_ if a node still holds it
-    void reportMissing(const std::string& file);    // logged once, remembered until removeAllTextures
+    // Logged once, remembered until removeAllTextures; when `why` says the process is out of file
+    // descriptors, logged as that and not remembered (the file may well be there).
+    void reportMissing(const std::string& file, int why);
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_map<std::string, std::weak_ptr<Texture>> dropped_;  // let go by removeAllTextures
     std::unordered_set<std::string> missing_;        // files already reported missing
