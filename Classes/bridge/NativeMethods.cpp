@@ -10,10 +10,13 @@
 // message box belong to the engine). When there is none:
 //   - a scale ratio is kept (the latest one) and applied when the game starts;
 //   - a picture report is logged and dropped: the player who asked for it has left.
-// A ratio that is not a positive, finite number would squash or flip the scene and end in the
-// store; it is ignored with a log line. The safe-area insets and the audio focus belong to the
-// engine (the view's mapping, the mixer); like the ratio, the latest one reported before the
-// game was there is kept for its start.
+// Scale reports that come faster than the frames are taken together: the latest one waiting is
+// the one applied, and one task at a time is waiting for it on the engine thread. A ratio outside
+// kSmallestScale..kLargestScale (NaN, infinities, zero, negative, absurdly small or large) would
+// squash, flip or blow up the scene (and its drawing) and end in the store; it is ignored with a
+// log line. The safe-area insets and the audio focus belong to the engine (the view's mapping,
+// the mixer); like the ratio, the latest one reported before the game was there is kept for its
+// start.
 #include "bridge/NativeMethods.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "app/Globals.h"
 #include "bridge/NativeInterface.h"
@@ -32,9 +36,13 @@
 namespace {
 
 constexpr float kNoRatio = std::numeric_limits<float>::quiet_NaN();
-// A ratio reported while no game was there to take it (never a rejected value, so NaN is free
-// to mean "none").
-std::atomic<float> g_earlyRatio{kNoRatio};
+constexpr float kSmallestScale = 0.05f;
+constexpr float kLargestScale = 20.0f;
+
+// The latest ratio reported and not yet applied (never a rejected value, so NaN is free to mean
+// "none"), and whether a task to apply it is on its way to the engine thread.
+std::atomic<float> g_pendingRatio{kNoRatio};
+std::atomic<bool> g_applyPosted{false};
 
 void applyScaleRatio(float ratio) {
     scaleRatio = ratio;
@@ -42,9 +50,22 @@ void applyScaleRatio(float ratio) {
     NativeInterface::ScaleView();
 }
 
-void applyEarlyRatio() {
-    const float ratio = g_earlyRatio.exchange(kNoRatio);
+void applyPendingRatio() {
+    const float ratio = g_pendingRatio.exchange(kNoRatio);
     if (!std::isnan(ratio)) applyScaleRatio(ratio);
+}
+
+// Hands the pending ratio to the engine thread, unless a task for it is on its way already.
+void postPendingRatio() {
+    if (g_applyPosted.exchange(true)) return;
+    // Whether the task runs or goes with a runtime torn down before it could, the next report
+    // may post again.
+    std::shared_ptr<void> onItsWay(nullptr, [](void*) { g_applyPosted.store(false); });
+    const bool handed = engine::Runtime::postFromHost([onItsWay] {
+        g_applyPosted.store(false);
+        applyPendingRatio();
+    });
+    if (!handed) g_applyPosted.store(false);  // no game to take it: kept for the start
 }
 
 // The insets reported while no game was there, as four 16-bit fields (left in the lowest);
@@ -79,7 +100,7 @@ void applyEarlyDeviceReports() {
 
 }  // namespace
 
-void ApplyEarlyScaleReport() { applyEarlyRatio(); }
+void ApplyEarlyScaleReport() { applyPendingRatio(); }
 
 void ApplyEarlyDeviceReports() { applyEarlyDeviceReports(); }
 
@@ -102,15 +123,14 @@ extern "C" JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeI
 
 extern "C" JNIEXPORT void JNICALL Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(JNIEnv*, jobject, jfloat ratio) {
     const float reported = ratio;
-    if (!std::isfinite(reported) || reported <= 0.0f) {
-        engine::logFromHost("getScaleRatio: %f is not a positive finite scale; ignored", double(reported));
+    if (!(reported >= kSmallestScale && reported <= kLargestScale)) {  // NaN fails both
+        engine::logFromHost("getScaleRatio: %g is not a scale from %g to %g; ignored", double(reported),
+                            double(kSmallestScale), double(kLargestScale));
         return;
     }
-    if (engine::Runtime::postFromHost([reported] { applyScaleRatio(reported); })) return;
-    // No game to take it: keep it for the start. The runtime may have become whole since the
-    // attempt above, after its start took the kept value; then it takes this one on its thread.
-    g_earlyRatio.store(reported);
-    engine::Runtime::postFromHost(applyEarlyRatio);
+    // Kept first: a game that has no task for it takes it when it starts (ApplyEarlyScaleReport).
+    g_pendingRatio.store(reported);
+    postPendingRatio();
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeSafeAreaInsets(JNIEnv*, jobject, jint left, jint top,

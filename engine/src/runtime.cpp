@@ -124,8 +124,19 @@ bool Runtime::exists() { return g_current.load(std::memory_order_acquire) != nul
 
 bool Runtime::postFromHost(std::function<void()> task) {
     std::lock_guard lock(g_wholeMutex);
-    if (!g_whole) return false;
-    g_whole->post(std::move(task));
+    if (!g_whole || !task) return false;
+    Impl& r = *g_whole->impl_;
+    std::lock_guard tasks(r.taskMutex);
+    if (r.hostTasks >= kMostHostTasks) {
+        // A flood: what does not fit waits for no frame. Said once until the queue drains.
+        if (!r.hostFloodTold)
+            std::fprintf(stderr, "engine: %zu tasks from host threads are waiting for the next frame; more are dropped\n",
+                         r.hostTasks);
+        r.hostFloodTold = true;
+        return false;
+    }
+    ++r.hostTasks;
+    r.tasks.push_back(std::move(task));
     return true;
 }
 
@@ -289,6 +300,8 @@ void Runtime::step(double dt) {
     {
         std::lock_guard lock(r.taskMutex);
         tasks.swap(r.tasks);
+        r.hostTasks = 0;
+        r.hostFloodTold = false;
     }
     for (auto& task : tasks) task();  // tasks they post run next frame
 

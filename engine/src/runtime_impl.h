@@ -60,6 +60,8 @@ struct Runtime::Impl {
     std::vector<Node*> released;                     // deferred-release list
     std::mutex taskMutex;
     std::vector<std::function<void()>> tasks;        // posted from any thread
+    std::size_t hostTasks = 0;                       // of them, through postFromHost (bounded)
+    bool hostFloodTold = false;
     // Injected input for the next step, in arrival order.
     struct Input {
         enum class Kind { Touch, Key, FocusLost } kind = Kind::Touch;

@@ -48,6 +48,29 @@ TEST_F(RuntimeTest, TasksMayBePostedFromOtherThreads) {
     EXPECT_EQ(ran.load(), 1000);
 }
 
+// A host thread that floods the game with work between two frames: what waits is bounded, the
+// rest is refused (the caller hears so), and once a frame has taken what waited, the host may
+// post again. The engine's own posts are never refused.
+TEST_F(RuntimeTest, WorkFromHostThreadsWaitingForAFrameIsBounded) {
+    std::atomic<int> ran{0};
+    std::size_t accepted = 0, refused = 0;
+    testing::internal::CaptureStderr();
+    std::thread host([&] {
+        for (int i = 0; i < 3 * int(Runtime::kMostHostTasks); ++i)
+            (Runtime::postFromHost([&] { ++ran; }) ? accepted : refused)++;
+    });
+    host.join();
+    for (int i = 0; i < 100; ++i) rt_->post([&] { ++ran; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(accepted, Runtime::kMostHostTasks);
+    EXPECT_EQ(refused, 2 * Runtime::kMostHostTasks);
+    EXPECT_NE(said.find("more are dropped"), std::string::npos) << said;
+    EXPECT_EQ(said.find("more are dropped"), said.rfind("more are dropped")) << "said once";
+    rt_->step(kFrame);
+    EXPECT_EQ(ran.load(), int(Runtime::kMostHostTasks) + 100);
+    EXPECT_TRUE(Runtime::postFromHost([&] { ++ran; })) << "the queue drained";
+}
+
 TEST_F(RuntimeTest, TheClockAdvancesOnlyWhileAnimating) {
     frames(3);
     EXPECT_DOUBLE_EQ(rt_->time(), 3 * kFrame);

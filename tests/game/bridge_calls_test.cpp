@@ -380,11 +380,14 @@ TEST_F(BridgeTest, WithoutARuntimeAPictureReportIsDroppedAndAScaleRatioWaitsForT
     EXPECT_TRUE(eventsOfKind("store").empty());
 }
 
-TEST_F(BridgeTest, AScaleRatioThatIsNotAPositiveFiniteNumberIsIgnoredWithALogLine) {
+TEST_F(BridgeTest, AScaleRatioOutsideASaneRangeIsIgnoredWithALogLine) {
     ASSERT_TRUE(launch());
     const float inf = std::numeric_limits<float>::infinity();
+    // Not a number, not positive, or absurd: a scale of a million would have a software draw ask
+    // for terabytes.
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.0f, -0.0f, -0.9f,
-                         -std::numeric_limits<float>::denorm_min()};
+                         -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min(),
+                         1.4e-45f, 0.0499f, 20.01f, 1e6f, 3.4e38f};
     for (const float ratio : bad) {
         SCOPED_TRACE(ratio);
         clearEvents();
@@ -399,7 +402,7 @@ TEST_F(BridgeTest, AScaleRatioThatIsNotAPositiveFiniteNumberIsIgnoredWithALogLin
         EXPECT_FALSE(engine::store().contains("ScaleRatio"));
         const auto lines = logLines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("is not a positive finite scale; ignored") != std::string::npos;
+            return l.find("is not a scale from 0.05 to 20; ignored") != std::string::npos;
         }));
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
                                  [](const std::string& l) { return l.find("View Scale") != std::string::npos; }));
@@ -416,12 +419,39 @@ TEST_F(BridgeTest, AScaleRatioThatIsNotAPositiveFiniteNumberIsIgnoredWithALogLin
     EXPECT_EQ(scaleRatio, 1.0f);
     EXPECT_FALSE(engine::store().contains("ScaleRatio"));
 
-    // A small positive ratio is a real one.
+    // The ends of the range are real scales.
+    for (const float edge : {0.05f, 20.0f}) {
+        Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, edge);
+        frames(1);
+        EXPECT_FLOAT_EQ(scaleRatio, edge);
+        EXPECT_FLOAT_EQ(engine::store().getFloatForKey("ScaleRatio"), edge);
+    }
     engine::Scene* splash = runningScene();
     Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.25f);
     step(0.55);
     ASSERT_EQ(runningScene(), splash);
     EXPECT_NEAR(splash->getScaleY(), 0.25f, 1e-5);
+}
+
+// A host thread reporting faster than the frames: the reports are taken together, the latest one
+// wins, and the flood leaves no backlog of work behind it.
+TEST_F(BridgeTest, ScaleReportsFasterThanTheFramesAreTakenTogetherAndTheLatestWins) {
+    ASSERT_TRUE(launch());
+    std::thread host([] {
+        for (int i = 0; i < 100000; ++i)
+            Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, i % 2 ? 0.5f : 0.75f);
+        Java_com_jni_NativeJNI_NativeJNI_getScaleRatio(nullptr, nullptr, 0.9f);
+    });
+    host.join();
+    clearEvents();
+    step(0.55);
+    engine::Scene* scene = runningScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(scaleRatio, 0.9f);
+    EXPECT_NEAR(scene->getScaleY(), 0.9f, 1e-5);
+    int applied = 0;
+    for (const std::string& l : logLines()) applied += l.find("View Scale") != std::string::npos;
+    EXPECT_EQ(applied, 1) << "one report applied for the whole flood";
 }
 
 // --- the desktop host activity ---

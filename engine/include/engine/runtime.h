@@ -7,6 +7,7 @@
 // draw (when drawing is on) -> destroy the nodes released during the frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,9 +96,12 @@ public:
     static Runtime& current();                       // asserts that one exists
     static bool exists();
     // Any thread: hands `task` to the runtime that is whole at this moment (built, and not yet
-    // being torn down) to run at its next step; false when there is none. A task that was
-    // handed over but not yet run when the runtime goes is dropped with it.
+    // being torn down) to run at its next step; false when there is none, or when
+    // kMostHostTasks handed over this way are already waiting (a flood from a host thread must
+    // not grow memory without end). A task that was handed over but not yet run when the
+    // runtime goes is dropped with it.
     static bool postFromHost(std::function<void()> task);
+    static constexpr std::size_t kMostHostTasks = 4096;
 
     // Launches the application (context attributes, then applicationDidFinishLaunching).
     bool launch(Application& app);
