@@ -71,12 +71,16 @@ bool displayPresent() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// Copies `from` into `to`, which must not exist yet (O_EXCL). False when `to` exists
-// (errno EEXIST) or the copy fails; a partial copy is removed.
-bool copyNew(const std::string& from, const std::string& to) {
+// Writes a copy of `from` into `temporary` (a new file: a leftover of that name is removed
+// first, never written through) and syncs it to the disk. False, with errno, when that fails; a
+// partial copy is removed.
+bool writeSyncedCopy(const std::string& from, const std::string& temporary, const FileStepWatcher& step) {
+    if (step) step("open the picture");
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ::unlink(temporary.c_str());
+    if (step) step("create the temporary file");
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0) {
         const int e = errno;
         ::close(in);
@@ -93,6 +97,7 @@ bool copyNew(const std::string& from, const std::string& to) {
             failure = errno;
             break;
         }
+        if (step) step("write");
         for (ssize_t done = 0; done < n && !failure;) {
             const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
@@ -102,10 +107,24 @@ bool copyNew(const std::string& from, const std::string& to) {
         if (failure) break;
     }
     ::close(in);
+    if (step && !failure) step("sync the temporary file");
+    if (!failure && ::fsync(out) != 0) failure = errno;
+    if (step && !failure) step("close the temporary file");
     if (::close(out) != 0 && !failure) failure = errno;
-    if (failure) ::unlink(to.c_str());
+    if (failure) ::unlink(temporary.c_str());
     errno = failure;
     return failure == 0;
+}
+
+// Gives `temporary` the name `to` when nothing has that name yet (EEXIST otherwise), in one step:
+// a reader sees no `to` or the whole picture.
+bool renameIfFree(const std::string& temporary, const std::string& to) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails as well when `to` is there.
+    if (::link(temporary.c_str(), to.c_str()) != 0) return false;
+    ::unlink(temporary.c_str());
+    return true;
 }
 
 // What a gallery copy found out: set by its work, reported by its `done` on the engine thread.
@@ -114,27 +133,44 @@ struct GalleryCopy {
     std::string saved, trouble;
 };
 
-// Copies `picture` into `folder` under the first free name "Grillvane-<stamp>[-n].png".
-GalleryCopy copyIntoGallery(const std::string& picture, const std::string& folder, const std::string& stamp) {
+// Copies `picture` into `folder` under the first free name "Grillvane-<stamp>[-n].png", whole or
+// not at all: the bytes go to a hidden temporary file in the folder, which is synced, renamed to
+// the free name (never over a file that is there) and the folder synced, so a game killed at any
+// moment leaves no part of a picture under a picture's name.
+GalleryCopy copyIntoGallery(const std::string& picture, const std::string& folder, const std::string& stamp,
+                            const FileStepWatcher& step) {
     GalleryCopy out;
     std::error_code ec;
+    const std::string base = "Grillvane-" + stamp;
+    const std::string temporary = (fs::path(folder) / ("." + base + ".png.part-" + std::to_string(::getpid()))).string();
     if (!fs::is_regular_file(picture, ec)) {
         out.trouble = "there is no picture at " + picture;
     } else if (fs::create_directories(folder, ec); ec) {
         out.trouble = "cannot create " + folder + " (" + ec.message() + ")";
+    } else if (!writeSyncedCopy(picture, temporary, step)) {
+        out.trouble = "could not write into " + folder + " (" + std::strerror(errno) + ")";
     } else {
         int why = 0;
         for (int n = 0; n < 1000 && !out.ok; ++n) {
-            const std::string name = "Grillvane-" + stamp + (n ? "-" + std::to_string(n) : "") + ".png";
-            const std::string target = (fs::path(folder) / name).string();
-            if (copyNew(picture, target)) {
+            const std::string target = (fs::path(folder) / (base + (n ? "-" + std::to_string(n) : "") + ".png")).string();
+            if (step) step("rename");
+            if (renameIfFree(temporary, target)) {
                 out.ok = true;
                 out.saved = target;
             } else if ((why = errno) != EEXIST) {
                 break;
             }
         }
-        if (!out.ok) out.trouble = "could not write into " + folder + " (" + std::strerror(why) + ")";
+        if (out.ok) {
+            if (step) step("sync the folder");
+            if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+        } else {
+            ::unlink(temporary.c_str());
+            out.trouble = "could not write into " + folder + " (" + std::strerror(why) + ")";
+        }
     }
     return out;
 }
@@ -272,8 +308,8 @@ void DesktopHostActivity::saveImageToLibrary() {
     // first save asked for gets the first free name.
     auto copy = std::make_shared<GalleryCopy>();
     gallery_.run(
-        [copy, picture = pictureFile(), folder = picturesDir_, stamp = std::string(stamp)] {
-            *copy = copyIntoGallery(picture, folder, stamp);
+        [copy, picture = pictureFile(), folder = picturesDir_, stamp = std::string(stamp), step = fileSteps_] {
+            *copy = copyIntoGallery(picture, folder, stamp, step);
         },
         [copy] {
             if (copy->ok) {

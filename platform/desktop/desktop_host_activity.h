@@ -5,9 +5,10 @@
 //                                             page) with the URL handler when allowed
 //   saveImageToLibrary                        copies <writable>/my_image.png into the pictures folder
 //                                             as Grillvane-YYYYMMDD-HHMMSS.png beside the frames
-//                                             (engine/background.h), then tells the message box
-//                                             where it went and reports back through
-//                                             nativeImageDownloaded
+//                                             (engine/background.h), whole or not at all (a
+//                                             synced temporary file renamed), then tells the
+//                                             message box where it went and reports back
+//                                             through nativeImageDownloaded
 //   OpenShareActivityWithScore                logs the picture's path; reveals it when allowed
 // A method it does not know, or a known one asked with another signature or other arguments,
 // is not found (false), as a JNI lookup would fail. The URL handler ("xdg-open") runs only when
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/background.h"
@@ -30,6 +32,10 @@ class Runtime;
 }
 
 namespace desktop {
+
+// Told of each file-system step of a gallery copy just before it is taken (tests stop the game
+// there); called on the thread that copies.
+using FileStepWatcher = std::function<void(std::string_view step)>;
 
 class DesktopHostActivity : public engine::HostEndpoint {
 public:
@@ -48,6 +54,7 @@ public:
     void setOpener(std::string program) { opener_ = std::move(program); }  // default "xdg-open" (tests)
     // The time in the names of saved pictures (default: the wall clock).
     void setClock(std::function<std::time_t()> now) { now_ = std::move(now); }
+    void setFileStepWatcher(FileStepWatcher watcher) { fileSteps_ = std::move(watcher); }
 
 private:
     void openUrl(const std::string& url);
@@ -66,6 +73,7 @@ private:
     bool mayOpen_;
     std::string opener_ = "xdg-open";
     std::function<std::time_t()> now_;
+    FileStepWatcher fileSteps_;
     engine::BackgroundQueue gallery_;                  // the gallery copies, in the order asked for
     std::vector<pid_t> unreaped_;
 };

@@ -535,6 +535,65 @@ TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) 
     EXPECT_EQ(messages()[2].value("detail", ""), savedWords(saved[1]));
 }
 
+// A game killed at any file-system step of the gallery copy leaves no part of a picture under a
+// picture's name: before the rename there is none, after it the whole picture.
+TEST_F(DesktopHostTest, AGalleryCopyKilledAtAnyStepLeavesNoPartOfAPicture) {
+    const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100000, '\x42');
+    writePicture(bytes);
+    bool completed = false;
+    std::vector<std::string> stepsKilledAt;
+    for (int kill = 0; kill < 40 && !completed; ++kill) {
+        SCOPED_TRACE("killed at step " + std::to_string(kill));
+        fs::remove_all(picturesDir());
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            int seen = 0;
+            host_->setFileStepWatcher([&seen, kill, fd = fds[1]](std::string_view step) {
+                const std::string line = std::string(step) + "\n";
+                if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) ::_exit(3);
+                if (seen++ == kill) ::raise(SIGKILL);
+            });
+            NativeInterface::SaveImageToGallery();
+            frames(2);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        std::string told;
+        char buffer[1024];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, std::size_t(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::vector<std::string> steps;
+        for (std::size_t at = 0, nl; (nl = told.find('\n', at)) != std::string::npos; at = nl + 1)
+            steps.push_back(told.substr(at, nl - at));
+        std::vector<fs::path> pictures;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(picturesDir(), ec))
+            if (e.path().filename().string().rfind("Grillvane-", 0) == 0) pictures.push_back(e.path());
+        for (const fs::path& p : pictures) EXPECT_EQ(read(p), bytes) << "a part of a picture under " << p;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            completed = true;
+            EXPECT_EQ(pictures.size(), 1u) << "the copy that was not stopped";
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ASSERT_EQ(steps.size(), std::size_t(kill) + 1);
+        stepsKilledAt.push_back(steps.back());
+        const bool renamed = std::find(steps.begin(), steps.end() - 1, "rename") != steps.end() - 1;
+        EXPECT_EQ(pictures.size(), renamed ? 1u : 0u) << "killed before: " << steps.back();
+    }
+    EXPECT_TRUE(completed);
+    // Every step a copy takes was a place to stop it.
+    for (const char* step : {"open the picture", "create the temporary file", "write", "sync the temporary file",
+                             "close the temporary file", "rename", "sync the folder"})
+        EXPECT_NE(std::find(stepsKilledAt.begin(), stepsKilledAt.end(), step), stepsKilledAt.end()) << step;
+}
+
 TEST_F(DesktopHostTest, TheSuccessMessageNamesWhereThePictureWent) {
     writePicture("png");
     NativeInterface::SaveImageToGallery();
