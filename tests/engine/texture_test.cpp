@@ -246,6 +246,11 @@ TEST_F(TextureTest, PreloadFillsTheCacheAndReportsAMissingPictureOnce) {
 TEST_F(TextureTest, OutOfFileDescriptorsIsNotAMissingPicture) {
     solid("there.png", 8, 8, kRed);
     solid("preloaded.png", 8, 8, kBlue);
+    // The same paths once with descriptors to spare (the sanitizers' type checks need a pipe the
+    // first time they meet a type).
+    solid("warm.png", 8, 8, kRed);
+    rt_->textures().preload({"warm.png", "cold.png"});
+    rt_->textures().addImage("cold.png");
     rt_->events().clear();
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
