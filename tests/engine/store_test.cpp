@@ -20,11 +20,14 @@
 
 #include "engine_fixture.h"
 #include "engine/store.h"
+#include "support/store_pages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::SettingsStore;
+using testsupport::garblePages;
+using testsupport::pagesOf;
 using engine::StoreValue;
 
 class TempDir {
@@ -174,29 +177,6 @@ TEST(SettingsStore, ACleanShutdownKeepsUnflushedWrites) {
 // Files SQLite finds damaged or not a database: each is moved aside untouched and the store
 // starts empty. A folder in the file's place is not damage: it is left alone and the store runs
 // in memory, saying why.
-// The pages of one table or index of a store file, by dbstat.
-std::vector<int> pagesOf(const std::string& path, const std::string& name) {
-    std::vector<int> pages;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 ORDER BY pageno", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return pages;
-}
-
-// Every byte of the given pages (4096 bytes each, numbered from 1) turned into something else.
-std::string garblePages(std::string bytes, const std::vector<int>& pages) {
-    for (int page : pages)
-        for (std::size_t i = std::size_t(page - 1) * 4096; i < std::size_t(page) * 4096 && i < bytes.size(); ++i)
-            bytes[i] = char(bytes[i] ^ 0xA5);
-    return bytes;
-}
-
 // A damaged store is moved aside byte for byte, and the store starts from every entry of it that
 // still reads back whole: each one exactly as it was written, in the fresh file at once.
 TEST(SettingsStore, DamagedFilesAreMovedAsideAndWhatReadsBackWholeIsKept) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "../support/store_pages.h"
 #include "engine/store.h"
 #include "whole_support.h"
 
@@ -22,21 +23,6 @@ using namespace whole;
 
 // A store as a player leaves it after a year: the position on December 20 and a day record for
 // every date, about a hundred kilobytes over many pages.
-// The pages of one table or index of a store file, by dbstat.
-std::vector<int> pagesOf(const fs::path& path, const std::string& name) {
-    std::vector<int> pages;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) pages.push_back(sqlite3_column_int(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return pages;
-}
-
 std::string playedStoreBytes(const fs::path& dir) {
     const std::string path = (dir / "played.sqlite").string();
     {
@@ -313,10 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The key index alone is damaged: every row is still there, and the whole career with it.
         Damage{"IndexDamaged",
                [](const fs::path& r, const std::string& good, uid_t) {
-                   std::string bad = good;
-                   for (int page : pagesOf(r / "played.sqlite", "sqlite_autoindex_kv_1"))
-                       for (std::size_t i = std::size_t(page - 1) * 4096; i < std::size_t(page) * 4096; ++i)
-                           bad[i] = char(bad[i] ^ 0xA5);
+                   const std::string bad =
+                       testsupport::garblePages(good, testsupport::pagesOf((r / "played.sqlite").string(), "sqlite_autoindex_kv_1"));
                    if (bad == good) ADD_FAILURE() << "no index pages found";
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", bad);
