@@ -546,6 +546,7 @@ bool SettingsStore::flush() {
             if (Runtime::exists())
                 messageBox("Progress saved", "Progress is saved again: everything you did meanwhile is kept.");
         }
+        if (pending > 0 && onCommit_) onCommit_();
         return true;
     }
     engine::warn("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",

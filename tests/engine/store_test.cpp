@@ -311,6 +311,37 @@ TEST(SettingsStore, AFailedFlushKeepsValuesDirtyAndTheNextFlushWritesThem) {
     EXPECT_TRUE(reader.getBoolForKey("Flag"));
 }
 
+// The commit listener hears of each flush that put changed keys into the file, and of nothing
+// else: not a flush with nothing to write, not one that failed, not a store in memory.
+TEST(SettingsStore, TheCommitListenerHearsOnlyOfWrittenFlushes) {
+    TempDir dir("listener");
+    const std::string path = dir.file("settings.sqlite");
+    SettingsStore s(path);
+    int commits = 0;
+    s.setCommitListener([&] { ++commits; });
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(commits, 0) << "nothing was written";
+    s.setIntegerForKey("Day", 3);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(commits, 1);
+
+    OtherConnection other(path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    s.setIntegerForKey("Day", 4);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(commits, 1) << "a failed flush is no commit";
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(commits, 2);
+
+    SettingsStore memory("");
+    int memoryCommits = 0;
+    memory.setCommitListener([&] { ++memoryCommits; });
+    memory.setIntegerForKey("Day", 1);
+    memory.flush();
+    EXPECT_EQ(memoryCommits, 0);
+}
+
 TEST(SettingsStore, AFileLockedAtOpenIsLeftAloneAndTheStoreRunsInMemory) {
     TempDir dir("locked");
     const std::string path = dir.file("settings.sqlite");

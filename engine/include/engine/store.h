@@ -11,6 +11,7 @@
 // again. Every write and flush is recorded in the event log.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // failure), and why, in plain words ("the disk is full"); "" while it saves.
     bool lastFlushFailed() const { return failing_; }
     std::string failureReason() const;
+    // Called after every flush that wrote changed keys into the file (a host whose folder needs
+    // its own step to be kept, as a web page's does, takes it there). Null: nothing is called.
+    void setCommitListener(std::function<void()> listener) { onCommit_ = std::move(listener); }
 
     struct Impl;
 private:
@@ -58,6 +62,7 @@ private:
     std::string setAside_;
     std::size_t recovered_ = 0;
     bool failing_ = false;
+    std::function<void()> onCommit_;
     std::unique_ptr<Impl> impl_;
 };
 
