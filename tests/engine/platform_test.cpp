@@ -317,6 +317,8 @@ TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {
     simple(SDL_RENDER_TARGETS_RESET);
     simple(SDL_RENDER_DEVICE_RESET);
     simple(SDL_APP_LOWMEMORY);
+    window(SDL_WINDOWEVENT_HIDDEN);                     // the window manager's own hiding and showing:
+    window(SDL_WINDOWEVENT_SHOWN);                      // nothing (only a web page's counts)
     simple(SDL_QUIT);
 
     using K = PlatformEvent::Kind;

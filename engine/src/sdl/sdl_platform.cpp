@@ -75,6 +75,8 @@ public:
         : device_(std::move(device)), renderer_(device_), window_(window) {
         start_ = SDL_GetPerformanceCounter();
         frequency_ = double(SDL_GetPerformanceFrequency());
+        const char* driver = SDL_GetCurrentVideoDriver();
+        page_ = window_ && driver && std::string_view(driver) == "emscripten";
     }
 
     Renderer& renderer() override { return renderer_; }
@@ -148,8 +150,10 @@ public:
         // as a dialog on a phone does. The offscreen driver has no screen (SDL would put the box
         // up on whatever display is around and wait there); a box that cannot be shown becomes
         // a line at the terminal.
+        // A browser's box (alert) would stop the page until it is answered; there the line goes
+        // to the page's console.
         const char* driver = SDL_GetCurrentVideoDriver();
-        const bool screen = !(driver && std::string_view(driver) == "offscreen");
+        const bool screen = !(driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "emscripten"));
         const std::string heading = title.empty() ? std::string(SDL_GetWindowTitle(device_->window)) : title;
         if (!screen) {
             std::fprintf(stderr, "[message] %s: %s\n", title.c_str(), text.c_str());
@@ -224,6 +228,12 @@ private:
                     case SDL_WINDOWEVENT_FOCUS_GAINED: return system(SystemEvent::FocusGained, out);
                     case SDL_WINDOWEVENT_MINIMIZED: return background(true, out);
                     case SDL_WINDOWEVENT_RESTORED: return background(false, out);
+                    // A web page that is hidden (another tab, a phone's home screen) and shown
+                    // again arrives as its window hidden and shown. A desktop's window manager
+                    // hides and shows windows for reasons of its own (a full-screen change, a
+                    // workspace): there only minimising counts.
+                    case SDL_WINDOWEVENT_HIDDEN: return page_ && background(true, out);
+                    case SDL_WINDOWEVENT_SHOWN: return page_ && background(false, out);
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         const Size frame = frameSize();
                         out = {K::Resized, {}, int(frame.width), int(frame.height)};
@@ -296,6 +306,7 @@ private:
     bool touching_ = false;
     SDL_FingerID finger_ = kMouse;
     bool background_ = false;
+    bool page_ = false;  // the window is a web page's canvas
 };
 
 // The window's icon: a picture of the resource folder. A missing one costs the game nothing
