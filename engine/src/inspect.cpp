@@ -62,8 +62,9 @@ nlohmann::json dumpNode(const Node* node) {
 
 nlohmann::json dumpStore(const SettingsStore& store) {
     nlohmann::json j = nlohmann::json::object();
-    for (const auto& [key, value] : store.entries())
-        std::visit([&](const auto& v) { j[key] = v; }, value);
+    // (Structured bindings are not captured in lambdas: clang 14, which the web build uses, refuses it.)
+    for (const auto& entry : store.entries())
+        std::visit([&](const auto& v) { j[entry.first] = v; }, entry.second);
     return j;
 }
 
