@@ -56,17 +56,21 @@ public:
     void setClock(std::function<std::time_t()> now) { now_ = std::move(now); }
     void setFileStepWatcher(FileStepWatcher watcher) { fileSteps_ = std::move(watcher); }
 
+protected:
+    // What the three host actions do; another host (the web page) answers them its own way and
+    // keeps the table of methods, their checks and the logged ones.
+    virtual void openUrl(const std::string& url);
+    virtual void saveImageToLibrary();
+    virtual void share(std::int64_t score);
+    std::string pictureFile() const;                  // <writable>/my_image.png
+
 private:
-    void openUrl(const std::string& url);
-    void saveImageToLibrary();
-    void share(std::int64_t score);
     // Opens `target` with the desktop's opener; then tells the player in a message what came of
     // it: `opened` once the opener has done its part, or `none` (which names the target, so the
     // player can still use it) when there is no opener or it found nothing to open it with.
     // Nothing is launched or said where nothing may be opened (headless runs, tests).
     void launchOpener(const std::string& target, std::string opened, std::string none);
     void reapFinishedOpeners();                       // the handlers no thread waits for
-    std::string pictureFile() const;                  // <writable>/my_image.png
 
     std::string writableDir_;
     std::string picturesDir_;
