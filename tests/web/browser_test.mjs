@@ -143,13 +143,16 @@ const cases = {
     } finally { await game.close(); }
   },
 
-  // The creator's saved photo arrives as a download of a valid PNG, and the notice names it.
+  // The creator's saved photo arrives as a download of a valid PNG, and the notice names it;
+  // with no share sheet, a shared photo comes as a download as well.
   async photo(origin) {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-downloads-'));
     const game = await Game.open(origin);
     try {
       const cdp = await game.browser.target().createCDPSession();
       await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+      const began = [];  // the names of the downloads the page started
+      cdp.on('Browser.downloadWillBegin', (e) => began.push(e.suggestedFilename));
       await game.waitForScreen('MainScene', 20000);
       await game.tapWhenIdle('btn_play.png', 1);
       await game.waitForScreen('LavelScreen');
@@ -175,6 +178,14 @@ const cases = {
       const message = await game.waitUntil(async () => (await game.inspect('events')).find((e) => e.kind === 'message'),
                                            5000, 'the notice');
       check(JSON.stringify(message).includes(name), 'the notice does not name the download: ' + JSON.stringify(message));
+      // Sharing: the browser's share sheet where it has one; this one has none for files, so
+      // the picture comes as a download too.
+      const canShare = await game.page.evaluate(() => !!(navigator.canShare && navigator.share));
+      if (!canShare) {
+        await game.tapWhenIdle('game_btn_photo.png', 0);
+        await game.waitUntil(() => began.length >= 2, 15000, 'the shared picture as a download');
+        check(/^Grillvane-\d{8}-\d{6}\.png$/.test(began[1]), 'the shared picture comes as ' + began[1]);
+      }
       game.noConsoleErrors();
     } finally {
       await game.close();
