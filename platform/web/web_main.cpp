@@ -90,6 +90,9 @@ EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent) {
     // A computer's browser has a keyboard, and the page loses and regains the focus as a
     // desktop window does; a phone's browser simply never sends the keys.
     o.desktop = true;
+    // What the game tells the player shows as a notice over the running game: a browser's own
+    // box would stop the page until it is answered.
+    o.notices = true;
     o.echoLogToStderr = false;
     o.seed = std::uint64_t(emscripten_get_now() * 1000.0);
     try {
