@@ -138,7 +138,8 @@ EMSCRIPTEN_KEEPALIVE void grillvane_sync_failed() {
 }
 
 // For the page's tests: "scene" (the running scene as the scripted runner dumps it), "store"
-// (every stored key), "events" (the event log so far), "time" (game seconds and frames) or
+// (every stored key), "events" (the event log so far), "time" (game seconds, frames, and
+// whether a scene change is under way) or
 // "frameCosts" (what the frames since the last such call cost, ms), as JSON text. Players never
 // see it.
 EMSCRIPTEN_KEEPALIVE const char* grillvane_inspect(const char* what) {
@@ -154,7 +155,9 @@ EMSCRIPTEN_KEEPALIVE const char* grillvane_inspect(const char* what) {
         answer = nlohmann::json::array();
         for (const nlohmann::json& e : g_runtime->events().pending()) answer.push_back(e);
     } else if (w == "time") {
-        answer = {{"time", g_runtime->time()}, {"frames", g_runtime->frames()}};
+        answer = {{"time", g_runtime->time()},
+                  {"frames", g_runtime->frames()},
+                  {"inTransition", g_runtime->director().isInTransition()}};
     } else if (w == "frameCosts") {
         answer = g_frameCosts;
         g_frameCosts.clear();

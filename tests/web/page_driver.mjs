@@ -72,8 +72,10 @@ export class Game {
     }
   }
   async screen() { return layerType(await this.inspect('scene')); }
+  // Waits until `type` is the screen and no scene change is under way (touches wait for its end).
   async waitForScreen(type, ms = 15000) {
-    await this.waitUntil(async () => (await this.screen()) === type, ms, `the screen ${type} (it shows ${await this.screen()})`);
+    await this.waitUntil(async () => (await this.screen()) === type && !(await this.inspect('time')).inTransition, ms,
+                         `the screen ${type} (it shows ${await this.screen()})`);
   }
   // Design coordinates (1024 x 768, origin bottom-left) to the page's pixels over the canvas.
   async pagePoint([x, y]) {
@@ -92,6 +94,7 @@ export class Game {
   // actions) is all that runs on it.
   async tapWhenIdle(texture, idle, {mouse = false} = {}) {
     const node = await this.waitUntil(async () => {
+      if ((await this.inspect('time')).inTransition) return null;
       const n = findTexture(await this.inspect('scene'), texture);
       return n && n.actions === idle && n.visible ? n : null;
     }, 15000, `the control ${texture}`);
