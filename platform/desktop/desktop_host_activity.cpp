@@ -119,8 +119,10 @@ bool writeSyncedCopy(const std::string& from, const std::string& temporary, cons
 // Gives `temporary` the name `to` when nothing has that name yet (EEXIST otherwise), in one step:
 // a reader sees no `to` or the whole picture.
 bool renameIfFree(const std::string& temporary, const std::string& to) {
+#ifdef RENAME_NOREPLACE  // (a C library without it, as a web build's, has only the link below)
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without the no-replace rename: a hard link fails as well when `to` is there.
     if (::link(temporary.c_str(), to.c_str()) != 0) return false;
     ::unlink(temporary.c_str());
