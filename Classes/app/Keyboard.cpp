@@ -110,7 +110,9 @@ bool DesktopKeys() { return engine::Runtime::current().options().desktop; }
 
 engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
     if (!button || !DesktopKeys()) return nullptr;
-    engine::Sprite* cap = engine::Sprite::create(kWideCapPicture);
+    // One letter (in any script: UTF-8 lead bytes are counted) takes a letter's cap, a word the wide one.
+    const auto letters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    engine::Sprite* cap = engine::Sprite::create(letters == 1 ? kCapPicture : kWideCapPicture);
     cap->setName(kCapName);
     const engine::Size size = button->getContentSize();
     cap->setPosition(size.width * 0.12f, size.height * 0.88f);

@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
+#include "menus/DayStartCard.h"
 
 using namespace engine;
 using namespace kitchen;
@@ -25,6 +26,15 @@ CareerModeScene::~CareerModeScene() = default;
 CareerModeScene* CareerModeScene::create() { return Initialised(new CareerModeScene()); }
 
 Scene* CareerModeScene::createScene() { return SceneHolding(create()); }
+
+void CareerModeScene::onEnter() {
+    Kitchen::onEnter();
+    if (cardsLooked_) return;
+    cardsLooked_ = true;
+    // Before the clock starts (the kitchen fades in under them): how to play on the first day,
+    // and what opens today. The kitchen waits, and nothing pauses it, until the last card goes.
+    heldForCards = ShowDayStartCards(this, {patienceBar}, WhichDay, [this] { heldForCards = false; });
+}
 
 void CareerModeScene::SetUpRun() {
     ResetRun(1);

@@ -18,6 +18,7 @@ public:
 
     void Progressbar(float dt);                  // every 0.47 s: an emptied bar drops the order
     void GameoverCall(float dt) override;        // stores the day's record, then the results
+    void onEnter() override;                     // the day's cards, if any, before its clock
 
 protected:
     CareerModeScene();
@@ -34,4 +35,7 @@ protected:
     void RestartPatience(bool running) override;
     engine::Node* patienceNode() override;
     void BeforePause() override;
+
+private:
+    bool cardsLooked_ = false;                   // the day's cards were looked for (once, on the first entry)
 };

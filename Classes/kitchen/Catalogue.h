@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/types.h"
 
@@ -22,6 +23,7 @@ struct Ingredient {
     int usableAfterDay;      // career: usable when WhichDay > this (0 = always)
     Tally tally;
     engine::Vec2 button;     // the button's centre, the same in all three scenes
+    const char* name;        // as a player reads it: "french fries"
 };
 
 inline constexpr int kCount = 18;
@@ -38,29 +40,31 @@ inline constexpr float kSideX[3] = {795.743f, 885.0f, 974.0f};
 
 // clang-format off
 inline constexpr std::array<Ingredient, kCount + 1> kIngredients = {{
-    {0,  Role::Filling,   "",                          "",                      "",                 0,   Tally::None,     {0, 0}},  // unused: indices start at 1
-    {1,  Role::BottomBun, "game_thumb_btn_ (15).png", "bun.png",               "burger.mp3",       0,   Tally::None,     {detail::kX[0], detail::kLowerY}},
-    {2,  Role::Filling,   "game_thumb_btn_ (3).png",  "sauce.png",             "sauce_1.mp3",      0,   Tally::None,     {detail::kX[1], detail::kLowerY}},
-    {3,  Role::Filling,   "game_thumb_btn_ (1).png",  "tomato.png",            "cucumber.mp3",     30,  Tally::None,     {detail::kX[2], detail::kLowerY}},
-    {4,  Role::Filling,   "game_thumb_btn_ (2).png",  "spanich.png",           "cabbage.mp3",      0,   Tally::None,     {detail::kX[3], detail::kLowerY}},
-    {5,  Role::Filling,   "game_thumb_btn_ (7).png",  "lattice.png",           "patties.mp3",      0,   Tally::None,     {detail::kX[4], detail::kLowerY}},
-    {6,  Role::Filling,   "game_thumb_btn_ (14).png", "cheese.png",            "cheese.mp3",       20,  Tally::None,     {detail::kX[5], detail::kLowerY}},
-    {7,  Role::Filling,   "game_thumb_btn_ (10).png", "fish_meat.png",         "meat.mp3",         80,  Tally::None,     {detail::kX[5], detail::kUpperY}},
-    {8,  Role::Filling,   "game_thumb_btn_ (17).png", "bacon.png",             "meat.mp3",         110, Tally::None,     {detail::kX[4], detail::kUpperY}},
-    {9,  Role::Filling,   "game_thumb_btn_ (4).png",  "onion.png",             "onion.mp3",        90,  Tally::None,     {detail::kX[3], detail::kUpperY}},
-    {10, Role::Filling,   "game_thumb_btn_ (12).png", "cucumber.png",          "cucumber.mp3",     60,  Tally::None,     {detail::kX[2], detail::kUpperY}},
-    {11, Role::Filling,   "game_thumb_btn_ (5).png",  "mayonnaise_cheese.png", "sauce_1.mp3",      40,  Tally::None,     {detail::kX[1], detail::kUpperY}},
-    {12, Role::TopBun,    "game_thumb_btn_ (16).png", "bun_1.png",             "burger.mp3",       0,   Tally::None,     {detail::kX[0], detail::kUpperY}},
-    {13, Role::Side,      "game_thumb_btn_ (11).png", "cup_cake.png",          "ice_cream.mp3",    70,  Tally::IceCream, {detail::kSideX[0], detail::kUpperY}},
-    {14, Role::Side,      "game_thumb_btn_ (6).png",  "lemon_juice.png",       "drink.mp3",        50,  Tally::Drink,    {detail::kSideX[1], detail::kUpperY}},
-    {15, Role::Side,      "game_thumb_btn_ (18).png", "popcorn.png",           "french_fries.mp3", 120, Tally::Popcorn,  {detail::kSideX[2], detail::kUpperY}},
-    {16, Role::Side,      "game_thumb_btn_ (8).png",  "ice_cream_cone.png",    "ice_cream.mp3",    100, Tally::IceCream, {detail::kSideX[0], detail::kLowerY}},
-    {17, Role::Side,      "game_thumb_btn_ (13).png", "coke.png",              "drink.mp3",        6,   Tally::Drink,    {detail::kSideX[1], detail::kLowerY}},
-    {18, Role::Side,      "game_thumb_btn_ (9).png",  "french_fries.png",      "french_fries.mp3", 1,   Tally::Popcorn,  {detail::kSideX[2], detail::kLowerY}},
+    {0,  Role::Filling,   "",                          "",                      "",                 0,   Tally::None,     {0, 0}, ""},  // unused: indices start at 1
+    {1,  Role::BottomBun, "game_thumb_btn_ (15).png", "bun.png",               "burger.mp3",       0,   Tally::None,     {detail::kX[0], detail::kLowerY}, "bottom bun"},
+    {2,  Role::Filling,   "game_thumb_btn_ (3).png",  "sauce.png",             "sauce_1.mp3",      0,   Tally::None,     {detail::kX[1], detail::kLowerY}, "sauce"},
+    {3,  Role::Filling,   "game_thumb_btn_ (1).png",  "tomato.png",            "cucumber.mp3",     30,  Tally::None,     {detail::kX[2], detail::kLowerY}, "tomato"},
+    {4,  Role::Filling,   "game_thumb_btn_ (2).png",  "spanich.png",           "cabbage.mp3",      0,   Tally::None,     {detail::kX[3], detail::kLowerY}, "lettuce"},
+    {5,  Role::Filling,   "game_thumb_btn_ (7).png",  "lattice.png",           "patties.mp3",      0,   Tally::None,     {detail::kX[4], detail::kLowerY}, "patty"},
+    {6,  Role::Filling,   "game_thumb_btn_ (14).png", "cheese.png",            "cheese.mp3",       20,  Tally::None,     {detail::kX[5], detail::kLowerY}, "cheese"},
+    {7,  Role::Filling,   "game_thumb_btn_ (10).png", "fish_meat.png",         "meat.mp3",         80,  Tally::None,     {detail::kX[5], detail::kUpperY}, "fish"},
+    {8,  Role::Filling,   "game_thumb_btn_ (17).png", "bacon.png",             "meat.mp3",         110, Tally::None,     {detail::kX[4], detail::kUpperY}, "bacon"},
+    {9,  Role::Filling,   "game_thumb_btn_ (4).png",  "onion.png",             "onion.mp3",        90,  Tally::None,     {detail::kX[3], detail::kUpperY}, "onion"},
+    {10, Role::Filling,   "game_thumb_btn_ (12).png", "cucumber.png",          "cucumber.mp3",     60,  Tally::None,     {detail::kX[2], detail::kUpperY}, "cucumber"},
+    {11, Role::Filling,   "game_thumb_btn_ (5).png",  "mayonnaise_cheese.png", "sauce_1.mp3",      40,  Tally::None,     {detail::kX[1], detail::kUpperY}, "mayonnaise"},
+    {12, Role::TopBun,    "game_thumb_btn_ (16).png", "bun_1.png",             "burger.mp3",       0,   Tally::None,     {detail::kX[0], detail::kUpperY}, "top bun"},
+    {13, Role::Side,      "game_thumb_btn_ (11).png", "cup_cake.png",          "ice_cream.mp3",    70,  Tally::IceCream, {detail::kSideX[0], detail::kUpperY}, "cupcakes"},
+    {14, Role::Side,      "game_thumb_btn_ (6).png",  "lemon_juice.png",       "drink.mp3",        50,  Tally::Drink,    {detail::kSideX[1], detail::kUpperY}, "lemonade"},
+    {15, Role::Side,      "game_thumb_btn_ (18).png", "popcorn.png",           "french_fries.mp3", 120, Tally::Popcorn,  {detail::kSideX[2], detail::kUpperY}, "popcorn"},
+    {16, Role::Side,      "game_thumb_btn_ (8).png",  "ice_cream_cone.png",    "ice_cream.mp3",    100, Tally::IceCream, {detail::kSideX[0], detail::kLowerY}, "ice cream cones"},
+    {17, Role::Side,      "game_thumb_btn_ (13).png", "coke.png",              "drink.mp3",        6,   Tally::Drink,    {detail::kSideX[1], detail::kLowerY}, "cola"},
+    {18, Role::Side,      "game_thumb_btn_ (9).png",  "french_fries.png",      "french_fries.mp3", 1,   Tally::Popcorn,  {detail::kSideX[2], detail::kLowerY}, "french fries"},
 }};
 // clang-format on
 
 constexpr const Ingredient& at(int index) { return kIngredients[static_cast<std::size_t>(index)]; }
+// The order card's picture of an ingredient, "Task_<index>.png".
+inline std::string orderIcon(int index) { return "Task_" + std::to_string(index) + ".png"; }
 constexpr bool isFilling(int index) { return index >= 2 && index <= 11; }
 constexpr bool isSide(int index) { return index >= kFirstSide && index <= kLastSide; }
 // Career rule: the button is usable on this day of the year.

@@ -29,7 +29,6 @@ std::string Formatted(const char* format, int value) {
     std::snprintf(name, sizeof name, format, value);
     return name;
 }
-std::string TaskIcon(int index) { return Formatted("Task_%d.png", index); }
 std::string DigitPicture(int d) { return Formatted("game_timer_digital_%d.png", d); }
 constexpr const char* kClockPicture = "game_timer_digital_clock.png";
 void Play(const char* file) { audio().playEffect(file); }
@@ -188,7 +187,7 @@ void Kitchen::RendomNoGenerate(float) {
         itemsLeft = 1;
         *order_.side = drawSide();
         ArmOrder();
-        orderIcons[2]->setTexture(TaskIcon(*order_.side));
+        orderIcons[2]->setTexture(catalogue::orderIcon(*order_.side));
         orderIcons[2]->setVisible(true);
         return;
     }
@@ -202,7 +201,7 @@ void Kitchen::RendomNoGenerate(float) {
     ArmOrder();
     ShowBurgerIcons(kBurgerColumnX[orderKind == kBurgerOnly ? 0 : 1] + shift());
     if (orderKind == kBurgerAndSide) {
-        orderIcons[5]->setTexture(TaskIcon(*order_.side));
+        orderIcons[5]->setTexture(catalogue::orderIcon(*order_.side));
         orderIcons[5]->setVisible(true);
     }
 }
@@ -224,15 +223,15 @@ void Kitchen::ArmOrder() {
 
 void Kitchen::ShowBurgerIcons(float x) {
     orderIcons[0]->setPosition(x, kBottomBunIconY);
-    orderIcons[0]->setTexture(TaskIcon(catalogue::kBottomBun));
+    orderIcons[0]->setTexture(catalogue::orderIcon(catalogue::kBottomBun));
     for (int k = 1; k <= fillingCount; ++k) {
         Sprite* icon = orderIcons[static_cast<std::size_t>(k)];
         icon->setPosition(x, kFillingIconY0 + kFillingIconStep * float(k - 1));
-        icon->setTexture(TaskIcon(PoolEntry(k)));
+        icon->setTexture(catalogue::orderIcon(PoolEntry(k)));
     }
     Sprite* top = orderIcons[static_cast<std::size_t>(fillingCount + 1)];
     top->setPosition(x, kTopBunIconY[fillingCount - 1]);
-    top->setTexture(TaskIcon(catalogue::kTopBun));
+    top->setTexture(catalogue::orderIcon(catalogue::kTopBun));
     for (int k = 0; k <= fillingCount + 1; ++k) orderIcons[static_cast<std::size_t>(k)]->setVisible(true);
 }
 
@@ -407,11 +406,11 @@ void Kitchen::ServeCompletedOrder() {
 }
 
 bool Kitchen::RequestPause() {
-    if (dayOver || IsPauseScene) return false;
+    if (dayOver || IsPauseScene || heldForCards) return false;
     BeforePause();
     std::vector<Node*> alongside;
     if (Node* patience = patienceNode()) alongside.push_back(patience);
-    OpenPauseOverlay(this, pauseButton, std::move(alongside));
+    OpenPauseOverlay(this, pauseButton, std::move(alongside), true);
     return true;
 }
 

@@ -35,6 +35,8 @@ public:
     bool orderOpen = false;       // the order on the card can still be built: shown, and not yet
                                   // complete, timed out or cut off by 00:00
     bool dayOver = false;                                      // the clock has reached 00:00
+    bool heldForCards = false;    // a card before the day (how to play, what is new) is up: the
+                                  // kitchen is paused under it and no pause overlay opens
     int topLayerTag = 0;                                       // topmost shown layer slot; 100 none
     int trayTag = 0;                                           // the serving tray, 1001
     int topSideTag = 0;                                        // last shown side slot; 200 none
@@ -71,7 +73,7 @@ public:
     // yet after a serve, or the plate is full).
     bool TapButton(int index);
     // Opens the pause overlay; false (nothing happens) once the clock has reached 00:00, since
-    // the day then ends whatever is tapped. Every way of pausing the kitchen goes through here.
+    // the day then ends whatever is tapped, and while a card before the day holds the kitchen. Every way of pausing the kitchen goes through here.
     bool RequestPause();
     // A tap on the pause button, from a touch or the Escape key: ignored while its pulse runs.
     bool PressPauseButton();

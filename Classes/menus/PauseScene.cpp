@@ -16,6 +16,7 @@
 #include "engine/menu.h"
 #include "engine/runtime.h"
 #include "engine/touch.h"
+#include "menus/DayStartCard.h"
 #include "menus/LavelScreen.h"
 #include "menus/MenuAnimations.h"
 #include "menus/ModeScenes.h"
@@ -156,7 +157,26 @@ void PauseScene::RemoveClass(float) {
 
 void PauseScene::Deleteclass(float) { removeFromParentAndCleanup(true); }
 
-void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside) {
+void PauseScene::AddHowToPlayButton() {
+    constexpr engine::Vec2 kBesideSound{652, 170};
+    howToPlayButton = engine::MenuItemImage::create("btn_how_to_play.png", "btn_how_to_play.png",
+                                                    [this](engine::MenuItem*) { ShowHowToPlay(); });
+    howToPlayButton->setPosition(kBesideSound);
+    howToPlayButton->setScale(kSoundScale);
+    howToPlayButton->setTag(kHowToPlayTag);
+    menu->addItem(howToPlayButton);
+}
+
+void PauseScene::ShowHowToPlay() {
+    engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    // Not while a resume, retry or home is under way, nor twice.
+    if (resuming_ || !IsPauseScene || howToPlayButton->getNumberOfRunningActions() != 0) return;
+    howToPlayButton->runAction(MenuPress(kSoundScale));
+    ShowHowToPlayOver(this);
+}
+
+void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside,
+                      bool howToPlay) {
     assert(gameLayer && "OpenPauseOverlay: pass the game layer that the overlay covers");
     engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
     if (pauseButton) pauseButton->runAction(ButtonPulse());
@@ -165,6 +185,7 @@ void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::
     IsPauseScene = true;
     if (PauseScene* overlay = PauseScene::create()) {
         overlay->pausedAlongside_ = std::move(alongside);
+        if (howToPlay) overlay->AddHowToPlayButton();
         gameLayer->addChild(overlay, 1000);
     }
 }

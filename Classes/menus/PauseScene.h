@@ -25,8 +25,10 @@ public:
     static constexpr int kResumeTag = 1;
     static constexpr int kHomeTag = 2;
     static constexpr int kSoundTag = 3;    // the sound switch, below the panel
+    static constexpr int kHowToPlayTag = 4; // over a kitchen: the how-to-play card, beside the sound switch
 
     void SwitchSoundButton();              // the sound switch's callback: music and effects on or off
+    void ShowHowToPlay();                  // the how-to-play button's callback: the card over the overlay
 
     void buttonAction(engine::MenuItem* sender);  // the callback of all three buttons
     void RemoveClass(float dt);            // 0.3 s after resume: shrinks away, resumes the layer below
@@ -41,10 +43,12 @@ private:
     engine::MenuItemImage* resumeButton = nullptr;
     engine::MenuItemImage* homeButton = nullptr;
     engine::MenuItemImage* soundButton = nullptr;
+    engine::MenuItemImage* howToPlayButton = nullptr;  // over a kitchen only
+    void AddHowToPlayButton();
     std::vector<engine::Node*> pausedAlongside_;  // children of the game layer paused with it
     bool resuming_ = false;                // resume pressed, RemoveClass not yet run
 
-    friend void OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>);
+    friend void OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>, bool);
 };
 
 // The opener protocol shared by the career kitchen, the time-attack kitchen and the creator,
@@ -52,5 +56,7 @@ private:
 // pause button, pauses `gameLayer` (its schedules, actions and touch listener; children keep
 // running), sets IsPauseScene, and adds a new PauseScene to `gameLayer` at z 1000.
 // `alongside` are children of the game layer whose actions must stop too (the patience bar);
-// they are paused now and resumed with the layer.
-void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside = {});
+// they are paused now and resumed with the layer. `howToPlay`: the overlay offers the
+// how-to-play card (over a kitchen).
+void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside = {},
+                      bool howToPlay = false);

@@ -1,0 +1,237 @@
+// The cards before a career day's clock; see DayStartCard.h.
+#include "menus/DayStartCard.h"
+
+#include <memory>
+
+#include "app/Keyboard.h"
+#include "app/Progress.h"
+#include "app/StoredKeys.h"
+#include "engine/audio.h"
+#include "engine/keys.h"
+#include "engine/label.h"
+#include "engine/renderer.h"
+#include "engine/runtime.h"
+#include "engine/store.h"
+#include "engine/touch.h"
+#include "kitchen/Catalogue.h"
+#include "kitchen/KitchenTables.h"
+
+namespace {
+
+constexpr const char* kFont = "MyriadPro-Regular.ttf";
+constexpr engine::Color3B kVeil{0, 0, 0};
+constexpr engine::Color3B kInk{59, 35, 20};
+constexpr engine::Color3B kTitleInk{194, 86, 26};
+constexpr int kCardZ = 2000;  // over the kitchen, its pause overlay and its messages
+
+
+engine::Label* text(engine::Node* parent, const std::string& words, float size, engine::Vec2 at, engine::Color3B colour,
+                    engine::Vec2 anchor = {0.5f, 0.5f}) {
+    engine::Label* l = engine::Label::createWithTTF(words, kFont, size);
+    l->setAnchorPoint(anchor);
+    l->setPosition(at);
+    l->setColor(colour);
+    parent->addChild(l);
+    return l;
+}
+
+engine::Sprite* picture(engine::Node* parent, const char* file, engine::Vec2 at, float scale = 1.0f) {
+    engine::Sprite* s = engine::Sprite::create(file);
+    s->setPosition(at);
+    s->setScale(scale);
+    parent->addChild(s);
+    return s;
+}
+
+// The function keys belong to the window (F11: full screen), not to the card.
+bool IsWindowKey(engine::Key key) { return key >= engine::Key::F1 && key <= engine::Key::F12; }
+
+
+}  // namespace
+
+std::vector<int> NewOnDay(int whichDay) {
+    std::vector<int> out;
+    if (whichDay < 2) return out;
+    for (int i = 1; i <= catalogue::kCount; ++i)
+        if (catalogue::usableOnDay(i, whichDay) && !catalogue::usableOnDay(i, whichDay - 1)) out.push_back(i);
+    return out;
+}
+
+std::string NewTodayWords(const std::vector<int>& items) {
+    std::string words = "New today: ";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) words += i + 1 == items.size() ? " and " : ", ";
+        words += catalogue::at(items[i]).name;
+    }
+    return words;
+}
+
+DayStartCard* DayStartCard::show(engine::Node* scene, Kind kind, std::vector<int> newItems, std::function<void()> done) {
+    auto* card = new DayStartCard();
+    card->setName("DayStartCard");
+    card->kind_ = kind;
+    card->done_ = std::move(done);
+    scene->addChild(card, kCardZ);
+    if (kind == Kind::HowToPlay)
+        card->buildHowToPlay();
+    else
+        card->buildNewToday(newItems);
+
+    // Any key puts it away, and no key reaches what lies under it.
+    engine::KeyListener keys;
+    keys.onKeyPressed = [card](engine::Key key) {
+        if (IsWindowKey(key)) return false;  // full screen and the like stay the window's
+        card->dismiss();
+        return true;
+    };
+    engine::keys().addListener(std::move(keys), card);
+    // So does a tap, anywhere; the touch is the card's alone.
+    engine::TouchListener touch;
+    touch.swallowTouches = true;
+    touch.onTouchBegan = [](const engine::Touch&) { return true; };
+    touch.onTouchEnded = [card](const engine::Touch&) { card->dismiss(); };
+    engine::touches().addListener(std::move(touch), card);
+    return card;
+}
+
+void DayStartCard::buildHowToPlay() {
+    constexpr engine::Vec2 kCentre{512, 384};
+    engine::Sprite* panel = picture(this, "bg_how_to_play.png", kCentre);
+    panel_ = {{kCentre.x - panel->getContentSize().width / 2, kCentre.y - panel->getContentSize().height / 2},
+              panel->getContentSize()};
+
+    // An order as the kitchen's card shows it: a burger read from the bottom up and its side,
+    // with the guide arrow at the next item (the patty: the bun is on).
+    constexpr float kSampleScale = 0.9f;
+    auto* sample = engine::Node::create();
+    sample->setName("sample");
+    sample->setScale(kSampleScale);
+    sample->setPosition({268 - kitchen::kOrderPanel.x * kSampleScale, 368 - kitchen::kOrderPanel.y * kSampleScale});
+    addChild(sample);
+    picture(sample, "game_timer_bar_bg.png", kitchen::kOrderPanel);
+    const float column = kitchen::kBurgerColumnX[1];
+    const int fillings[] = {5, 6, 4};  // patty, cheese, lettuce
+    picture(sample, catalogue::orderIcon(catalogue::kBottomBun).c_str(), {column, kitchen::kBottomBunIconY}, 0.5f);
+    for (int k = 0; k < 3; ++k)
+        picture(sample, catalogue::orderIcon(fillings[k]).c_str(),
+                {column, kitchen::kFillingIconY0 + kitchen::kFillingIconStep * float(k)}, 0.5f);
+    picture(sample, catalogue::orderIcon(catalogue::kTopBun).c_str(), {column, kitchen::kTopBunIconY[2]}, 0.5f);
+    picture(sample, catalogue::orderIcon(18).c_str(), kitchen::kSideIcon, 0.5f);
+    picture(sample, "game_arrow.png", {kitchen::kArrowX + 60, kitchen::kArrowAfterBunY})->setName("arrow");
+
+    const bool desktop = keyboard::DesktopKeys();
+    std::vector<std::string> lines = {
+        std::string(desktop ? "Click" : "Tap") + " the ingredients from the bottom bun up;",
+        "the arrow marks the one that comes next.",
+        "Add the side the customer asks for.",
+        "Serve fast for more pay.",
+        "Earn the target before the clock runs out.",
+        "Dimmed buttons open on later days.",
+    };
+    if (desktop) {
+        lines.push_back("Keys: the letter on a button presses it,");
+        lines.push_back("Esc pauses, F11 is full screen.");
+    }
+    constexpr float kLeft = 410, kTop = 574, kLine = 38;
+    float y = kTop;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A gap between what an order is and how a day is won, and before the keys.
+        if (i == 2 || i == 6) y -= 10;
+        text(this, lines[i], 22, {kLeft, y}, kInk, {0.0f, 0.5f});
+        y -= kLine;
+    }
+    text(this, desktop ? "Click or press a key to start" : "Tap to start", 26, {512, panel_.minY() + 62}, kTitleInk)
+        ->setName("start");
+}
+
+void DayStartCard::buildNewToday(const std::vector<int>& items) {
+    constexpr engine::Vec2 kCentre{512, 400};
+    engine::Sprite* panel = picture(this, "bg_new_today.png", kCentre);
+    panel_ = {{kCentre.x - panel->getContentSize().width / 2, kCentre.y - panel->getContentSize().height / 2},
+              panel->getContentSize()};
+    text(this, NewTodayWords(items), 32, {512, 458}, kInk)->setName("words");
+    // The buttons as the counter shows them, side by side, each with its key on a desktop.
+    constexpr float kSpread = 110;
+    float x = 512 - kSpread * float(items.size() - 1) / 2;
+    for (int index : items) {
+        engine::Sprite* button = picture(this, catalogue::at(index).thumbnail, {x, 372});
+        keyboard::ShowKeyCap(button, engine::keys().keyLabel(keyboard::IngredientKey(index)));
+        x += kSpread;
+    }
+    text(this, keyboard::DesktopKeys() ? "Click or press a key to start" : "Tap to start", 22, {512, panel_.minY() + 50},
+         kTitleInk)
+        ->setName("start");
+}
+
+void DayStartCard::dismiss() {
+    if (gone_) return;
+    gone_ = true;
+    engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    auto done = std::move(done_);
+    removeFromParent();
+    if (done) done();
+}
+
+void DayStartCard::draw(engine::Renderer& renderer, const engine::Affine&, float opacity) {
+    renderer.fillRect(renderer.viewport(), kVeil, 0.55f * opacity);
+}
+
+namespace {
+
+// The cards still to show before a day, one after the other; the day begins when the last goes.
+struct CardQueue {
+    std::vector<std::pair<DayStartCard::Kind, std::vector<int>>> cards;
+    std::size_t next = 0;
+    engine::Node* scene = nullptr;
+    engine::Node* kitchen = nullptr;
+    std::vector<engine::Node*> alongside;
+    std::function<void()> started;
+};
+
+void showNextCard(const std::shared_ptr<CardQueue>& queue) {
+    if (queue->next == queue->cards.size()) {
+        queue->kitchen->resume();
+        for (engine::Node* n : queue->alongside) n->resume();
+        if (queue->started) queue->started();
+        return;
+    }
+    const auto [kind, items] = queue->cards[queue->next++];
+    DayStartCard::show(queue->scene, kind, items, [queue, kind] {
+        // Seen once it has been put away: a game closed with the card up shows it again.
+        if (kind == DayStartCard::Kind::HowToPlay) {
+            engine::store().setBoolForKey(kHowToPlaySeen, true);
+            engine::store().flush();
+        }
+        showNextCard(queue);
+    });
+}
+
+}  // namespace
+
+bool ShowDayStartCards(engine::Node* kitchen, std::vector<engine::Node*> alongside, int whichDay,
+                       std::function<void()> started) {
+    auto queue = std::make_shared<CardQueue>();
+    if (whichDay == 1 && !engine::store().getBoolForKey(kHowToPlaySeen)) queue->cards.push_back({DayStartCard::Kind::HowToPlay, {}});
+    // What opens today is news on the career's own day; a replay of an earlier date had it already.
+    const bool careersOwnDay = whichDay >= StoredCareerPosition().day;
+    if (std::vector<int> fresh = NewOnDay(whichDay); careersOwnDay && !fresh.empty())
+        queue->cards.push_back({DayStartCard::Kind::NewToday, fresh});
+    if (queue->cards.empty()) return false;
+    queue->scene = kitchen->getParent() ? kitchen->getParent() : kitchen;
+    queue->kitchen = kitchen;
+    queue->alongside = std::move(alongside);
+    queue->started = std::move(started);
+    kitchen->pause();
+    for (engine::Node* n : queue->alongside) n->pause();
+    showNextCard(queue);
+    return true;
+}
+
+void ShowHowToPlayOver(engine::Node* over) {
+    engine::Node* scene = over;
+    while (scene->getParent()) scene = scene->getParent();
+    DayStartCard* card = DayStartCard::show(scene, DayStartCard::Kind::HowToPlay, {}, nullptr);
+    // Over the pause screen it leads back to it, not into a day.
+    if (auto* start = dynamic_cast<engine::Label*>(card->getChildByName("start")))
+        start->setString(keyboard::DesktopKeys() ? "Click or press a key to go back" : "Tap to go back");
+}

@@ -1,0 +1,50 @@
+// DayStartCard — what a career day tells the player before its clock starts. On the first career
+// day, until it has been seen once: how to play (a stacked order and a line for each rule, and the
+// keys on a desktop). On the day an ingredient or a side opens: "New today: french fries". The
+// kitchen waits under the card, paused, with its customer's patience; a tap or any key puts the
+// card away and the day begins. The how-to-play card opens again from the pause overlay.
+//
+// The card covers the whole design area (it is a child of the scene, above the squeezed kitchen
+// layer) and takes every touch and key while it is up.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+
+class DayStartCard : public engine::Layer {
+public:
+    enum class Kind { HowToPlay, NewToday };
+    // Shows the card over `scene`; `done` runs when it goes. Returns the card, owned by `scene`.
+    static DayStartCard* show(engine::Node* scene, Kind kind, std::vector<int> newItems, std::function<void()> done);
+    const char* typeName() const override { return "DayStartCard"; }
+    void draw(engine::Renderer& renderer, const engine::Affine& toWorld, float opacity) override;
+    void dismiss();  // what a tap or a key does: the card goes, `done` runs
+    Kind kind() const { return kind_; }
+
+private:
+    DayStartCard() = default;
+    void buildHowToPlay();
+    void buildNewToday(const std::vector<int>& items);
+    Kind kind_ = Kind::HowToPlay;
+    engine::Rect panel_;
+    std::function<void()> done_;
+    bool gone_ = false;
+};
+
+// The catalogue indices that open on this career day (usable today, not the day before), in
+// catalogue order; none on most days.
+std::vector<int> NewOnDay(int whichDay);
+// "New today: french fries", "New today: cola and lemonade".
+std::string NewTodayWords(const std::vector<int>& items);
+
+// The cards a career day opens with: the how-to-play card on the first day (until seen, then
+// remembered in the store), then what is new today. The kitchen layer and `alongside` (its
+// patience) are paused while any card is up and resumed after the last, then `started` runs.
+// Returns whether any card is shown (false: the day starts at once, `started` is not called).
+bool ShowDayStartCards(engine::Node* kitchen, std::vector<engine::Node*> alongside, int whichDay,
+                       std::function<void()> started);
+// The how-to-play card over the pause overlay (`over`, which stays open under it).
+void ShowHowToPlayOver(engine::Node* over);
