@@ -16,7 +16,7 @@ inline constexpr const char* kIsBannerAdsAtTop = "isBannerAdsAtTop";          //
 inline constexpr const char* kScaleRatio = "ScaleRatio";                      // float: last scale from the host
 inline constexpr const char* kTotaleCoins = "TotaleCoins";                    // int: the bridge's coin purse
 inline constexpr const char* kIsSoundOn = "isSoundOn";                        // bool: the sound switch; missing = on
-inline constexpr const char* kHowToPlaySeen = "howToPlaySeen";                // bool: the how-to-play card was shown (the first career day shows it until then)
+inline constexpr const char* kHowToPlaySeen = "howToPlaySeen";                // bool: the how-to-play card was put away once (the first career day shows it until then)
 
 // --- per-day record formats, (month, date) ---
 inline constexpr const char* kDateFill = "DateFill_%d_%d";                        // bool: date reached

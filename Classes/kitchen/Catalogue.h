@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "engine/types.h"
@@ -63,8 +64,12 @@ inline constexpr std::array<Ingredient, kCount + 1> kIngredients = {{
 // clang-format on
 
 constexpr const Ingredient& at(int index) { return kIngredients[static_cast<std::size_t>(index)]; }
-// The order card's picture of an ingredient, "Task_<index>.png".
-inline std::string orderIcon(int index) { return "Task_" + std::to_string(index) + ".png"; }
+// The order card's picture of an ingredient.
+inline std::string orderIcon(int index) {
+    char name[24];
+    std::snprintf(name, sizeof name, "Task_%d.png", index);
+    return name;
+}
 constexpr bool isFilling(int index) { return index >= 2 && index <= 11; }
 constexpr bool isSide(int index) { return index >= kFirstSide && index <= kLastSide; }
 // Career rule: the button is usable on this day of the year.

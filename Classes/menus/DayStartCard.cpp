@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/CalendarRules.h"
 #include "app/Keyboard.h"
 #include "app/Progress.h"
 #include "app/StoredKeys.h"
@@ -52,8 +53,12 @@ bool IsWindowKey(engine::Key key) { return key >= engine::Key::F1 && key <= engi
 std::vector<int> NewOnDay(int whichDay) {
     std::vector<int> out;
     if (whichDay < 2) return out;
+    // The working day before: a rest date between is no day at the counter (what opens on a
+    // rest date is new on the day after it).
+    int before = whichDay - 1;
+    if (before > 1 && IsRestDate((before - 1) % 31 + 1)) --before;
     for (int i = 1; i <= catalogue::kCount; ++i)
-        if (catalogue::usableOnDay(i, whichDay) && !catalogue::usableOnDay(i, whichDay - 1)) out.push_back(i);
+        if (catalogue::usableOnDay(i, whichDay) && !catalogue::usableOnDay(i, before)) out.push_back(i);
     return out;
 }
 
@@ -195,7 +200,9 @@ void showNextCard(const std::shared_ptr<CardQueue>& queue) {
         if (queue->started) queue->started();
         return;
     }
-    const auto [kind, items] = queue->cards[queue->next++];
+    const DayStartCard::Kind kind = queue->cards[queue->next].first;
+    const std::vector<int> items = queue->cards[queue->next].second;
+    ++queue->next;
     DayStartCard::show(queue->scene, kind, items, [queue, kind] {
         // Seen once it has been put away: a game closed with the card up shows it again.
         if (kind == DayStartCard::Kind::HowToPlay) {

@@ -34,8 +34,8 @@ private:
     bool gone_ = false;
 };
 
-// The catalogue indices that open on this career day (usable today, not the day before), in
-// catalogue order; none on most days.
+// The catalogue indices that open on this career day (usable today, not on the working day
+// before it), in catalogue order; none on most days.
 std::vector<int> NewOnDay(int whichDay);
 // "New today: french fries", "New today: cola and lemonade".
 std::string NewTodayWords(const std::vector<int>& items);

@@ -24,6 +24,7 @@
 
 #include "android_game.h"
 #include "app/AppDelegate.h"
+#include "app/StoredKeys.h"
 #include "app/Globals.h"
 #include "bridge/Services.h"
 #include "career/CalendarScene.h"
@@ -94,6 +95,8 @@ protected:
         rt_ = android::StartGame(o, app_);
         ASSERT_NE(rt_, nullptr);
         rt_->events().setCapacity(100000);
+        // A player who has read the how-to-play card: a career kitchen starts its day at once.
+        rt_->store().setBoolForKey(kHowToPlaySeen, true);
         frames(2);
     }
 

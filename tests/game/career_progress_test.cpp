@@ -86,6 +86,7 @@ protected:
         std::filesystem::remove(storePath());
         {
             engine::SettingsStore file(storePath());
+            file.setBoolForKey(kHowToPlaySeen, true);
             write(file);
             ASSERT_TRUE(file.flush());
         }
@@ -176,6 +177,7 @@ protected:
     // ends with `t` as its tallies (the kitchen stores them and judges the score as its own).
     void finishTheDay(const Tallies& t) {
         waitFor("CareerModeScene");
+        putAwayDayCards();
         TotalMixburgerDrink = t.orders, TotalBurger = t.burgers, TotalPopkon = t.popcorn, TotalDrink = t.drinks;
         TotalIceCream = t.iceCreams, TotalMoney = t.money, TotalCoin = t.coins, SCORE = t.score;
         for (double s = 0; s < 90 && showing() != "GameOverScene"; s += 0.5) step(0.5);

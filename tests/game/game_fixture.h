@@ -32,10 +32,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
+#include "app/StoredKeys.h"
 #include "desktop_host_activity.h"
 #include "desktop_services.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
+#include "menus/DayStartCard.h"
 
 namespace gametest {
 
@@ -56,6 +58,11 @@ protected:
         ResetGlobalsForTests();
         plugins_ = &desktop::InstallDesktopServices();
         createRuntime();
+        // A player who has read the how-to-play card once: the scenarios start their first
+        // career day at once (the card's own tests take the key away).
+        engine::store().setBoolForKey(kHowToPlaySeen, true);
+        engine::store().flush();
+        clearEvents();
     }
 
     void TearDown() override {
@@ -111,6 +118,19 @@ protected:
             engine::director().replaceScene(scene);
             frames(1);
         }
+    }
+
+    // Puts away the cards a career day opens with (how to play, what is new today), as a tap
+    // would; the day's clock then starts. Returns how many there were.
+    int putAwayDayCards() {
+        int n = 0;
+        while (engine::Scene* scene = engine::director().getRunningScene()) {
+            auto* card = dynamic_cast<DayStartCard*>(scene->getChildByName("DayStartCard"));
+            if (!card) break;
+            card->dismiss();
+            ++n;
+        }
+        return n;
     }
 
     // --- time and touches ---

@@ -30,6 +30,7 @@ protected:
         isIphone = true;  // what launch sets on every device
         I5Width = 44.0f;
         runScene(K::createScene());
+        putAwayDayCards();
         K* k = runningLayer<K>();
         EXPECT_NE(k, nullptr);
         return k;

@@ -12,6 +12,7 @@
 // scene (default 2500); a failure prints the seed, the frame and the touches that led to it.
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -37,7 +38,7 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
 }
 
 // Where the scene begins.
-enum class Entry { Launch, Calendar, CareerKitchen, TimeAttack, Creator, Results, PausedKitchen };
+enum class Entry { Launch, Calendar, CareerKitchen, FirstDay, TimeAttack, Creator, Results, PausedKitchen };
 
 struct FuzzCase {
     const char* name;
@@ -281,8 +282,19 @@ protected:
                         fail("a time-attack target of " + std::to_string(TotalTaskMoney) + " after " + std::to_string(count) +
                              " games won");
                 }
+        // A card a career day opens with holds the kitchen under it: paused, its clock still.
+        std::optional<kitchen::ClockDigits> clockUnderCard;
+        if (engine::Scene* sc = runningScene(); sc && sc->getChildByName("DayStartCard"))
+            for (engine::Node* n : sc->getChildren())
+                if (auto* k = dynamic_cast<Kitchen*>(n)) {
+                    if (!k->isPaused()) fail("a kitchen runs under a card");
+                    if (clockUnderCard_ && *clockUnderCard_ != k->clockDigits) fail("the clock ran under a card");
+                    clockUnderCard = k->clockDigits;
+                }
+        clockUnderCard_ = clockUnderCard;
         if (frame_ % 10 == 0) checkCareer(fail);
     }
+    std::optional<kitchen::ClockDigits> clockUnderCard_;
 
     // The stored career is one real position, a reached working date whose day of the year goes
     // with its month and date; a reached date stays reached; a date becomes reached only as
@@ -355,6 +367,12 @@ protected:
             WhichGames = 1;
             runScene(CalendarScene::createScene());
             return;
+        case Entry::FirstDay:
+            // A new player's first day, under its how-to-play card.
+            WhichDay = WhichMonth = WhichDate = 1;
+            rt_->store().setBoolForKey(kHowToPlaySeen, false);
+            runScene(CareerModeScene::createScene());
+            return;
         case Entry::CareerKitchen:
         case Entry::PausedKitchen:
             WhichDay = uniform(1, 372);
@@ -422,6 +440,7 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, Fuzz,
                          ::testing::Values(FuzzCase{"FromTheLaunch", Entry::Launch, 11},
                                            FuzzCase{"Calendar", Entry::Calendar, 23},
                                            FuzzCase{"CareerKitchen", Entry::CareerKitchen, 37},
+                                           FuzzCase{"FirstDay", Entry::FirstDay, 43},
                                            FuzzCase{"PausedKitchen", Entry::PausedKitchen, 41},
                                            FuzzCase{"TimeAttack", Entry::TimeAttack, 53},
                                            FuzzCase{"Creator", Entry::Creator, 67},

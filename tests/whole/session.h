@@ -74,6 +74,17 @@ public:
         ASSERT_TRUE(tapWhenIdle("career_btn_mobile_next.png"));
         ASSERT_TRUE(waitFor("CareerModeScene"));
         send("wait 0.8");
+        putAwayDayCards();
+    }
+    // Taps away the cards a career day opens with (how to play, what is new today), as a player
+    // does; the day's clock starts with the last.
+    void putAwayDayCards() {
+        bool any = false;
+        for (int i = 0; i < 4 && bot::findType(scene(), "DayStartCard"); ++i) {
+            send("tap 512 384");
+            any = true;
+        }
+        if (any) send("wait 0.5");  // the day's first order takes its taps once the arrow is up
     }
     void toTimeAttack() { toMode("btn_time_attack.png", "TimerModeScene"); }
     void toCreator() { toMode("btn_burger_maker.png", "BurgerCreatorModeScene"); }

@@ -16,7 +16,7 @@ TEST(ScreenshotTour, WritesARealPictureOfEveryScene) {
     ASSERT_EQ(std::system(command.c_str()), 0) << "the tour got stuck";
     const char* const names[] = {"01-splash",          "02-main-menu",       "03-mode-selection", "04-calendar",
                                  "05-kitchen",         "06-pause",           "07-results-success", "08-results-failure",
-                                 "09-time-attack",     "10-creator"};
+                                 "09-time-attack",     "10-creator",         "11-how-to-play",    "12-new-today"};
     std::set<std::string> contents;
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -402,6 +402,13 @@ TEST_F(RealWindow, MouseClicksTakeThePlayerFromTheSplashToAServedOrder) {
     ASSERT_TRUE(waitFor("CareerModeScene", 5)) << "the click on play did not open the kitchen";
     g.send("wait 0.8");
 
+    // A new player's first day opens with how to play; a click anywhere puts it away.
+    ASSERT_TRUE(bot::findType(scene(), "DayStartCard")) << "the first day did not open with how to play";
+    shot("how-to-play.png");
+    click({512, 384});
+    g.send("wait 0.5");
+    ASSERT_FALSE(bot::findType(scene(), "DayStartCard")) << "the click did not put the card away";
+
     // The first order, read off the card and clicked in.
     json s = scene();
     const json* kitchen = bot::layerOf(s);

@@ -17,6 +17,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
+#include "app/StoredKeys.h"
 #include "desktop_host_activity.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
@@ -354,6 +355,44 @@ void Player::checkKitchenStart(const Node* layer, int target, int clockSeconds, 
                         std::to_string(clockSeconds) + " s");
 }
 
+void Player::putAwayDayCards(const CareerDate& date, const std::string& where) {
+    // What the day must open with: how to play on the first day until it has been put away
+    // once, then what opens today on the career's own day (a replay had it already).
+    std::vector<std::string> expected;
+    if (date.day == 1 && !runtime_->store().getBoolForKey(kHowToPlaySeen)) expected.push_back("how to play");
+    // What opens today: usable now and not on the last working day (a rest date is none).
+    CareerDate last{date.month, date.date - 1, date.day - 1};
+    if (last.date == 0) last = {date.month - 1, 31, date.day - 1};
+    if (isRestDate(last.date)) --last.day;
+    std::vector<int> opening;
+    for (int i = 1; i <= catalogue::kCount && date.day > 1; ++i)
+        if (catalogue::usableOnDay(i, date.day) && !catalogue::usableOnDay(i, last.day)) opening.push_back(i);
+    if (!opening.empty() && date.day >= position_.day) expected.push_back("new today");
+
+    for (const std::string& kind : expected) {
+        const Node* card = findType(scene(), "DayStartCard");
+        if (!card) {
+            fail(where, "the day opened without its " + kind + " card");
+            return;
+        }
+        if (kind == "new today") {
+            const Node* words = card->getChildByName("words");
+            for (int i : opening)
+                if (!words || text(words).find(catalogue::at(i).name) == std::string::npos)
+                    fail(where, std::string("the new-today card does not name ") + catalogue::at(i).name);
+        }
+        // The day waits under the card: its clock stands still however long the player reads.
+        const auto before = clockShown(layerOf(scene()));
+        wait(1.5);
+        if (clockShown(layerOf(scene())) != before) fail(where, "the clock ran under the " + kind + " card");
+        tap({512, 384});
+    }
+    if (findType(scene(), "DayStartCard")) fail(where, "a card the day should not open with is up");
+    if (std::find(expected.begin(), expected.end(), "how to play") != expected.end() &&
+        !runtime_->store().getBoolForKey(kHowToPlaySeen))
+        fail(where, "the how-to-play card was put away but not remembered");
+}
+
 void Player::checkCalendar(const Node* s, const CareerDate& shown) {
     const std::string where = "calendar at " + shown.str();
     const Node* layer = layerOf(s);
@@ -477,6 +516,7 @@ Player::Day Player::playKitchenDay(const CareerDate& expected, bool lose, bool p
     if (!(CareerDate{WhichMonth, WhichDate, WhichDay} == expected))
         fail(where, "the kitchen opened on " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
     checkKitchenStart(layerOf(s), day.target, careerClockSeconds(day.target), where);
+    putAwayDayCards(expected, where);
     checkCareerRule(where + " start");
     const engine::SettingsStore& store = runtime_->store();
     day.hadRecord = store.contains(key(kResultRows[kEarned].keyFormat, day.date.month, day.date.date));

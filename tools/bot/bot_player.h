@@ -125,6 +125,7 @@ private:
     Day playKitchenDay(const CareerDate& expected, bool lose, bool pause);
     bool checkResults(const Day& day);    // the outcome the screen shows
     void checkKitchenStart(const Node* layer, int target, int clockSeconds, const std::string& where);
+    void putAwayDayCards(const CareerDate& date, const std::string& where);  // checks the cards, then taps each away
     void checkStoredPosition(const std::string& where);
     void checkReachedDates(const std::string& where);
     void checkCareerRule(const std::string& where);  // one real, reached position; nothing reached unplayed

@@ -4,6 +4,7 @@
 //   01-splash  02-main-menu  03-mode-selection  04-calendar (a played day's record on the panel)
 //   05-kitchen (mid-order, the arrow on the next item)  06-pause  07-results-success
 //   08-results-failure  09-time-attack  10-creator (a burger and sides on the counter)
+//   11-how-to-play (the first day's card)  12-new-today (January 2's card: the fries open)
 // Exit status 0 when every picture was written, 1 when the tour got stuck (it says where).
 #include <unistd.h>
 
@@ -98,6 +99,12 @@ public:
         }
         throw Stuck("no order on the card");
     }
+    // Taps away the card a career day opens with.
+    void putAwayCard() {
+        if (!bot::findType(scene(), "DayStartCard")) throw Stuck("the day opened without its card");
+        tap({512, 384});
+        wait(0.5);
+    }
     void tapIngredient(const Json& s, int index) {
         const auto at = gametest::ButtonCentre(*gametest::KitchenLayer(s), index);
         if (!at) throw Stuck("no button " + std::to_string(index));
@@ -142,6 +149,9 @@ void tour(Tour& t) {
     t.waitFor("CalendarScene");
     t.tapWhenIdle("career_btn_mobile_next.png", 1);
     t.waitFor("CareerModeScene");
+    t.wait(0.5);
+    t.shot("11-how-to-play");  // a fresh game's first day opens with it
+    t.putAwayCard();
     t.wait(2.0);  // a couple of seconds into the day
     {
         auto [s, card] = t.order();
@@ -222,6 +232,17 @@ void tour(Tour& t) {
         t.wait(0.45);
     }
     t.shot("10-creator");
+
+    // The next career day, January 2: what opens today, before its clock.
+    t.tapWhenIdle("game_btn_pause.png", 0);
+    t.tapWhenIdle("btn_home.png", 1);
+    t.waitFor("LavelScreen");
+    t.tapWhenIdle("btn_career_mode.png", 1);
+    t.waitFor("CalendarScene");
+    t.tapWhenIdle("career_btn_mobile_next.png", 1);
+    t.waitFor("CareerModeScene");
+    t.wait(0.5);
+    t.shot("12-new-today");
 }
 
 }  // namespace
