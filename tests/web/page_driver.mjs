@@ -157,6 +157,23 @@ export async function menuToCareerKitchen(game) {
   await game.waitForScreen('CalendarScene');
   await game.tapWhenIdle('career_btn_mobile_next.png', 1);
   await game.waitForScreen('CareerModeScene');
+  await putAwayDayCards(game);
+}
+
+// A new player's first day opens with how to play, an unlock day with what is new: a tap puts
+// each away (once the kitchen's fade is over), and the day starts.
+export async function putAwayDayCards(game) {
+  const end = Date.now() + 5000;
+  while (Date.now() < end) {
+    const s = await game.inspect('scene');
+    if (findType(s, 'DayStartCard')) {
+      await game.tap([512, 384]);
+    } else {
+      const k = kitchen(s);
+      if (k && orderCard(k).ready) return;
+    }
+    await sleep(200);
+  }
 }
 
 // Serves the order on the card; true once it is built (every item tapped).
@@ -184,6 +201,11 @@ export async function playDay(game, limitMs = 150000) {
     const k = kitchen(s);
     if (!k) return {score, next: layerType(s)};
     score = scoreShown(k) ?? score;
+    if (findType(s, 'DayStartCard')) {
+      await game.tap([512, 384]);
+      await sleep(300);
+      continue;
+    }
     const card = orderCard(k);
     if (card.ready && !findType(s, 'PauseScene')) {
       await serveOneOrder(game);
