@@ -81,13 +81,11 @@ protected:
         storePosition(s, {month, date, 31 * (month - 1) + date});
     }
     // A new process launched on a store file that holds what `write` puts in it and nothing else.
-    // `readHowToPlay`: the player has put the first day's how-to-play card away before.
-    void launchOn(const std::function<void(engine::SettingsStore&)>& write, bool readHowToPlay = true) {
+    void launchOn(const std::function<void(engine::SettingsStore&)>& write) {
         rt_.reset();
         std::filesystem::remove(storePath());
         {
             engine::SettingsStore file(storePath());
-            if (readHowToPlay) file.setBoolForKey(kHowToPlaySeen, true);
             write(file);
             ASSERT_TRUE(file.flush());
         }
@@ -403,7 +401,7 @@ TEST_P(FirstRunKilled, ALaunchOverWhatItLeftHasTheWholeFirstRun) {
     const int prefix = GetParam();
     launchOn([&](engine::SettingsStore& s) {
         for (int i = 0; i < prefix; ++i) writeFirstRunValue(s, kFirstRun[std::size_t(i)]);
-    }, false);  // what an older build's first launch left: nothing else
+    });
     EXPECT_EQ((Position{WhichMonth, WhichDate, WhichDay}), (Position{1, 1, 1}));
     const auto entries = engine::store().entries();
     EXPECT_EQ(entries.size(), kFirstRun.size());

@@ -32,7 +32,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
-#include "app/StoredKeys.h"
 #include "desktop_host_activity.h"
 #include "desktop_services.h"
 #include "engine/engine.h"
@@ -58,11 +57,6 @@ protected:
         ResetGlobalsForTests();
         plugins_ = &desktop::InstallDesktopServices();
         createRuntime();
-        // A player who has read the how-to-play card once: the scenarios start their first
-        // career day at once (the card's own tests take the key away).
-        engine::store().setBoolForKey(kHowToPlaySeen, true);
-        engine::store().flush();
-        clearEvents();
     }
 
     void TearDown() override {

@@ -4,7 +4,8 @@
 //
 //   desktop::ScriptRunner runner(runtime);
 //   gametest::OrderBot bot(runner);
-//   gametest::OrderBot::Day day = bot.playUntilResults();   // serves every order it can
+//   gametest::OrderBot::Day day = bot.playUntilResults();   // serves every order it can (a
+//                                                            // card before the day is tapped away)
 //   EXPECT_EQ(day.lastScoreShown, ...);
 //
 // It works the same for the career and the time-attack kitchen (and anything else that shows
@@ -161,6 +162,14 @@ inline bool CardAcceptsTaps(const engine::Node* layer, const OrderCard& card) {
     return false;
 }
 
+// A card a career day opens with is up: it sits on the scene, over the kitchen.
+inline bool DayCardUp(const nlohmann::json& scene) {
+    if (scene.contains("children"))
+        for (const auto& c : scene.at("children"))
+            if (c.value("type", "") == "DayStartCard") return true;
+    return false;
+}
+
 class OrderBot {
 public:
     explicit OrderBot(desktop::ScriptRunner& runner) : runner_(runner) {}
@@ -201,6 +210,11 @@ public:
                 return day;
             }
             day.lastScoreShown = ScoreShown(*layer);
+            // A card the day opens with (how to play, what is new) waits for a tap, as a player gives it.
+            if (DayCardUp(s)) {
+                tap({512, 384});
+                continue;
+            }
             if (settle <= 0) {
                 const OrderCard card = ReadOrderCard(*layer);
                 if (CardAcceptsTaps(*layer, card) && serve(*layer, card)) {

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/Globals.h"
+#include "app/StoredKeys.h"
 #include "career/CalendarScene.h"
 #include "career/GameOverScene.h"
 #include "creator/BurgerCreatorModeScene.h"
@@ -217,7 +218,7 @@ protected:
         focusLoss_ = engine::director().isInTransition() ? FocusLoss::Waiting : FocusLoss::Next;
     }
     // A focus loss leaves a kitchen whose day still runs, or the creator, paused behind an open
-    // overlay: the player never comes back to a game that went on unseen. It reaches the scene
+    // overlay (or a kitchen under the card it opens with): the player never comes back to a game that went on unseen. It reaches the scene
     // on the next frame, or at the end of a fade under way; one that meets a scene change
     // starting in that frame belongs to the scene going away.
     enum class FocusLoss { None, Next, Waiting };
@@ -233,7 +234,9 @@ protected:
             if (auto* k = dynamic_cast<Kitchen*>(n); k && !k->dayOver) game = k;
             if (auto* c = dynamic_cast<BurgerCreatorModeScene*>(n)) game = c;
         }
-        if (game && !(game->isPaused() && IsPauseScene && hasPauseOverlay())) {
+        // (A kitchen held under a card before its day has not started: the card is its pause.)
+        const bool heldByCard = s && s->getChildByName("DayStartCard");
+        if (game && !(game->isPaused() && ((IsPauseScene && hasPauseOverlay()) || heldByCard))) {
             ADD_FAILURE() << game->typeName() << " runs on after the focus went, at frame " << frame_ << ", seed "
                           << seed_ << "; the last touches:" << history();
             failed_ = true;
