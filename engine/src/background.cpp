@@ -161,6 +161,68 @@ void runSideBySide(std::size_t count, std::size_t lanes, const std::function<voi
     for (std::thread& t : helpers) t.join();
 }
 
+void runSideBySide(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& work,
+                   const std::function<void(std::size_t)>& then) {
+    if (count == 0) return;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::size_t> done;  // pieces whose work has returned and that wait for their then
+    auto lane = std::make_shared<std::function<void()>>([&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            work(i);
+            {
+                std::lock_guard lock(mutex);
+                done.push_back(i);
+            }
+            ended.notify_one();
+        }
+    });
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min(std::max<std::size_t>(lanes, 1), count);
+    for (std::size_t i = 0; i < wanted; ++i) {
+        std::thread t = tryThread(lane);
+        if (!t.joinable()) break;
+        helpers.push_back(std::move(t));
+    }
+    if (helpers.empty()) {
+        for (std::size_t i = next++; i < count; i = next++) {
+            work(i);
+            then(i);
+        }
+        return;
+    }
+    std::vector<std::size_t> batch;
+    for (std::size_t followed = 0; followed < count;) {
+        {
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] { return !done.empty(); });
+            batch.swap(done);
+        }
+        for (std::size_t i : batch) then(i);
+        followed += batch.size();
+        batch.clear();
+    }
+    for (std::thread& t : helpers) t.join();
+}
+
+struct BackgroundTask::State {
+    std::thread thread;  // not joinable: the work was done in the constructor, or waited for
+};
+
+BackgroundTask::BackgroundTask(std::function<void()> work) : state_(std::make_shared<State>()) {
+    if (!work) return;
+    auto task = std::make_shared<std::function<void()>>(std::move(work));
+    state_->thread = tryThread(task);
+    if (!state_->thread.joinable()) (*task)();  // no thread to be had: the work is done here
+}
+
+BackgroundTask::~BackgroundTask() { wait(); }
+
+void BackgroundTask::wait() {
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
 bool startDetached(std::function<void()> work) {
     if (!work) return true;
     std::thread t = tryThread(std::make_shared<std::function<void()>>(std::move(work)));

@@ -56,6 +56,10 @@ public:
 
     // A parsed font with its pages loaded; null (logged once per file) when it cannot be read.
     std::shared_ptr<const BMFont> bmfont(const std::string& fntFile);
+    // The pictures of the font's pages, as names of the resource folder, so that they can be
+    // decoded with others before bmfont() asks for them; the file is read once for both. Empty
+    // when it cannot be read (bmfont reports it).
+    std::vector<std::string> pagePictures(const std::string& fntFile);
 
     struct Text {
         std::shared_ptr<Texture> texture;     // white text; null for an empty string

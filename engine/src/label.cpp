@@ -214,6 +214,7 @@ SDL_Surface* renderText(TTF_Font* font, const std::string& text) {
 struct FontCache::Impl {
     bool ttfReady = false;
     std::unordered_map<std::string, std::shared_ptr<const BMFont>> bmfonts;  // by the name asked for
+    std::unordered_map<std::string, std::shared_ptr<BMFont>> unpaged;        // read, pages not yet loaded
     std::unordered_set<std::string> reported;                                // fonts already logged
     std::map<std::pair<std::string, int>, TTF_Font*> ttfFonts;               // by (name, size)
     std::unordered_map<std::string, Text> texts;                             // by name \0 size \0 text
@@ -221,6 +222,8 @@ struct FontCache::Impl {
     static constexpr std::size_t kTextLimit = 1024;  // past this, texts no label shows are dropped
 
     bool reportOnce(const std::string& name) { return reported.insert(name).second; }
+    // The font read and parsed, its pages not loaded; null (logged once) when it cannot be read.
+    std::shared_ptr<BMFont> read(const std::string& fntFile);
 
     // The font `name` at `size` points, opened once (a failure is remembered too, and logged
     // once). The stream stays open with the font: SDL_ttf reads glyphs from it as it needs them.
@@ -256,28 +259,52 @@ FontCache::~FontCache() {
     if (impl_->ttfReady) TTF_Quit();
 }
 
-std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
-    if (auto it = impl_->bmfonts.find(fntFile); it != impl_->bmfonts.end()) return it->second;
-    if (impl_->reported.count(fntFile)) return nullptr;
+std::shared_ptr<BMFont> FontCache::Impl::read(const std::string& fntFile) {
+    if (auto it = unpaged.find(fntFile); it != unpaged.end()) return it->second;
     std::string path;
     std::string bytes;
     SDL_RWops* rw = openContent(fntFile, &path);
     if (!rw) {
-        if (impl_->reportOnce(fntFile)) engine::warn("font: cannot find \"%s\"", fntFile.c_str());
+        if (reportOnce(fntFile)) engine::warn("font: cannot find \"%s\"", fntFile.c_str());
         return nullptr;
     }
     const bool read = readAll(rw, bytes);
     auto font = std::make_shared<BMFont>();
     std::string error;
     if (!read || !parseBMFont(bytes, *font, error)) {
-        if (impl_->reportOnce(fntFile))
+        if (reportOnce(fntFile))
             engine::warn("font: cannot read \"%s\": %s", path.c_str(), error.empty() ? "read error" : error.c_str());
         return nullptr;
     }
+    unpaged.emplace(fntFile, font);
+    return font;
+}
+
+namespace {
+// The resource name of a page picture: the page file is named relative to its .fnt.
+std::string pagePicture(const std::string& fntFile, const std::string& page) {
     const std::size_t slash = fntFile.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : fntFile.substr(0, slash + 1);
+    return (slash == std::string::npos ? std::string() : fntFile.substr(0, slash + 1)) + page;
+}
+}  // namespace
+
+std::vector<std::string> FontCache::pagePictures(const std::string& fntFile) {
+    std::vector<std::string> out;
+    if (impl_->bmfonts.count(fntFile) || impl_->reported.count(fntFile)) return out;
+    if (const std::shared_ptr<BMFont> font = impl_->read(fntFile))
+        for (const std::string& page : font->pageFiles)
+            if (!page.empty()) out.push_back(pagePicture(fntFile, page));
+    return out;
+}
+
+std::shared_ptr<const BMFont> FontCache::bmfont(const std::string& fntFile) {
+    if (auto it = impl_->bmfonts.find(fntFile); it != impl_->bmfonts.end()) return it->second;
+    if (impl_->reported.count(fntFile)) return nullptr;
+    const std::shared_ptr<BMFont> font = impl_->read(fntFile);
+    if (!font) return nullptr;
+    impl_->unpaged.erase(fntFile);
     for (const std::string& page : font->pageFiles)
-        font->pages.push_back(page.empty() ? nullptr : engine::textures().addImage(folder + page));
+        font->pages.push_back(page.empty() ? nullptr : engine::textures().addImage(pagePicture(fntFile, page)));
     impl_->bmfonts.emplace(fntFile, font);
     return font;
 }
@@ -328,11 +355,13 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
 void FontCache::dropUnusedText() {
     std::erase_if(impl_->texts, [](const auto& e) { return !e.second.texture || e.second.texture.use_count() == 1; });
     std::erase_if(impl_->bmfonts, [](const auto& e) { return e.second.use_count() == 1; });
+    impl_->unpaged.clear();
 }
 
 void FontCache::dropAllText() {
     impl_->texts.clear();
     impl_->bmfonts.clear();
+    impl_->unpaged.clear();
     impl_->reported.clear();
 }
 

@@ -24,6 +24,79 @@ Texture::~Texture() {
     if (native_) SDL_DestroyTexture(static_cast<SDL_Texture*>(native_));
 }
 
+namespace {
+
+// One picture on its way into the cache: opened on the engine thread, decoded and made ready
+// (sdl::readyPicture) by a worker, its texture made on the engine thread.
+struct CloseStream {
+    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+};
+
+struct Decoding {
+    std::string file, path;
+    std::unique_ptr<SDL_RWops, CloseStream> stream;  // handed to the decoder, which closes it
+    bool opened = false;
+    int why = 0;                  // why the stream could not be opened
+    sdl::ReadyPicture picture;
+    std::string decodeError;      // the decoder's words, taken on the thread that decoded
+    std::shared_ptr<Texture> texture;
+    std::string failure;          // why there is no texture
+
+    void decode(bool withParts) {
+        SDL_Surface* surface = IMG_Load_RW(stream.release(), 1);
+        if (!surface) decodeError = IMG_GetError();
+        picture = sdl::readyPicture(surface, withParts);
+    }
+    void makeTexture() {
+        if (!picture.pixels) {
+            failure = "cannot load \"" + path + "\": " + (decodeError.empty() ? std::string("out of memory") : decodeError);
+            return;
+        }
+        // After a lost GPU context the picture is decoded again from its file.
+        auto remake = [f = file]() -> SDL_Surface* {
+            SDL_RWops* rw = openContent(f);
+            return rw ? IMG_Load_RW(rw, 1) : nullptr;
+        };
+        std::string error;
+        texture = sdl::textureFromReady(picture, file, &error, remake);
+        picture = {};
+        if (!texture) failure = "cannot make a texture of \"" + path + "\": " + error;
+    }
+};
+
+// Side by side: four decoders at most, each on a core of its own where there are that many.
+std::size_t decodingLanes() { return std::max(1u, std::min(4u, std::thread::hardware_concurrency())); }
+
+// Decodes the pictures side by side, the largest file first so that it is not the last to begin;
+// the engine thread makes each one's texture as soon as it is decoded, while the rest go on.
+void decodeAll(std::vector<Decoding>& jobs, bool withParts, bool makeTextures) {
+    std::vector<std::size_t> order;
+    std::vector<Sint64> bytes(jobs.size(), 0);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (!jobs[i].stream) continue;
+        bytes[i] = SDL_RWsize(jobs[i].stream.get());
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
+    auto work = [&](std::size_t k) { jobs[order[k]].decode(withParts); };
+    if (makeTextures)
+        runSideBySide(order.size(), decodingLanes(), work, [&](std::size_t k) { jobs[order[k]].makeTexture(); });
+    else
+        runSideBySide(order.size(), decodingLanes(), work);
+}
+
+}  // namespace
+
+// Pictures decoded ahead of being asked for: the work runs on a task of its own, and each
+// picture waits for it there until preload or addImage takes it.
+struct TextureCache::Ahead {
+    std::vector<Decoding> jobs;
+    std::unique_ptr<BackgroundTask> task;
+    ~Ahead() {
+        if (task) task->wait();  // before the pictures it writes go
+    }
+};
+
 TextureCache::TextureCache() : fonts_(std::make_unique<FontCache>()) {}
 
 TextureCache::~TextureCache() = default;
@@ -32,15 +105,22 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) return it->second;
     if (file.empty() || missing_.count(file)) return nullptr;
     if (std::shared_ptr<Texture> alive = revive(file)) return alive;
+    if (takeAhead(file)) {
+        auto it = textures_.find(file);
+        return it == textures_.end() ? nullptr : it->second;
+    }
 
-    std::string path;
-    int why = 0;
-    SDL_RWops* rw = openContent(file, &path, &why);
-    if (!rw) {
-        reportMissing(file, why);
+    Decoding job;
+    job.file = file;
+    job.stream.reset(openContent(file, &job.path, &job.why));
+    if (!job.stream) {
+        reportMissing(file, job.why);
         return nullptr;
     }
-    return fromSurface(file, path, IMG_Load_RW(rw, 1));
+    job.opened = true;
+    job.decode(sdl::drawsInParts());
+    job.makeTexture();
+    return keep(file, std::move(job.texture), job.failure);
 }
 
 std::shared_ptr<Texture> TextureCache::revive(const std::string& file) {
@@ -50,6 +130,23 @@ std::shared_ptr<Texture> TextureCache::revive(const std::string& file) {
     dropped_.erase(it);
     if (alive) textures_.emplace(file, alive);
     return alive;
+}
+
+bool TextureCache::takeAhead(const std::string& file) {
+    if (!ahead_) return false;
+    auto it = std::find_if(ahead_->jobs.begin(), ahead_->jobs.end(), [&](const Decoding& j) { return j.file == file; });
+    if (it == ahead_->jobs.end()) return false;
+    ahead_->task->wait();
+    Decoding job = std::move(*it);
+    ahead_->jobs.erase(it);
+    if (ahead_->jobs.empty()) ahead_.reset();
+    if (!job.opened) {
+        reportMissing(file, job.why);
+        return true;
+    }
+    job.makeTexture();
+    keep(file, std::move(job.texture), job.failure);
+    return true;
 }
 
 void TextureCache::reportMissing(const std::string& file, int why) {
@@ -63,55 +160,61 @@ void TextureCache::reportMissing(const std::string& file, int why) {
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
-    struct Job {
-        std::string file, path;
-        SDL_RWops* stream = nullptr;  // opened here, on the engine thread; decoded (and closed) by a worker
-        SDL_Surface* surface = nullptr;
-        int why = 0;                  // why the stream could not be opened
-    };
-    std::vector<Job> jobs;
+    // A bitmap font is asked for by its .fnt: its pages are pictures like the others, and the
+    // font is made once they are in.
+    std::vector<std::string> fonts, pictures;
     for (const std::string& file : files) {
-        if (file.empty() || textures_.count(file) || missing_.count(file) || revive(file)) continue;
-        bool queued = false;
-        for (const Job& j : jobs) queued = queued || j.file == file;
-        if (queued) continue;
-        Job job{file, {}, nullptr, nullptr, 0};
-        job.stream = openContent(file, &job.path, &job.why);
-        jobs.push_back(std::move(job));
-    }
-    // Decoding is the slow part and touches nothing shared; the textures are made here, on the
-    // engine thread, as the renderer wants.
-    const std::size_t lanes = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    runSideBySide(jobs.size(), lanes, [&jobs](std::size_t i) {
-        if (jobs[i].stream) jobs[i].surface = IMG_Load_RW(jobs[i].stream, 1);
-    });
-    for (Job& j : jobs) {
-        if (!j.stream) {
-            reportMissing(j.file, j.why);
-            continue;
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".fnt") == 0) {
+            fonts.push_back(file);
+            for (std::string& page : fonts_->pagePictures(file)) pictures.push_back(std::move(page));
+        } else {
+            pictures.push_back(file);
         }
-        fromSurface(j.file, j.path, j.surface);
     }
+    std::vector<Decoding> jobs;
+    for (const std::string& file : pictures) {
+        if (file.empty() || textures_.count(file) || missing_.count(file) || revive(file) || takeAhead(file)) continue;
+        if (std::any_of(jobs.begin(), jobs.end(), [&](const Decoding& j) { return j.file == file; })) continue;
+        Decoding& job = jobs.emplace_back();
+        job.file = file;
+        job.stream.reset(openContent(file, &job.path, &job.why));
+        job.opened = job.stream != nullptr;
+    }
+    decodeAll(jobs, sdl::drawsInParts(), true);
+    // Into the cache, and what went wrong said, in the order the pictures were asked for.
+    for (Decoding& j : jobs) {
+        if (j.opened)
+            keep(j.file, std::move(j.texture), j.failure);
+        else
+            reportMissing(j.file, j.why);
+    }
+    for (const std::string& font : fonts) fonts_->bmfont(font);
 }
 
-std::shared_ptr<Texture> TextureCache::fromSurface(const std::string& file, const std::string& path, void* decoded) {
-    auto* surface = static_cast<SDL_Surface*>(decoded);
-    if (!surface) {
-        missing_.insert(file);
-        engine::warn("texture: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
-        return nullptr;
+void TextureCache::decodeAhead(const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    auto ahead = std::make_unique<Ahead>();
+    for (const std::string& file : files) {
+        if (file.empty() || std::any_of(ahead->jobs.begin(), ahead->jobs.end(), [&](const Decoding& j) { return j.file == file; }))
+            continue;
+        Decoding& job = ahead->jobs.emplace_back();
+        job.file = file;
+        job.stream.reset(openContent(file, &job.path, &job.why));
+        job.opened = job.stream != nullptr;
     }
-    std::string error;
-    // After a lost GPU context the picture is decoded again from its file.
-    auto remake = [file]() -> SDL_Surface* {
-        SDL_RWops* rw = openContent(file);
-        return rw ? IMG_Load_RW(rw, 1) : nullptr;
-    };
-    auto texture = sdl::textureFromSurface(surface, file, &error, remake);
-    SDL_FreeSurface(surface);
+    // The decoder made ready on this thread: its first use sets it up, which is no work for two
+    // threads at once.
+    IMG_Init(IMG_INIT_PNG);
+    // The renderer is not there yet: the parts are found in case it draws in them.
+    ahead->task = std::make_unique<BackgroundTask>([jobs = &ahead->jobs] { decodeAll(*jobs, true, false); });
+    ahead_ = std::move(ahead);
+}
+
+std::shared_ptr<Texture> TextureCache::keep(const std::string& file, std::shared_ptr<Texture> texture,
+                                            const std::string& failure) {
     if (!texture) {
         missing_.insert(file);
-        engine::warn("texture: cannot make a texture of \"%s\": %s", path.c_str(), error.c_str());
+        engine::warn("texture: %s", failure.c_str());
         return nullptr;
     }
     textures_.emplace(file, texture);
@@ -122,6 +225,7 @@ void TextureCache::removeAllTextures() {
     std::erase_if(dropped_, [](const auto& entry) { return entry.second.expired(); });
     for (auto& [file, texture] : textures_) dropped_.insert_or_assign(file, texture);
     textures_.clear();
+    ahead_.reset();    // pictures decoded ahead that nobody asked for
     missing_.clear();  // a file may have arrived since
     fonts_->dropAllText();
 }

@@ -50,6 +50,29 @@ private:
 // thread makes every call itself. Needs no runtime.
 void runSideBySide(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& work);
 
+// The same, with what follows each piece done by the calling thread as soon as that piece is
+// done (then(i), in the order the pieces end) while the others go on: work(i) runs on up to
+// `lanes` threads of its own and the calling thread only follows up. With no thread to be had
+// the calling thread calls work(i), then then(i), for each in turn. Needs no runtime.
+void runSideBySide(std::size_t count, std::size_t lanes, const std::function<void(std::size_t)>& work,
+                   const std::function<void(std::size_t)>& then);
+
+// Work begun now on a thread of its own (or, with no thread to be had, done here and now), and
+// waited for by wait() or at the latest by the destructor. Needs no runtime: for work that
+// begins before the runtime is whole (pictures decoded while the window is being made).
+class BackgroundTask {
+public:
+    explicit BackgroundTask(std::function<void()> work);
+    ~BackgroundTask();
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+    void wait();  // returns once the work has; engine thread (whoever made it)
+
+    struct State;
+private:
+    std::shared_ptr<State> state_;
+};
+
 // Starts `work` on a thread of its own that nobody waits for, for work that may wait long (a
 // child process to reap) and so must never hold up the engine thread. False when no thread can
 // be had: then `work` has not run, and the caller does without it.

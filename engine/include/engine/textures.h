@@ -50,9 +50,15 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
     std::shared_ptr<Texture> addImage(const std::string& file);  // null (and one log line) when missing
-    // Loads the pictures a scene is about to show, decoding them in parallel; what addImage then
-    // finds in the cache costs nothing. Missing files are reported as addImage reports them.
+    // Loads the pictures a scene is about to show, decoding them side by side, and the pages of
+    // the bitmap fonts named among them (by their .fnt); what addImage then finds in the cache
+    // costs nothing. Missing files are reported as addImage reports them.
     void preload(const std::vector<std::string>& files);
+    // Begins decoding `files` beside whatever the engine thread does next (at launch: the window
+    // and its renderer being made); preload and addImage take them from there, waiting for them
+    // if need be. Needs the runtime's files, not its renderer. What is never asked for goes with
+    // the next removeAllTextures.
+    void decodeAhead(const std::vector<std::string>& files);
     // Drops the cache's references (and cached text). A picture some node still shows lives on
     // with that node; asked for again while it does, it is that same picture, not a second
     // copy decoded anew (a scene that empties the cache as it opens over one showing the same
@@ -65,9 +71,13 @@ public:
     std::size_t pixelBytes() const;                  // the decoded pictures it holds, 4 bytes a pixel
     FontCache& fonts() { return *fonts_; }           // the label module's caches, per runtime
 private:
-    // Takes a decoded picture (the backend's surface, or null when decoding failed) into the cache.
-    std::shared_ptr<Texture> fromSurface(const std::string& file, const std::string& path, void* decoded);
+    // Takes a texture made of `file` into the cache; a null one is logged with `failure` (what
+    // went wrong, the decoder's or the renderer's words) and remembered as missing.
+    std::shared_ptr<Texture> keep(const std::string& file, std::shared_ptr<Texture> texture, const std::string& failure);
     std::shared_ptr<Texture> revive(const std::string& file);  // back from dropped_ if a node still holds it
+    struct Ahead;                                    // pictures being decoded by decodeAhead
+    // Whether `file` was among them: then it is in the cache now, or reported as addImage reports.
+    bool takeAhead(const std::string& file);
     // Logged once, remembered until removeAllTextures; when `why` says the process is out of file
     // descriptors, logged as that and not remembered (the file may well be there).
     void reportMissing(const std::string& file, int why);
@@ -75,6 +85,7 @@ private:
     std::unordered_map<std::string, std::weak_ptr<Texture>> dropped_;  // let go by removeAllTextures
     std::unordered_set<std::string> missing_;        // files already reported missing
     std::unique_ptr<FontCache> fonts_;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace engine

@@ -178,6 +178,34 @@ SdlRenderer* currentRenderer();
 // again after a lost GPU context (none: the texture stays empty then).
 std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error = nullptr,
                                             Remake remake = {});
+
+// A decoded picture made ready for a texture where it was decoded (a worker thread): its pixels
+// in ARGB8888, which is what every frame and target is (the software renderer then blends with
+// its fast same-format loops instead of converting each pixel, about 5x slower), whether every
+// pixel is opaque, and, when asked for, the opaque and see-through parts of a large picture that
+// has both (the software renderer draws it in those parts). The engine thread is left with
+// making the texture.
+struct ReadyPicture {
+    SDL_Surface* pixels = nullptr;  // ARGB8888; null: there is no picture
+    SDL_Surface* owner = nullptr;   // the surface whose memory `pixels` shows, when it is another one
+    bool opaque = false;
+    std::shared_ptr<const Parts> parts;  // null: drawn whole
+    ReadyPicture() = default;
+    ~ReadyPicture();
+    ReadyPicture(ReadyPicture&& other) noexcept;
+    ReadyPicture& operator=(ReadyPicture&& other) noexcept;
+    ReadyPicture(const ReadyPicture&) = delete;
+    ReadyPicture& operator=(const ReadyPicture&) = delete;
+};
+// Any thread: takes `decoded` over (a null one gives an empty picture, as does running out of
+// memory). `withParts`: find the parts too (for the software renderer).
+ReadyPicture readyPicture(SDL_Surface* decoded, bool withParts);
+// Whether the current renderer draws large pictures in their parts (the software renderer).
+bool drawsInParts();
+// Engine thread: a texture of the current renderer holding the picture's pixels; null on failure
+// (with the SDL message in `error`). `remake` as for textureFromSurface.
+std::shared_ptr<Texture> textureFromReady(const ReadyPicture& picture, std::string name, std::string* error = nullptr,
+                                          Remake remake = {});
 // An empty render target of w x h pixels, cleared to transparent.
 std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::string* error = nullptr);
 inline SDL_Texture* native(const Texture& t) { return static_cast<SDL_Texture*>(t.native()); }

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/log.h"
 #include "platform.h"
@@ -651,43 +653,55 @@ SdlRenderer* currentRenderer() {
 
 namespace {
 
-// A texture of `r` with the surface's pixels, in ARGB8888, which is what every frame and target
-// is: the software renderer then blends with its fast same-format loops instead of converting
-// each pixel (about 5x slower). `opaque` (may be null) tells whether every pixel is opaque;
-// `parts` (may be null) gets the parts of a large picture with see-through parts, which the
-// software renderer draws in its parts at its own size.
-SDL_Texture* nativeFromSurface(SDL_Renderer* r, SDL_Surface* surface, bool* opaque, Parts* parts = nullptr,
-                               bool software = false) {
-    bool solid = !SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && surface->format->palette == nullptr;
-    SDL_Surface* converted = nullptr;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (converted) surface = converted;
+// A texture of `r` with the picture's pixels (ARGB8888).
+SDL_Texture* nativeFromReady(SDL_Renderer* r, const ReadyPicture& picture) {
+    const SDL_Surface* s = picture.pixels;
+    if (!s) {
+        SDL_SetError("no pixels");
+        return nullptr;
     }
-    if (opaque && !solid && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
-        // A picture saved with an alpha channel may still be opaque all over.
-        solid = true;
-        for (int y = 0; y < surface->h && solid; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < surface->w; ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    solid = false;
-                    break;
-                }
-        }
-        SDL_UnlockSurface(surface);
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    if (!tex) return nullptr;
+    if (SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, surface);
-    const int w = surface->w, h = surface->h;
-    if (parts && tex && software && !solid && w * h >= kMinPartsArea &&
-        surface->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(surface) == 0) {
-        *parts = partsOfPicture(static_cast<const Uint32*>(surface->pixels), surface->pitch / 4, w, h);
-        SDL_UnlockSurface(surface);
-    }
-    if (converted) SDL_FreeSurface(converted);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    if (opaque) *opaque = solid;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return tex;
+}
+
+// Bytes R, G, B, A in memory (what a PNG with an alpha channel decodes to), turned into ARGB8888
+// in place; whether every pixel is opaque.
+bool rgbaToArgbInPlace(SDL_Surface* s) {
+    Uint8 all = 0xFF;
+    for (int y = 0; y < s->h; ++y) {
+        Uint8* p = static_cast<Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x, p += 4) {
+            const Uint32 v = Uint32(p[3]) << 24 | Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | Uint32(p[2]);
+            all &= p[3];
+            std::memcpy(p, &v, 4);
+        }
+    }
+    return all == 0xFF;
+}
+
+// Bytes R, G, B in memory (a PNG without an alpha channel) copied into `to`, ARGB8888, opaque.
+void rgbToArgb(const SDL_Surface* from, SDL_Surface* to) {
+    for (int y = 0; y < from->h; ++y) {
+        const Uint8* p = static_cast<const Uint8*>(from->pixels) + std::ptrdiff_t(y) * from->pitch;
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to->pixels) + std::ptrdiff_t(y) * to->pitch);
+        for (int x = 0; x < from->w; ++x, p += 3)
+            out[x] = 0xFF000000u | Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | Uint32(p[2]);
+    }
+}
+
+bool allOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
 }
 
 // An empty render target of w x h pixels of `r`, cleared to transparent.
@@ -744,8 +758,7 @@ bool Device::rebuild(std::string& error) {
         if (made.target) {
             tex = nativeTarget(renderer, texture->width(), texture->height());
         } else if (SDL_Surface* pixels = made.remake ? made.remake() : nullptr) {
-            tex = nativeFromSurface(renderer, pixels, nullptr);
-            SDL_FreeSurface(pixels);
+            tex = nativeFromReady(renderer, readyPicture(pixels, false));
         }
         if (!tex) engine::warn("renderer: \"%s\" cannot be made again after the lost context: %s", texture->file().c_str(),
                                SDL_GetError());
@@ -754,29 +767,110 @@ bool Device::rebuild(std::string& error) {
     return true;
 }
 
-std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error, Remake remake) {
+ReadyPicture::~ReadyPicture() {
+    if (pixels) SDL_FreeSurface(pixels);
+    if (owner) SDL_FreeSurface(owner);
+}
+
+ReadyPicture::ReadyPicture(ReadyPicture&& other) noexcept
+    : pixels(std::exchange(other.pixels, nullptr)), owner(std::exchange(other.owner, nullptr)), opaque(other.opaque),
+      parts(std::move(other.parts)) {}
+
+ReadyPicture& ReadyPicture::operator=(ReadyPicture&& other) noexcept {
+    // What this held goes with `other`.
+    std::swap(pixels, other.pixels);
+    std::swap(owner, other.owner);
+    std::swap(opaque, other.opaque);
+    std::swap(parts, other.parts);
+    return *this;
+}
+
+ReadyPicture readyPicture(SDL_Surface* decoded, bool withParts) {
+    ReadyPicture out;
+    if (!decoded) return out;
+    const Uint32 format = decoded->format->format;
+    const bool plain = !SDL_MUSTLOCK(decoded) && !SDL_HasColorKey(decoded) && decoded->format->palette == nullptr;
+    bool known = false;  // whether `out.opaque` is already known
+    if (format == SDL_PIXELFORMAT_ARGB8888) {
+        out.pixels = decoded;
+    } else if (plain && format == SDL_PIXELFORMAT_RGBA32) {
+        // The decoder's own memory, its bytes put in order: no second picture.
+        out.opaque = rgbaToArgbInPlace(decoded);
+        known = true;
+        out.owner = decoded;
+        out.pixels = SDL_CreateRGBSurfaceWithFormatFrom(decoded->pixels, decoded->w, decoded->h, 32, decoded->pitch,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    } else if (plain && format == SDL_PIXELFORMAT_RGB24) {
+        out.pixels = SDL_CreateRGBSurfaceWithFormat(0, decoded->w, decoded->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out.pixels) rgbToArgb(decoded, out.pixels);
+        out.opaque = known = true;
+        SDL_FreeSurface(decoded);
+    } else {
+        // A palette, a colour key (its pixels become clear) or another layout: SDL converts it.
+        out.pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+    }
+    if (!out.pixels) {
+        if (out.owner) SDL_FreeSurface(std::exchange(out.owner, nullptr));
+        return out;
+    }
+    if (SDL_LockSurface(out.pixels) != 0) return out;
+    if (!known) out.opaque = allOpaque(out.pixels);
+    const int w = out.pixels->w, h = out.pixels->h;
+    if (withParts && !out.opaque && w * h >= kMinPartsArea) {
+        Parts parts = partsOfPicture(static_cast<const Uint32*>(out.pixels->pixels), out.pixels->pitch / 4, w, h);
+        if (!parts.empty()) out.parts = std::make_shared<const Parts>(std::move(parts));
+    }
+    SDL_UnlockSurface(out.pixels);
+    return out;
+}
+
+bool drawsInParts() {
+    const SdlRenderer* renderer = currentRenderer();
+    return renderer && renderer->software();
+}
+
+std::shared_ptr<Texture> textureFromReady(const ReadyPicture& picture, std::string name, std::string* error, Remake remake) {
     SdlRenderer* renderer = currentRenderer();
     if (!renderer) {
         if (error) *error = "no renderer (no runtime)";
         return nullptr;
     }
-    bool opaque = false;
-    Parts parts;
-    SDL_Texture* tex = nativeFromSurface(renderer->sdl(), surface, &opaque, &parts, renderer->software());
+    SDL_Texture* tex = nativeFromReady(renderer->sdl(), picture);
     if (!tex) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(std::move(name), surface->w, surface->h, tex);
+    auto texture = std::make_shared<Texture>(std::move(name), picture.pixels->w, picture.pixels->h, tex);
     texture->setOwner(renderer->device());
-    texture->setOpaque(opaque);
-    if (!parts.empty()) {
+    texture->setOpaque(picture.opaque);
+    if (renderer->software() && picture.parts && !picture.parts->empty()) {
         auto extras = std::make_shared<ScaledCopies>(renderer->device());
-        extras->own = std::move(parts);
+        extras->own = *picture.parts;
         texture->derived() = std::move(extras);
     }
     registerTexture(renderer->device(), texture.get(), {std::move(remake), false});
     return texture;
+}
+
+std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error, Remake remake) {
+    if (!surface) {
+        if (error) *error = "no pixels";
+        return nullptr;
+    }
+    // The surface stays the caller's: held once more when it is already ARGB8888, else copied.
+    SDL_Surface* mine = nullptr;
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        ++surface->refcount;
+        mine = surface;
+    } else {
+        mine = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!mine) {
+            if (error) *error = SDL_GetError();
+            return nullptr;
+        }
+    }
+    return textureFromReady(readyPicture(mine, drawsInParts()), std::move(name), error, std::move(remake));
 }
 
 std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::string* error) {
