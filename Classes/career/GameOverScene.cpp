@@ -2,6 +2,7 @@
 #include "career/GameOverScene.h"
 
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/Keyboard.h"
@@ -66,10 +67,16 @@ bool GameOverScene::init() {
     NativeInterface::AddAdMobInterstitial();
     NativeInterface::AddAdBanner(false);
 
-    // The two large pictures, decoded side by side so that the fade in does not wait for them.
+    // The two large pictures, the buttons, the signs and the figures' font, decoded side by side
+    // so that the fade in does not wait for them.
     static constexpr const char* kBackground = "default_bg.png";
+    static constexpr const char* kHomePicture = "btn_home.png";
+    static constexpr const char* kFiguresFont = "victory_1.fnt";
     const char* banner = success ? "bg_good_job.png" : "bg_try_again.png";
-    engine::textures().preload({kBackground, banner});
+    const char* second = success ? "pass_btn_next.png" : "fail_btn_retry.png";
+    std::vector<std::string> pictures{kBackground, banner, kHomePicture, second, kFiguresFont};
+    for (const auto& row : kValueRows) pictures.emplace_back(row.icon);
+    engine::textures().preload(pictures);
 
     engine::Sprite* background = createSprite(this, kBackground, {512, 384}, -1, 0);
     engine::audio().playEffect(success ? "success.mp3" : "fail.mp3");
@@ -80,12 +87,11 @@ bool GameOverScene::init() {
     addChild(menu, 1);
 
     auto onPress = [this](engine::MenuItem* sender) { buttonAction(sender); };
-    homeButton = engine::MenuItemImage::create("btn_home.png", "btn_home.png", onPress);
+    homeButton = engine::MenuItemImage::create(kHomePicture, kHomePicture, onPress);
     homeButton->setPosition(66 - 2 * I5Width, 700);
     homeButton->setTag(kHomeTag);
     menu->addItem(homeButton);
 
-    const char* second = success ? "pass_btn_next.png" : "fail_btn_retry.png";
     nextOrRetryButton = engine::MenuItemImage::create(second, second, onPress);
     nextOrRetryButton->setPosition(880.258f, 170.743f);
     nextOrRetryButton->setTag(kNextOrRetryTag);
@@ -102,7 +108,7 @@ bool GameOverScene::init() {
     for (int i = 0; i < kValueCount; ++i)
         signIcons[i] = createSprite(this, kValueRows[i].icon, kValueRows[i].iconAt, i + 1, 0);
     for (int i = 0; i < kValueCount; ++i) {
-        engine::Label* label = engine::Label::createWithBMFont("victory_1.fnt", std::to_string(*kValueRows[i].global));
+        engine::Label* label = engine::Label::createWithBMFont(kFiguresFont, std::to_string(*kValueRows[i].global));
         label->setScale(0.7f);
         label->setAnchorPoint({0.0f, 0.5f});
         label->setPosition(kValueRows[i].label);

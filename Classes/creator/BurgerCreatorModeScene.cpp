@@ -95,6 +95,7 @@ bool BurgerCreatorModeScene::init() {
     std::vector<std::string> pictures{kWall, kLowerPanel, kUpperPanel, kRedoPicture, kPausePicture,
                                       kBellReadyPicture, kPhotoPicture, kSavePicture};
     for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
+    pictures.insert(pictures.end(), counter::pictures().begin(), counter::pictures().end());
     engine::textures().preload(pictures);
 
     background = createSprite(this, kWall, {512.0f, 384.0f}, 0, 0);

@@ -12,6 +12,8 @@ namespace {
 
 // The slot placeholder; a slot gets its ingredient's picture before it is ever shown.
 constexpr const char* kSlotPlaceholder = "btn_exit.png";
+constexpr const char* kTrayPicture = "game_table_plate.png";
+constexpr const char* kBasePlatePicture = "game_table_plate_2.png";
 
 constexpr std::array<engine::Vec2, kLastSideSlot - kFirstSideSlot + 1> kSidePositions = {{
     {419.0f, 338.0f}, {555.0f, 338.0f}, {694.0f, 338.0f},  // back row
@@ -29,20 +31,25 @@ engine::Sprite* addSlot(engine::Node* parent, int tag, engine::Vec2 position) {
 
 }  // namespace
 
+const std::vector<std::string>& pictures() {
+    static const std::vector<std::string> all{kTrayPicture, kBasePlatePicture, kSlotPlaceholder};
+    return all;
+}
+
 engine::Vec2 sideSlotPosition(int tag) {
     assert(tag >= kFirstSideSlot && tag <= kLastSideSlot && "side slots are tagged 201..206");
     return kSidePositions[static_cast<std::size_t>(tag - kFirstSideSlot)];
 }
 
 engine::Sprite* addTray(engine::Node* parent, int tag, engine::Vec2 position) {
-    engine::Sprite* tray = engine::Sprite::create("game_table_plate.png");
+    engine::Sprite* tray = engine::Sprite::create(kTrayPicture);
     tray->setPosition(position);
     parent->addChild(tray, 0, tag);
     return tray;
 }
 
 engine::Sprite* addBasePlate(engine::Node* parent) {
-    engine::Sprite* plate = engine::Sprite::create("game_table_plate_2.png");
+    engine::Sprite* plate = engine::Sprite::create(kBasePlatePicture);
     plate->setPosition(kBasePlatePosition);
     plate->setVisible(false);
     parent->addChild(plate, kSlotZ, kBasePlateTag);

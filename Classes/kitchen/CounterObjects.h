@@ -5,6 +5,9 @@
 // builds on these.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/node.h"
 #include "engine/types.h"
 
@@ -24,6 +27,10 @@ inline constexpr float kOffStageX = -5000.0f;  // where served things slide to
 // Layer slots stand on their bottom-centre point, 20 apart upwards from (200, 200).
 constexpr engine::Vec2 layerSlotPosition(int tag) { return {200.0f, 200.0f + 20.0f * float(tag - kFirstLayerSlot)}; }
 engine::Vec2 sideSlotPosition(int tag);  // 201..206, in filling order
+
+// The pictures the objects below show before any ingredient is on them, for a scene to decode
+// with its own.
+const std::vector<std::string>& pictures();
 
 // Each adds its object to `parent` and returns it (owned by the parent).
 engine::Sprite* addTray(engine::Node* parent, int tag, engine::Vec2 position);  // z 0, shown

@@ -57,8 +57,9 @@ bool Kitchen::init() {
     RestoreFillingPools();
     SetUpRun();
 
-    // The wall, the counter's buttons and panels and the clock's digits, decoded side by side,
-    // so that the fade into the kitchen does not wait for them one by one.
+    // The wall, the counter's buttons, panels and objects, the order panel, the clock's digits
+    // and the score's font, decoded side by side, so that the fade into the kitchen does not
+    // wait for them one by one.
     static constexpr const char* kWall = "game_bg.png";
     static constexpr const char* kLowerPanel = "game_thumb_btn_2.png";
     static constexpr const char* kUpperPanel = "game_thumb_btn_3.png";
@@ -66,6 +67,9 @@ bool Kitchen::init() {
     std::vector<std::string> pictures{kWall, kLowerPanel, kUpperPanel, kPausePicture, kClockPicture};
     for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
     for (int d = 0; d <= 9; ++d) pictures.push_back(DigitPicture(d));
+    pictures.insert(pictures.end(), counter::pictures().begin(), counter::pictures().end());
+    pictures.emplace_back(orderPanelImage());
+    pictures.emplace_back("font_gamescene.fnt");
     textures().preload(pictures);
 
     background = createSprite(this, kWall, {512, 384}, 0, 0);
