@@ -7,7 +7,9 @@
 //   launch_ms        of which the game's launch (the splash built, its pictures decoded)
 //   frame_ms         of which the first frame
 //   sound_ms         the frame after, which looks for the audio device (and finds none)
-// LaunchInAWindow/Software is the same on SDL's software renderer.
+// The splash's pictures are decoded while the window and its renderer are made, as the desktop
+// host has it; LaunchInAWindow/OpenGL/SplashDecodedAfterTheWindow decodes them only when the
+// splash is built, for comparison. LaunchInAWindow/Software is the same on SDL's software renderer.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,7 +55,7 @@ private:
     std::optional<std::string> old_;
 };
 
-void launchInAWindow(benchmark::State& state, bool gl) {
+void launchInAWindow(benchmark::State& state, bool gl, bool ahead) {
     EnvFor video("SDL_VIDEODRIVER", "offscreen");
     EnvFor render("SDL_RENDER_DRIVER", gl ? "opengl" : nullptr);
     EnvFor noDriver("SDL_AUDIODRIVER", std::getenv("PROBE_AUDIO"));  // what a desktop has: SDL looks for a device itself
@@ -70,6 +72,7 @@ void launchInAWindow(benchmark::State& state, bool gl) {
         o.writableDir = dir.string();
         o.windowIcon = "icon.png";
         o.echoLogToStderr = false;
+        if (ahead) o.firstPictures = AppDelegate::FirstPictures();  // as the desktop host has it
         AppDelegate app;
         const auto t0 = Clock::now();
         {
@@ -104,7 +107,12 @@ void launchInAWindow(benchmark::State& state, bool gl) {
     state.counters["sound_ms"] = median(sound);
 }
 
-BENCHMARK_CAPTURE(launchInAWindow, OpenGL, true)->Name("LaunchInAWindow/OpenGL")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(launchInAWindow, Software, false)->Name("LaunchInAWindow/Software")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(launchInAWindow, OpenGL, true, true)->Name("LaunchInAWindow/OpenGL")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(launchInAWindow, OpenGLSplashAfter, true, false)
+    ->Name("LaunchInAWindow/OpenGL/SplashDecodedAfterTheWindow")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(launchInAWindow, Software, false, true)->Name("LaunchInAWindow/Software")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

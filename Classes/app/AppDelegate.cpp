@@ -27,6 +27,8 @@ void AppDelegate::initGLContextAttrs() {
     setGLContextAttrs(attrs);
 }
 
+const std::vector<std::string>& AppDelegate::FirstPictures() { return SplashScreen::Pictures(); }
+
 bool AppDelegate::applicationDidFinishLaunching() {
     // 1-2. The services plug-ins and the rating prompt's texts.
     NativeInterface::ServicesInit();

@@ -11,15 +11,24 @@ engine::Scene* SplashScreen::createScene() { return SceneHolding(create()); }
 
 SplashScreen* SplashScreen::create() { return Initialised(new SplashScreen()); }
 
+namespace {
+constexpr const char* kBackground = "splash_bg.png";
+constexpr const char* kLogo = "splash_logo.png";
+}  // namespace
+
+const std::vector<std::string>& SplashScreen::Pictures() {
+    static const std::vector<std::string> both{kBackground, kLogo};
+    return both;
+}
+
 bool SplashScreen::init() {
     if (!Layer::init()) return false;
     const engine::Size win = engine::director().getWinSize();
     const engine::Vec2 centre{win.width / 2, win.height / 2};
 
-    // Both pictures decoded side by side: the player is looking at an empty window meanwhile.
-    static constexpr const char* kBackground = "splash_bg.png";
-    static constexpr const char* kLogo = "splash_logo.png";
-    engine::textures().preload({kBackground, kLogo});
+    // Both pictures decoded side by side (at launch the host has had them decoded while it made
+    // the window): the player is looking at an empty window meanwhile.
+    engine::textures().preload(Pictures());
 
     engine::Sprite* background = engine::Sprite::create(kBackground);
     background->setPosition(centre);

@@ -2,6 +2,9 @@
 // then the main menu.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/node.h"
 
 class SplashScreen : public engine::Layer {
@@ -9,6 +12,7 @@ public:
     static engine::Scene* createScene();  // a new scene holding one SplashScreen, or null
     static SplashScreen* create();        // null when the base initialisation fails
     bool init() override;
+    static const std::vector<std::string>& Pictures();  // the background and the logo
     const char* typeName() const override { return "SplashScreen"; }
 
     void Navigation(float dt);            // scheduled 1.0 s after the splash is built: the main menu

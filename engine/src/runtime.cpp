@@ -43,6 +43,10 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     Impl& r = *impl_;
     r.events.setClock(&time_);
     r.files = std::make_unique<FileUtils>(options_.resourceDir, options_.writableDir);
+    // The picture cache comes before the window: the first scene's pictures are decoded while
+    // the window and its renderer are made (which takes the longest part of a launch).
+    r.textures = std::make_unique<TextureCache>();
+    r.textures->decodeAhead(options_.firstPictures);
     try {
         r.platform = Platform::create(options_);
     } catch (...) {
@@ -57,7 +61,6 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.touches = std::make_unique<TouchDispatcher>();
     r.keys = std::make_unique<KeyDispatcher>();
     r.director = std::make_unique<Director>();
-    r.textures = std::make_unique<TextureCache>();
     // A window looks for its sound card in the frame after its first one (step()): a player sees
     // the splash at once even where SDL has to wait for a device that never answers.
     r.audio = std::make_unique<AudioEngine>(options_.audio, !options_.window);

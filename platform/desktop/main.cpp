@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     ro.notices = true;  // messages over the running game, never a box that stops it
     ro.windowIcon = "icon.png";
     ro.echoLogToStderr = options->verbose;
+    ro.firstPictures = AppDelegate::FirstPictures();  // decoded while the window is made
 
     // A window without a script keeps SDL's own handlers, which close the window (SDL puts them
     // in only where the default ones are); a stop asked for before then ends the run here.

@@ -77,6 +77,39 @@ protected:
         });
         line << "side by side:";
         for (int c : calls) line << ' ' << c;
+
+        // Followed up on the engine thread, each piece once and only after its own work.
+        std::vector<std::atomic<int>> worked(8);
+        std::vector<int> followed(8, 0);
+        bool followedHere = true, afterItsWork = true;
+        runSideBySide(
+            worked.size(), 4,
+            [&](std::size_t i) {
+                if (std::this_thread::get_id() != engineThread) ++offThread;
+                if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the first ends last
+                ++worked[i];
+            },
+            [&](std::size_t i) {
+                followedHere = followedHere && std::this_thread::get_id() == engineThread;
+                afterItsWork = afterItsWork && worked[i] == 1;
+                ++followed[i];
+            });
+        line << "; followed up:";
+        for (int c : followed) line << ' ' << c;
+        line << (followedHere ? " here" : " elsewhere") << (afterItsWork ? ", each after its work" : ", too early");
+
+        // A task of its own, waited for.
+        int taskRuns = 0;
+        {
+            BackgroundTask task([&] {
+                note(5);
+                ++taskRuns;
+            });
+            task.wait();
+            line << "; task: " << taskRuns;
+            BackgroundTask waitedByItsEnd([&] { ++taskRuns; });
+        }
+        line << ", " << taskRuns;
         Seen seen;
         seen.timeline = line.str();
         seen.offThread = offThread;
@@ -91,8 +124,11 @@ TEST_F(BackgroundTest, DoneComesOnTheEngineThreadInTheNextStepInTheOrderAsked) {
                                  "done 4 in frame 1; after it; queue work: 2 4; "),
               std::string::npos)
         << seen.timeline;
-    EXPECT_NE(seen.timeline.find("side by side: 1 1 1 1 1 1 1 1"), std::string::npos) << seen.timeline;
-    EXPECT_GE(seen.offThread, 3) << "the pieces of work ran on threads of their own";
+    EXPECT_NE(seen.timeline.find("side by side: 1 1 1 1 1 1 1 1; followed up: 1 1 1 1 1 1 1 1 here, each after its "
+                                 "work; task: 1, 2"),
+              std::string::npos)
+        << seen.timeline;
+    EXPECT_GE(seen.offThread, 3 + 8 + 1) << "the pieces of work ran on threads of their own";
 }
 
 TEST_F(BackgroundTest, AQueueRunsItsWorkOneAfterAnotherInTheOrderAsked) {

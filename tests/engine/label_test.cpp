@@ -189,6 +189,28 @@ TEST_F(LabelTest, AMissingPageKeepsTheMetricsAndIsReported) {
     EXPECT_TRUE(shot().at(507, 384).near(kBlack));
 }
 
+// A scene may name a bitmap font among the pictures it preloads: the font is read and its page
+// decoded with the pictures, so the label finds all of it ready; a font that cannot be found is
+// said once, however it is asked for.
+TEST_F(LabelTest, APreloadedFontHasItsPageDecodedWithThePictures) {
+    enginetest::writePng((dir_ / "wall.png").string(), 8, 8, [](int, int) { return kBlue; });
+    rt_->events().clear();
+    rt_->textures().preload({"wall.png", "fonts/test.fnt", "fonts/none.fnt"});
+    EXPECT_EQ(rt_->textures().size(), 2u) << "the wall and the font's page";
+    // Both read already: the label needs neither file any more.
+    fs::remove(dir_ / "fonts/test.fnt");
+    fs::remove(dir_ / "fonts/glyphs.png");
+    Label* l = Label::createWithBMFont("fonts/test.fnt", "AB");
+    EXPECT_EQ(l->getContentSize(), (Size{20, 16}));
+    EXPECT_EQ(rt_->textures().size(), 2u);
+    l->setPosition(512, 384);
+    scene_->addChild(l);
+    const auto pic = shot();
+    EXPECT_TRUE(pic.at(507, 384).near(kRed)) << pic.at(507, 384);
+    Label::createWithBMFont("fonts/none.fnt", "A");
+    EXPECT_EQ(logLinesMentioning("fonts/none.fnt"), 1u);
+}
+
 class TrueTypeTest : public LabelTest {
 protected:
     void SetUp() override {

@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "content.h"
 #include "engine_fixture.h"
 #include "picture_helpers.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 
@@ -295,4 +298,168 @@ TEST_F(TextureTest, OpaquePicturesAreFoundAndStillFadeOverWhatIsBelow) {
     const auto mixed = shot().at(100, 668);
     EXPECT_GT(mixed.r, 100);
     EXPECT_GT(mixed.b, 100) << "a half-faded opaque picture still lets the blue below through";
+}
+
+// A decoded picture is made ready for its texture where it was decoded: whatever the decoder
+// gave (the layouts a PNG decodes to, a palette, a colour key), the pixels are what SDL's own
+// conversion gives, and whether it is opaque is told right.
+TEST(ReadyPicture, GivesSdlsOwnConversionAndTellsOpaqueRight) {
+    auto fill = [](SDL_Surface* s) {
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+                for (int b = 0; b < s->format->BytesPerPixel; ++b) p[b] = Uint8(x * 37 + y * 11 + b * 71);
+            }
+    };
+    auto opaqueAlpha = [](SDL_Surface* s) {
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] = 0xFF;
+    };
+    struct Case {
+        const char* name;
+        std::function<SDL_Surface*()> make;
+        bool opaque;
+    };
+    const std::vector<Case> cases = {
+        {"RGBA bytes, some see-through",
+         [&] {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
+             fill(s);
+             return s;
+         },
+         false},
+        {"RGBA bytes, all opaque",
+         [&] {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
+             fill(s);
+             opaqueAlpha(s);
+             return s;
+         },
+         true},
+        {"RGB bytes",
+         [&] {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 24, SDL_PIXELFORMAT_RGB24);
+             fill(s);
+             return s;
+         },
+         true},
+        {"RGB bytes with a colour key",
+         [&] {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 24, SDL_PIXELFORMAT_RGB24);
+             fill(s);
+             const auto* p = static_cast<const Uint8*>(s->pixels);
+             SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, p[0], p[1], p[2]));
+             return s;
+         },
+         false},
+        {"a palette with a see-through entry",
+         [&] {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 8, SDL_PIXELFORMAT_INDEX8);
+             const SDL_Color colours[3] = {{10, 20, 30, 255}, {200, 100, 50, 0}, {1, 2, 3, 128}};
+             SDL_SetPaletteColors(s->format->palette, colours, 0, 3);
+             for (int y = 0; y < s->h; ++y)
+                 for (int x = 0; x < s->w; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = Uint8((x + y) % 3);
+             return s;
+         },
+         false},
+        {"already ARGB8888",
+         [&] {
+             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
+             fill(s);
+             opaqueAlpha(s);
+             return s;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* decoded = c.make();
+        ASSERT_NE(decoded, nullptr);
+        SDL_Surface* expected = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(expected, nullptr);
+        const sdl::ReadyPicture ready = sdl::readyPicture(decoded, false);
+        ASSERT_NE(ready.pixels, nullptr);
+        ASSERT_EQ(ready.pixels->format->format, Uint32(SDL_PIXELFORMAT_ARGB8888));
+        ASSERT_EQ(ready.pixels->w, expected->w);
+        ASSERT_EQ(ready.pixels->h, expected->h);
+        for (int y = 0; y < expected->h; ++y)
+            for (int x = 0; x < expected->w; ++x) {
+                const auto at = [x, y](const SDL_Surface* s) {
+                    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+                };
+                ASSERT_EQ(at(ready.pixels), at(expected)) << "at " << x << "," << y;
+            }
+        EXPECT_EQ(ready.opaque, c.opaque);
+        SDL_FreeSurface(expected);
+    }
+    EXPECT_EQ(sdl::readyPicture(nullptr, true).pixels, nullptr) << "nothing decoded, nothing ready";
+}
+
+// The parts a large picture is drawn in (opaque ones copied, clear ones left out) are found
+// where it is decoded: a preloaded picture is drawn in them from its first frame.
+TEST_F(TextureTest, APreloadedLargePictureIsDrawnInItsParts) {
+    enginetest::writePng(resource("half.png"), 256, 256, [](int x, int) {
+        return x < 128 ? kRed : enginetest::Rgba{0, 0, 0, 0};
+    });
+    solid("under.png", 256, 256, kBlue);
+    rt_->textures().preload({"half.png", "under.png"});
+    for (const char* file : {"under.png", "half.png"}) {
+        Sprite* s = Sprite::create(file);
+        s->setPosition(512, 384);
+        scene_->addChild(s);
+    }
+    const auto pic = shot();
+    EXPECT_EQ(sdl::currentRenderer()->counts().inParts, 1);
+    EXPECT_TRUE(pic.at(450, 384).near(kRed)) << pic.at(450, 384);
+    EXPECT_TRUE(pic.at(570, 384).near(kBlue)) << pic.at(570, 384);
+}
+
+// Pictures decoded ahead (the first scene's, while the window is made) are what the scene then
+// gets, from the files as they were when the decoding began; a missing one is reported once, as
+// addImage reports it, and what nobody asks for goes with the cache's next emptying.
+TEST_F(TextureTest, PicturesDecodedAheadAreTakenFromThere) {
+    solid("ahead.png", 12, 10, kRed);
+    solid("late.png", 4, 4, kBlue);
+    rt_->events().clear();
+    rt_->textures().decodeAhead({"ahead.png", "gone.png", "ahead.png", "late.png"});
+    fs::remove(resource("ahead.png"));  // opened already
+    rt_->textures().preload({"ahead.png", "gone.png"});
+    EXPECT_EQ(rt_->textures().size(), 1u);
+    EXPECT_EQ(logLinesMentioning("gone.png"), 1u);
+    const auto a = rt_->textures().addImage("ahead.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->size(), (Size{12, 10}));
+    EXPECT_TRUE(a->isOpaque());
+    EXPECT_EQ(rt_->textures().addImage("gone.png"), nullptr);
+    EXPECT_EQ(logLinesMentioning("gone.png"), 1u);
+    Sprite* s = Sprite::create("ahead.png");
+    s->setPosition(512, 384);
+    scene_->addChild(s);
+    EXPECT_TRUE(shot().at(512, 384).near(kRed));
+
+    // Never asked for before the cache is emptied: gone with it, and decoded anew when asked.
+    rt_->textures().removeAllTextures();
+    solid("late.png", 4, 4, kWhite);
+    const auto late = rt_->textures().addImage("late.png");
+    ASSERT_NE(late, nullptr);
+    s->setTexture("late.png");
+    EXPECT_TRUE(shot().at(512, 384).near(kWhite)) << "the file as it is now, not as it was decoded ahead";
+}
+
+// A runtime told its first pictures decodes them while it makes its window: they are read at its
+// start, before the game asks for them.
+TEST_F(TextureTest, TheFirstPicturesAreReadAsTheRuntimeStarts) {
+    solid("first.png", 6, 6, kBlue);
+    rt_.reset();
+    RuntimeOptions o;
+    o.writableDir = dir_.string();
+    o.resourceDir = dir_.string();
+    o.audio = false;
+    o.echoLogToStderr = false;
+    o.firstPictures = {"first.png"};
+    rt_ = std::make_unique<Runtime>(o);
+    fs::remove(resource("first.png"));
+    const auto first = rt_->textures().addImage("first.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), (Size{6, 6}));
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/keys.h"
@@ -64,6 +65,9 @@ struct RuntimeOptions {
     // before the window exists); the game keeps its landscape design even while the window
     // is still taller than wide.
     bool landscapeOnly = false;
+    // The first scene's pictures: decoded while the window and its renderer are being made, so
+    // that the first scene finds them ready (TextureCache::decodeAhead).
+    std::vector<std::string> firstPictures;
 };
 
 // What the system tells a running game, on whichever platform it runs: heard by the SDL layer
