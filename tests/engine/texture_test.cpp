@@ -304,16 +304,18 @@ TEST_F(TextureTest, OpaquePicturesAreFoundAndStillFadeOverWhatIsBelow) {
 // gave (the layouts a PNG decodes to, a palette, a colour key), the pixels are what SDL's own
 // conversion gives, and whether it is opaque is told right.
 TEST(ReadyPicture, GivesSdlsOwnConversionAndTellsOpaqueRight) {
-    auto fill = [](SDL_Surface* s) {
+    // A 7 x 5 picture of the format with every byte a different value; with an alpha channel,
+    // opaque all over or not.
+    auto surface = [](Uint32 format, bool opaqueAlpha) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, SDL_BITSPERPIXEL(format), format);
+        const int bytes = s->format->BytesPerPixel;
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {
-                auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-                for (int b = 0; b < s->format->BytesPerPixel; ++b) p[b] = Uint8(x * 37 + y * 11 + b * 71);
+                auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * bytes;
+                for (int b = 0; b < bytes; ++b) p[b] = Uint8(x * 37 + y * 11 + b * 71);
+                if (opaqueAlpha) p[3] = 0xFF;  // the alpha byte of both four-byte layouts (little-endian)
             }
-    };
-    auto opaqueAlpha = [](SDL_Surface* s) {
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) static_cast<Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] = 0xFF;
+        return s;
     };
     struct Case {
         const char* name;
@@ -321,32 +323,13 @@ TEST(ReadyPicture, GivesSdlsOwnConversionAndTellsOpaqueRight) {
         bool opaque;
     };
     const std::vector<Case> cases = {
-        {"RGBA bytes, some see-through",
-         [&] {
-             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
-             fill(s);
-             return s;
-         },
-         false},
-        {"RGBA bytes, all opaque",
-         [&] {
-             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
-             fill(s);
-             opaqueAlpha(s);
-             return s;
-         },
-         true},
-        {"RGB bytes",
-         [&] {
-             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 24, SDL_PIXELFORMAT_RGB24);
-             fill(s);
-             return s;
-         },
-         true},
+        {"RGBA bytes, some see-through", [&] { return surface(SDL_PIXELFORMAT_RGBA32, false); }, false},
+        {"RGBA bytes, all opaque", [&] { return surface(SDL_PIXELFORMAT_RGBA32, true); }, true},
+        {"RGB bytes", [&] { return surface(SDL_PIXELFORMAT_RGB24, false); }, true},
+        {"already ARGB8888", [&] { return surface(SDL_PIXELFORMAT_ARGB8888, true); }, true},
         {"RGB bytes with a colour key",
          [&] {
-             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 24, SDL_PIXELFORMAT_RGB24);
-             fill(s);
+             SDL_Surface* s = surface(SDL_PIXELFORMAT_RGB24, false);
              const auto* p = static_cast<const Uint8*>(s->pixels);
              SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, p[0], p[1], p[2]));
              return s;
@@ -362,14 +345,6 @@ TEST(ReadyPicture, GivesSdlsOwnConversionAndTellsOpaqueRight) {
              return s;
          },
          false},
-        {"already ARGB8888",
-         [&] {
-             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
-             fill(s);
-             opaqueAlpha(s);
-             return s;
-         },
-         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
