@@ -58,12 +58,21 @@ TEST_F(TextureTest, AMissingPictureGivesAZeroSizeSpriteAndOneLogLine) {
     EXPECT_EQ(rt_->textures().size(), 0u);
 }
 
+// However it is first asked for (by a sprite, or preloaded with others, decoded off the engine
+// thread), a broken picture is reported once, with the decoder's own reason, and draws nothing.
 TEST_F(TextureTest, ABrokenPictureIsReportedOnceAndDrawsNothing) {
     std::ofstream(resource("broken.png")) << "not a png at all";
-    rt_->events().clear();
-    EXPECT_EQ(Sprite::create("broken.png")->getContentSize(), (Size{0, 0}));
-    EXPECT_EQ(Sprite::create("broken.png")->getContentSize(), (Size{0, 0}));
-    EXPECT_EQ(logLinesMentioning("broken.png"), 1u);
+    solid("fine.png", 8, 8, kRed);
+    for (const bool preloaded : {false, true}) {
+        SCOPED_TRACE(preloaded ? "preloaded" : "by a sprite");
+        rt_->textures().removeAllTextures();
+        rt_->events().clear();
+        if (preloaded) rt_->textures().preload({"fine.png", "broken.png"});
+        EXPECT_EQ(Sprite::create("broken.png")->getContentSize(), (Size{0, 0}));
+        EXPECT_EQ(Sprite::create("broken.png")->getContentSize(), (Size{0, 0}));
+        EXPECT_EQ(logLinesMentioning("broken.png"), 1u);
+        EXPECT_EQ(logLinesMentioning("broken.png\": Unsupported image format"), 1u);
+    }
 }
 
 TEST_F(TextureTest, TheCacheSharesPicturesAndDropsTheUnusedOnes) {
