@@ -97,7 +97,11 @@ struct TextureCache::Ahead {
     }
 };
 
-TextureCache::TextureCache() : fonts_(std::make_unique<FontCache>()) {}
+TextureCache::TextureCache() : fonts_(std::make_unique<FontCache>()) {
+    // The PNG decoder set up here, once: left to its first use, that would be on several
+    // decoding threads at once.
+    IMG_Init(IMG_INIT_PNG);
+}
 
 TextureCache::~TextureCache() = default;
 
@@ -202,9 +206,6 @@ void TextureCache::decodeAhead(const std::vector<std::string>& files) {
         job.stream.reset(openContent(file, &job.path, &job.why));
         job.opened = job.stream != nullptr;
     }
-    // The decoder made ready on this thread: its first use sets it up, which is no work for two
-    // threads at once.
-    IMG_Init(IMG_INIT_PNG);
     // The renderer is not there yet: the parts are found in case it draws in them.
     ahead->task = std::make_unique<BackgroundTask>([jobs = &ahead->jobs] { decodeAll(*jobs, true, false); });
     ahead_ = std::move(ahead);

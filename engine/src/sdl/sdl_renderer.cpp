@@ -13,8 +13,8 @@
 // squeezed layer makes is drawn as a turned copy.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
