@@ -3,6 +3,7 @@
 #include "engine/textures.h"
 
 #include <SDL_image.h>
+#include <SDL_thread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,7 +70,7 @@ std::size_t decodingLanes() { return std::max(1u, std::min(4u, std::thread::hard
 
 // Decodes the pictures side by side, the largest file first so that it is not the last to begin;
 // the engine thread makes each one's texture as soon as it is decoded, while the rest go on.
-void decodeAll(std::vector<Decoding>& jobs, bool withParts, bool makeTextures) {
+void decodeAll(std::vector<Decoding>& jobs, bool withParts, bool makeTextures, std::thread::id engineThread) {
     std::vector<std::size_t> order;
     std::vector<Sint64> bytes(jobs.size(), 0);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -78,7 +79,13 @@ void decodeAll(std::vector<Decoding>& jobs, bool withParts, bool makeTextures) {
         order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
-    auto work = [&](std::size_t k) { jobs[order[k]].decode(withParts); };
+    auto work = [&](std::size_t k) {
+        jobs[order[k]].decode(withParts);
+        // What SDL keeps for a thread (the message of a picture that failed) is let go on a
+        // thread of ours, which SDL does not clean up after as it does after its own; never on
+        // the engine thread, where it keeps the renderer's too.
+        if (std::this_thread::get_id() != engineThread) SDL_TLSCleanup();
+    };
     if (makeTextures)
         runSideBySide(order.size(), decodingLanes(), work, [&](std::size_t k) { jobs[order[k]].makeTexture(); });
     else
@@ -184,7 +191,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         job.stream.reset(openContent(file, &job.path, &job.why));
         job.opened = job.stream != nullptr;
     }
-    decodeAll(jobs, sdl::drawsInParts(), true);
+    decodeAll(jobs, sdl::drawsInParts(), true, std::this_thread::get_id());
     // Into the cache, and what went wrong said, in the order the pictures were asked for.
     for (Decoding& j : jobs) {
         if (j.opened)
@@ -207,7 +214,8 @@ void TextureCache::decodeAhead(const std::vector<std::string>& files) {
         job.opened = job.stream != nullptr;
     }
     // The renderer is not there yet: the parts are found in case it draws in them.
-    ahead->task = std::make_unique<BackgroundTask>([jobs = &ahead->jobs] { decodeAll(*jobs, true, false); });
+    ahead->task = std::make_unique<BackgroundTask>(
+        [jobs = &ahead->jobs, here = std::this_thread::get_id()] { decodeAll(*jobs, true, false, here); });
     ahead_ = std::move(ahead);
 }
 
