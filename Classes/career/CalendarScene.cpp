@@ -113,6 +113,8 @@ bool CalendarScene::init() {
 
     // Wall, month layers with their pages, the wall's front and the record panel. The four large
     // pictures are decoded side by side first, so that the fade into the calendar does not wait.
+    // They stand still under the buttons, so this layer keeps them drawn (engine/kept_layer.h)
+    // and draws again only what moves on them (a date's pulse, a month paged in, a new record).
     static constexpr const char* kWall = "career_bg.png";
     static constexpr const char* kPage = "career_calendar.png";
     static constexpr const char* kWallFront = "career_bg2.png";

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "app/Progress.h"
+#include "engine/kept_layer.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/touch.h"
 
-class CalendarScene : public engine::Layer {
+class CalendarScene : public engine::KeptLayer {
 public:
     static engine::Scene* createScene();  // a new scene holding one CalendarScene, or null
     const char* typeName() const override { return "CalendarScene"; }

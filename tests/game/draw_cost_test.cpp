@@ -35,20 +35,43 @@ protected:
     }
 };
 
-TEST_F(DrawCostTest, TheSqueezedCalendarScalesItsPicturesOnce) {
+// The calendar's still pictures (the squeezed wall, page and front, the dates, the panel) are
+// scaled and drawn once into the picture it keeps; later frames copy that picture and draw the
+// buttons over it, and a date's pulse draws again only the rectangle around that date.
+TEST_F(DrawCostTest, TheSqueezedCalendarDrawsItsStillPicturesOnce) {
     ASSERT_TRUE(launch());
     WhichGames = 1;
     runScene(CalendarScene::createScene());
     frames(1);
-    ASSERT_NE(runningLayer<CalendarScene>(), nullptr);
+    auto* cal = runningLayer<CalendarScene>();
+    ASSERT_NE(cal, nullptr);
     const Counts first = draw();
     EXPECT_GE(first.fromScaled, 3) << "the wall, the page and the wall's front at least";
     EXPECT_GE(first.scaledMade, 3) << "made on the first frame";
+    const engine::Node* menu = cal->getButton(CalendarScene::kPlayTag)->getParent();
+    const int buttons = shownSprites(nullptr) - shownSprites(menu);
+    const engine::KeptLayer::Counts before = cal->keptCounts();
     for (int i = 0; i < 3; ++i) {
         const Counts again = draw();
-        EXPECT_EQ(again.fromScaled, first.fromScaled);
-        EXPECT_EQ(again.scaledMade, 0) << "frame " << i << ": the copies are made once";
+        EXPECT_EQ(again.scaledMade, 0) << "frame " << i;
+        EXPECT_EQ(again.copies, 1 + buttons) << "frame " << i << ": the kept picture, then the buttons";
     }
+    EXPECT_EQ(cal->keptCounts().whole, before.whole);
+    EXPECT_EQ(cal->keptCounts().direct, 0u);
+
+    // A tap on a reached date pulses its box: drawn again around it, and only there.
+    tap(engine::worldBox(cal->getDateBox(1, 1)).centre());
+    draw();
+    const engine::KeptLayer::Counts tapped = cal->keptCounts();
+    for (int i = 0; i < 5; ++i) {
+        frames(1);
+        draw();
+    }
+    const engine::KeptLayer::Counts pulsed = cal->keptCounts();
+    EXPECT_EQ(pulsed.whole, tapped.whole);
+    EXPECT_EQ(pulsed.partly, tapped.partly + 5);
+    const engine::Rect box = engine::worldBox(cal->getDateBox(1, 1));
+    EXPECT_LT(double(pulsed.pixelsDrawn - tapped.pixelsDrawn) / 5, 4.0 * box.size.width * box.size.height);
 }
 
 TEST_F(DrawCostTest, UnderThePauseOverlayTheKitchenIsNotDrawn) {

@@ -8,6 +8,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/host.h"
+#include "engine/kept_layer.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"

@@ -218,6 +218,8 @@ public:
     const std::shared_ptr<Texture>& getTexture() const { return texture_; }
     void setFlippedX(bool f) { flipX_ = f; }
     void setFlippedY(bool f) { flipY_ = f; }
+    bool isFlippedX() const { return flipX_; }
+    bool isFlippedY() const { return flipY_; }
 
     void draw(Renderer& renderer, const Affine& toWorld, float opacity) override;
 

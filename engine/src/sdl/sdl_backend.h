@@ -127,6 +127,12 @@ public:
 
     SDL_Renderer* sdl() const { return device_->renderer; }
     bool software() const { return software_; }
+    // The pixels the design area spans in what is drawn into now (the frame, or a target).
+    int pixelWidth() const { return map_.pixelW; }
+    int pixelHeight() const { return map_.pixelH; }
+    // How many times the render targets' pixels were lost (a lost GPU context, or targets reset):
+    // whoever keeps pixels in a target of its own draws them again when this moves.
+    std::uint64_t targetLosses() const { return targetLosses_; }
     const std::shared_ptr<Device>& device() const { return device_; }
 
 private:
@@ -168,6 +174,7 @@ private:
     std::vector<Planned> queue_;
     bool software_ = false;      // SDL's software renderer, where a scaled copy is the slow path
     std::uint64_t frames_ = 0;   // frames begun, for the age of scaled copies
+    std::uint64_t targetLosses_ = 0;
     Counts counts_;
 };
 

@@ -627,6 +627,7 @@ std::size_t SdlRenderer::scaledCopyBytes() const {
 
 void SdlRenderer::dropScaledCopies() {
     flush();
+    ++targetLosses_;  // every loss of the targets' pixels comes through here
     for (ScaledCopies* s : device_->scaledCopies)
         while (!s->copies.empty()) s->drop(s->copies.size() - 1);
 }
