@@ -241,7 +241,11 @@ void KeptLayer::visit(Renderer& renderer, const Affine& parentToWorld, float par
     };
     sdl::SdlRenderer* r = sdl::currentRenderer();
     const float opacity = parentOpacity * (float(getOpacity()) / 255.0f);
-    if (!r || static_cast<Renderer*>(r) != &renderer || opacity < 1.0f || SDL_GetRenderTarget(r->sdl()) != nullptr)
+    // Only the software renderer keeps it: there every pixel drawn costs, and its copies land on
+    // the same pixels in a target as in the frame. (A GPU's rasterising into a target may put an
+    // edge a pixel off from where it puts it in the window.)
+    if (!r || static_cast<Renderer*>(r) != &renderer || !r->software() || opacity < 1.0f ||
+        SDL_GetRenderTarget(r->sdl()) != nullptr)
         return direct();
     const int w = r->pixelWidth(), h = r->pixelHeight();
     m.design = renderer.viewport().size;

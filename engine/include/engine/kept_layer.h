@@ -12,8 +12,10 @@
 // black, every draw is the same draw in the same order, only clipped; and a child drawn over the
 // picture must overlap nothing kept that comes after it. The kept children must cover the design
 // area with an opaque picture (what lies outside the design area is never seen anyway). When
-// that order cannot be kept (a button over a kept text), at an opacity under full, or drawn into
-// anything but the frame (a photo), the layer draws its children directly, as any layer does.
+// that order cannot be kept (a button over a kept text), at an opacity under full, drawn into
+// anything but the frame (a photo), or by a GPU renderer (where drawing costs little and a
+// target's edges may round a pixel otherwise than the window's), the layer draws its children
+// directly, as any layer does.
 #pragma once
 
 #include <cstdint>
