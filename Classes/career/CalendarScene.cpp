@@ -46,12 +46,14 @@ constexpr engine::Vec2 kPlayAt{875.142f, 215.677f};
 constexpr int kNumberZ = 11;
 
 // The panel rows 1..10: day of the year, target, orders, burgers, popcorn, drinks, ice creams,
-// money, coins, money earned.
+// money, coins, money earned. Each value is centred in its white box on the panel's picture
+// (career_mobile_bill.png, whose captions fit these places); the four tallies' right of their
+// pictures, under their captions.
 constexpr engine::Vec2 kRecordRowAt[CalendarScene::kRecordRows + 1] = {
     {0, 0},
-    {875.141f, 673.935f}, {893.861f, 628.888f}, {887.631f, 572.203f}, {843.734f, 502.782f},
-    {843.734f, 452.215f}, {957.067f, 502.782f}, {957.067f, 452.215f}, {939.65f, 399.305f},
-    {939.65f, 346.805f},  {939.651f, 290.702f},
+    {875.141f, 673.935f}, {893.861f, 616.501f}, {887.631f, 574.501f}, {838.142f, 501.501f},
+    {838.142f, 439.501f}, {957.142f, 501.501f}, {957.142f, 439.501f}, {939.65f, 389.501f},
+    {939.65f, 345.501f},  {939.651f, 301.501f},
 };
 
 // A date's box picture, the same in every month: the rows alternate two greys, and the rest

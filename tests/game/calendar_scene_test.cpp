@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Globals.h"
 #include "career/CalendarScene.h"
 #include "engine/inspect.h"
+#include "engine/picture_helpers.h"
 #include "game_fixture.h"
 #include "kitchen/CareerModeScene.h"
 
@@ -304,6 +306,111 @@ TEST_F(CalendarTest, TheRecordPanelAndTheMarksLeaveEveryValueReadable) {
     EXPECT_GT(cy - halfH, board.minY() + 20) << "the button hangs over the torn edge";
 
     for (int d = 1; d <= 31; ++d) EXPECT_GT(cal->getDateNumber(12, d)->getLocalZOrder(), cal->getDateMark(12, d)->getLocalZOrder());
+}
+
+// The words printed on the record panel's picture, found in its pixels: dark letters (of either
+// ink the panel uses) next to each other on one line, as a reader groups them. Each is a box in
+// the picture's pixels (origin top-left).
+std::vector<SDL_Rect> printedWords(const enginetest::Picture& p) {
+    const int w = p.width, h = p.height;
+    auto ink = [&](int x, int y) {
+        const enginetest::Rgba c = p.at(x, y);
+        return c.a > 200 && c.r < 170 && c.g < 120 && c.b < 90;
+    };
+    // Letters: the connected runs of ink of a letter's size (an icon's outline is larger).
+    std::vector<SDL_Rect> letters;
+    std::vector<char> seen(std::size_t(w) * std::size_t(h), 0);
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[std::size_t(y0 * w + x0)] || !ink(x0, y0)) continue;
+            int minX = x0, maxX = x0, minY = y0, maxY = y0;
+            std::vector<std::pair<int, int>> todo{{x0, y0}};
+            seen[std::size_t(y0 * w + x0)] = 1;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[std::size_t(ny * w + nx)] || !ink(nx, ny)) continue;
+                        seen[std::size_t(ny * w + nx)] = 1;
+                        todo.push_back({nx, ny});
+                    }
+            }
+            const SDL_Rect r{minX, minY, maxX - minX + 1, maxY - minY + 1};
+            if (r.h >= 5 && r.h <= 24 && r.w <= 24) letters.push_back(r);
+        }
+    // Words: letters side by side (at most a space apart) on one line; four letters at least, in a
+    // line wider than twice its height (an icon's small parts are no word).
+    std::sort(letters.begin(), letters.end(), [](const SDL_Rect& a, const SDL_Rect& b) { return a.x < b.x; });
+    std::vector<SDL_Rect> words;
+    std::vector<int> counts;
+    for (const SDL_Rect& l : letters) {
+        bool joined = false;
+        for (std::size_t i = 0; i < words.size() && !joined; ++i) {
+            SDL_Rect& wd = words[i];
+            const int overlap = std::min(wd.y + wd.h, l.y + l.h) - std::max(wd.y, l.y);
+            if (overlap * 2 < std::min(wd.h, l.h) || l.x > wd.x + wd.w + 8) continue;
+            const int x1 = std::max(wd.x + wd.w, l.x + l.w), y0 = std::min(wd.y, l.y), y1 = std::max(wd.y + wd.h, l.y + l.h);
+            wd = {wd.x, y0, x1 - wd.x, y1 - y0};
+            ++counts[i];
+            joined = true;
+        }
+        if (!joined) {
+            words.push_back(l);
+            counts.push_back(1);
+        }
+    }
+    std::vector<SDL_Rect> out;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (counts[i] >= 4 && words[i].w >= 2 * words[i].h) out.push_back(words[i]);
+    return out;
+}
+
+// Read at 1024 x 768, every caption on the record panel (its picture's words, the game's "Day")
+// and every value is at least 12 pixels tall, and none of them runs into another.
+TEST_F(CalendarTest, ThePanelsCaptionsAndValuesAreReadableAndApart) {
+    isIphone = true;
+    launchAt(12, 31);
+    open();
+    const engine::Sprite* panel = nullptr;
+    const engine::Label* day = nullptr;
+    for (const engine::Node* n : cal->getChildren()) {
+        if (auto* p = dynamic_cast<const engine::Sprite*>(n); p && p->getTextureFile() == "career_mobile_bill.png") panel = p;
+        if (auto* l = dynamic_cast<const engine::Label*>(n); l && l->getString() == "Day") day = l;
+    }
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(day, nullptr);
+    const enginetest::Picture picture = enginetest::loadPng(std::string(GRILLVANE_RESOURCES_DIR) + "/career_mobile_bill.png");
+    ASSERT_TRUE(picture.ok());
+    // The picture's pixels on the design (the frame is the design, 1024 x 768).
+    const engine::Rect board = engine::worldBox(panel);
+    const float sx = board.size.width / float(picture.width), sy = board.size.height / float(picture.height);
+    auto onScreen = [&](const SDL_Rect& r) {
+        return engine::Rect{{board.minX() + float(r.x) * sx, board.maxY() - float(r.y + r.h) * sy},
+                            {float(r.w) * sx, float(r.h) * sy}};
+    };
+    auto meet = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    };
+
+    std::vector<engine::Rect> captions;
+    for (const SDL_Rect& word : printedWords(picture)) captions.push_back(onScreen(word));
+    ASSERT_GE(captions.size(), 9u) << "target, orders, the four tallies, money, coins, earned";
+    for (const engine::Rect& c : captions) EXPECT_GE(c.size.height, 12.0f) << "a caption at " << c.minX() << ", " << c.minY() << " wide " << c.size.width;
+    // The game's texts: a TrueType line is about 1.4 times as tall as its digits and capitals.
+    std::vector<engine::Rect> texts{engine::worldBox(day)};
+    for (int row = 1; row <= CalendarScene::kRecordRows; ++row) texts.push_back(engine::worldBox(cal->getRecordValue(row)));
+    for (const engine::Rect& t : texts) EXPECT_GE(t.size.height / 1.4f, 12.0f);
+
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        for (std::size_t j = i + 1; j < captions.size(); ++j) EXPECT_FALSE(meet(captions[i], captions[j])) << i << " and " << j;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (const engine::Rect& c : captions) EXPECT_FALSE(meet(texts[i], c)) << "text " << i << " over the caption at y " << c.minY();
+        for (std::size_t j = i + 1; j < texts.size(); ++j) EXPECT_FALSE(meet(texts[i], texts[j])) << i << " and " << j;
+        EXPECT_TRUE(meet(texts[i], board)) << i;
+    }
 }
 
 TEST_F(CalendarTest, BackReturnsToModeSelection) {
