@@ -2,7 +2,9 @@
 #include "career/CalendarScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/CalendarRules.h"
 #include "app/Globals.h"
@@ -45,17 +47,6 @@ constexpr engine::Vec2 kPlayAt{875.142f, 215.677f};
 // A date's number is drawn over its mark.
 constexpr int kNumberZ = 11;
 
-// The panel rows 1..10: day of the year, target, orders, burgers, popcorn, drinks, ice creams,
-// money, coins, money earned. Each value is centred in its white box on the panel's picture
-// (career_mobile_bill.png, whose captions fit these places); the four tallies' right of their
-// pictures, under their captions.
-constexpr engine::Vec2 kRecordRowAt[CalendarScene::kRecordRows + 1] = {
-    {0, 0},
-    {875.141f, 673.935f}, {893.861f, 616.501f}, {887.631f, 574.501f}, {838.142f, 501.501f},
-    {838.142f, 439.501f}, {957.142f, 501.501f}, {957.142f, 439.501f}, {939.65f, 389.501f},
-    {939.65f, 345.501f},  {939.651f, 301.501f},
-};
-
 // A date's box picture, the same in every month: the rows alternate two greys, and the rest
 // dates are red.
 const char* dateBoxPicture(int date) {
@@ -72,7 +63,22 @@ engine::Label* inkLabel(const std::string& text, float size, float scale) {
     return label;
 }
 
-bool isReached(int month, int date) { return engine::store().getBoolForKey(DayKey(kDateFill, month, date)); }
+// Whether the date is reached ("DateFill"), read every frame for every date: the keys are
+// formatted once.
+bool isReached(int month, int date) {
+    struct Keys {
+        std::vector<DayKey> all;
+        Keys() {
+            all.reserve(std::size_t((CalendarScene::kMonths + 1) * (CalendarScene::kDates + 1)));
+            for (int m = 0; m <= CalendarScene::kMonths; ++m)
+                for (int d = 0; d <= CalendarScene::kDates; ++d) all.emplace_back(kDateFill, m, d);
+        }
+    };
+    static const Keys keys;
+    if (month < 1 || month > CalendarScene::kMonths || date < 1 || date > CalendarScene::kDates)
+        return engine::store().getBoolForKey(DayKey(kDateFill, month, date));
+    return engine::store().getBoolForKey(keys.all[std::size_t(month * (CalendarScene::kDates + 1) + date)]);
+}
 
 void setArrow(engine::MenuItem* button, bool enabled) {
     button->setEnabled(enabled);
@@ -133,6 +139,7 @@ bool CalendarScene::init() {
         monthLayers[WhichMonth]->setPosition(0, 0);
         monthPages[WhichMonth]->setPosition(kPageShown);
     }
+    showMonthsOnScreen();
     engine::Sprite* front = createSprite(this, kWallFront, {512, 384}, -1, 0);
     recordPanel = createSprite(this, kRecordPanel, {875.142f, 447.501f}, -1, 0);
 
@@ -318,7 +325,14 @@ void CalendarScene::onTouchEnded(const engine::Touch& touch) {
 
 // --- the per-frame pass ---
 
+// The months waiting off screen are hidden, so that drawing does not walk their grids; one
+// sliding in or out shows.
+void CalendarScene::showMonthsOnScreen() {
+    for (int m = 1; m <= kMonths; ++m) monthLayers[m]->setVisible(std::fabs(monthLayers[m]->getPositionX()) < kAway);
+}
+
 void CalendarScene::update(float) {
+    showMonthsOnScreen();
     const int dates = datesInMonth();
     for (int m = 1; m <= kMonths; ++m)
         for (int d = 1; d <= dates; ++d) dateMarks[m][d]->setVisible(isReached(m, d));

@@ -30,6 +30,16 @@ public:
     static constexpr int kMonths = 12;
     static constexpr int kDates = 31;  // cells per month; the loops run to TotleNoOfLavels
     static constexpr int kRecordRows = 10;
+    // Where the record panel's values stand, centred: rows 1..10 are the day of the year, target,
+    // orders, burgers, popcorn, drinks, ice creams, money, coins, money earned. Each is in its
+    // white box on the panel's picture (career_mobile_bill.png, whose captions fit these places),
+    // the four tallies' right of their pictures, under their captions.
+    static constexpr engine::Vec2 kRecordRowAt[kRecordRows + 1] = {
+        {0, 0},
+        {875.141f, 673.935f}, {893.861f, 616.501f}, {887.631f, 574.501f}, {838.142f, 501.501f},
+        {838.142f, 439.501f}, {957.142f, 501.501f}, {957.142f, 439.501f}, {939.65f, 389.501f},
+        {939.65f, 345.501f},  {939.651f, 301.501f},
+    };
 
     // Read-only views for tests and tools.
     engine::Vec2 getTouchPoint() const { return touchPoint; }
@@ -56,6 +66,7 @@ private:
 
     void pageMonth(int direction);                 // +1 next, -1 previous
     void setArrowsForMonth(int month);             // the ends of the year disable an arrow
+    void showMonthsOnScreen();                     // a month layer shows only on its way or shown
     void select(int month, int date);              // the date play starts, on the panel
     void showDayRecord(int month, int date);       // rows 1..10: its day of the year, then its record
     void setRecordRow(int row, int value);         // rows 1..10

@@ -18,6 +18,7 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "app/StoredKeys.h"
+#include "career/CalendarScene.h"
 #include "desktop_host_activity.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
@@ -72,23 +73,21 @@ const ResultRow kResultRows[9] = {
 };
 enum { kOrders, kBurgers, kPopcorn, kDrinks, kIceCreams, kTarget, kMoney, kCoins, kEarned };
 
-// The calendar's record panel: row 1 the day of the year, then the nine stored values.
-struct PanelRow {
-    float x, y;
-    const char* keyFormat;
+// The calendar's record panel: row 1 the day of the year, then the nine stored values, where
+// the calendar puts them (CalendarScene::kRecordRowAt).
+const char* const kPanelKeys[10] = {
+    nullptr,
+    "TotalTaskMoney_%d_%d",
+    "TotalMixburgerDrink_%d_%d",
+    "TotalBurger_%d_%d",
+    "TotalPopkon_%d_%d",
+    "TotalDrink_%d_%d",
+    "TotalIceCream_%d_%d",
+    "TotalMoney_%d_%d",
+    "TotalCoin_%d_%d",
+    "TotalGetMoney_%d_%d",
 };
-const PanelRow kPanelRows[10] = {
-    {875.141f, 673.935f, nullptr},
-    {893.861f, 628.888f, "TotalTaskMoney_%d_%d"},
-    {887.631f, 572.203f, "TotalMixburgerDrink_%d_%d"},
-    {843.734f, 502.782f, "TotalBurger_%d_%d"},
-    {843.734f, 452.215f, "TotalPopkon_%d_%d"},
-    {957.067f, 502.782f, "TotalDrink_%d_%d"},
-    {957.067f, 452.215f, "TotalIceCream_%d_%d"},
-    {939.65f, 399.305f, "TotalMoney_%d_%d"},
-    {939.65f, 346.805f, "TotalCoin_%d_%d"},
-    {939.651f, 290.702f, "TotalGetMoney_%d_%d"},
-};
+engine::Vec2 panelRow(int r) { return CalendarScene::kRecordRowAt[r + 1]; }
 
 // The shift clock as the four digit pictures show it, in seconds; nullopt when unreadable.
 std::optional<int> clockShown(const Node* layer) {
@@ -401,11 +400,11 @@ void Player::checkCalendar(const Node* s, const CareerDate& shown) {
     const Node* name = labelAt(layer, 381.259f, 701.486f);
     if (!name || text(name) != monthName(shown.month))
         fail(where, "the month name reads '" + (name ? text(name) : std::string()) + "'");
-    if (numberAt(layer, kPanelRows[0].x, kPanelRows[0].y) != shown.day) fail(where, "the record panel's day row is not the day");
+    if (numberAt(layer, panelRow(0).x, panelRow(0).y) != shown.day) fail(where, "the record panel's day row is not the day");
     for (int r = 1; r < 10; ++r) {
-        const std::string k = key(kPanelRows[r].keyFormat, shown.month, shown.date);
+        const std::string k = key(kPanelKeys[r], shown.month, shown.date);
         if (!store.contains(k)) continue;
-        const auto v = numberAt(layer, kPanelRows[r].x, kPanelRows[r].y);
+        const auto v = numberAt(layer, panelRow(r).x, panelRow(r).y);
         if (v != store.getIntegerForKey(k))
             fail(where, "the record panel shows " + (v ? std::to_string(*v) : "?") + " for " + k + ", stored " +
                             std::to_string(store.getIntegerForKey(k)));
@@ -493,11 +492,11 @@ std::optional<CareerDate> Player::replayDayBefore(const Node* calendar) {
         fail(where, "selecting the date gave " + CareerDate{WhichMonth, WhichDate, WhichDay}.str());
     const engine::SettingsStore& store = runtime_->store();
     if (l) {
-        if (numberAt(l, kPanelRows[0].x, kPanelRows[0].y) != replay.day) fail(where, "the panel's day row is not the replayed day");
+        if (numberAt(l, panelRow(0).x, panelRow(0).y) != replay.day) fail(where, "the panel's day row is not the replayed day");
         for (int r = 1; r < 10; ++r) {
-            const std::string k = key(kPanelRows[r].keyFormat, replay.month, replay.date);
+            const std::string k = key(kPanelKeys[r], replay.month, replay.date);
             // A value never stored shows as 0; a target never stored as the date's own.
-            if (numberAt(l, kPanelRows[r].x, kPanelRows[r].y) != store.getIntegerForKey(k, r == 1 ? targetOf(replay.date) : 0))
+            if (numberAt(l, panelRow(r).x, panelRow(r).y) != store.getIntegerForKey(k, r == 1 ? targetOf(replay.date) : 0))
                 fail(where, "the panel does not show the stored " + k);
         }
     }
