@@ -1,9 +1,11 @@
-// The career calendar's two costs a player could feel: the per-frame pass (372 "DateFill" reads,
-// the marks, the date under the last touch with its eleven keys, the month name) and building
-// the scene (~1,100 nodes, 372 TrueType date numbers) while the fade from mode selection waits.
+// The career calendar's costs a player could feel: the per-frame pass (372 "DateFill" reads,
+// the marks, the date under the last touch with its eleven keys, the month name), its drawn
+// frame, and building the scene (~1,100 nodes, 372 TrueType date numbers) while the fade from
+// mode selection waits.
 //   grillvane_bench --benchmark_filter=Calendar
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -68,6 +70,33 @@ void BM_CalendarFrame(benchmark::State& state) {
     for (auto _ : state) b.rt->step(kFrame);
 }
 BENCHMARK(BM_CalendarFrame)->Unit(benchmark::kMicrosecond);
+
+// A whole drawn frame of the open calendar in the software renderer: its still pictures come
+// from the picture the calendar keeps, and only what moves on them is drawn again. Arg 0: nothing
+// moves but the play button's pulse; arg 1: a date tapped every 45 frames pulses as well.
+// Counters: the kept picture's redraws per frame, whole and partial, and its pixels drawn again.
+void BM_CalendarDrawnFrame(benchmark::State& state) {
+    CalendarBench b;
+    b.open();
+    const bool taps = state.range(0) != 0;
+    const engine::Vec2 at = engine::worldBox(b.cal->getDateBox(WhichMonth, 2)).centre();  // a reached date shown
+    const engine::KeptLayer::Counts before = b.cal->keptCounts();
+    long frames = 0;
+    for (auto _ : state) {
+        if (taps && frames % 45 == 0) b.rt->injectTouch(engine::TouchPhase::Began, at);
+        if (taps && frames % 45 == 1) b.rt->injectTouch(engine::TouchPhase::Ended, at);
+        b.rt->step(kFrame);
+        b.rt->render();
+        ++frames;
+    }
+    const engine::KeptLayer::Counts after = b.cal->keptCounts();
+    const double n = double(std::max(1L, frames));
+    state.counters["whole_per_frame"] = double(after.whole - before.whole) / n;
+    state.counters["partly_per_frame"] = double(after.partly - before.partly) / n;
+    state.counters["pixels_per_frame"] = double(after.pixelsDrawn - before.pixelsDrawn) / n;
+    state.counters["direct_per_frame"] = double(after.direct - before.direct) / n;
+}
+BENCHMARK(BM_CalendarDrawnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Building the scene as mode selection does, the first time in a process: a fresh runtime per
 // iteration, so no picture or rendered text is cached yet.
