@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -283,7 +284,31 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// GRILLVANE_BENCH_DEAREST=N: the N dearest frames of each scene, with what the renderer did in
+// them, on stderr (what a p99 frame pays for).
+struct FrameLog {
+    int frame;
+    double ms;
+    engine::sdl::SdlRenderer::Counts counts;
+};
+
+void printDearest(const char* scene, std::vector<FrameLog> log, int n) {
+    std::sort(log.begin(), log.end(), [](const FrameLog& a, const FrameLog& b) { return a.ms > b.ms; });
+    for (int i = 0; i < n && i < int(log.size()); ++i) {
+        const FrameLog& l = log[std::size_t(i)];
+        const auto& k = l.counts;
+        std::fprintf(stderr,
+                     "%s frame %d: %.3f ms: copies %d (scaled %d, made %d, in parts %d, tinted or faded %d), turned %d, "
+                     "triangles %d (copied %d), fills %d, hidden %d, clears %d\n",
+                     scene, l.frame, l.ms, k.copies, k.fromScaled, k.scaledMade, k.inParts, k.blendedHere, k.turned,
+                     k.triangles, k.trianglesCopied, k.fills, k.hidden, k.clears);
+    }
+}
+
 void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
+    const char* dearestEnv = std::getenv("GRILLVANE_BENCH_DEAREST");
+    const int dearest = dearestEnv ? std::atoi(dearestEnv) : 0;
+    std::vector<FrameLog> log;
     std::vector<double> update, draw, frame;
     bench::ScreenCopy floor;
     double screen = 0;  // the floor's median, beside the scene: before and after it
@@ -306,7 +331,10 @@ void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
             update.push_back(ms(t1 - t0));
             draw.push_back(ms(t2 - t1));
             frame.push_back(ms(t2 - t0));
+            if (dearest > 0)
+                if (engine::sdl::SdlRenderer* r = engine::sdl::currentRenderer()) log.push_back({f, ms(t2 - t0), r->counts()});
         }
+        if (dearest > 0) printDearest(c.name, log, dearest);
         double total = 0;
         for (double f : frame) total += f;
         state.SetIterationTime(total / 1000.0);

@@ -1,10 +1,13 @@
 // What the software frame saves without changing a pixel: pictures drawn at another size come
 // from a copy scaled once (and go with their picture), large pictures with clear and opaque
-// parts are drawn in those parts, draws hidden under an opaque picture that covers the frame are
-// skipped (and so is the clear), and a button turning inside a squeezed layer stays a turned
-// copy instead of triangles.
+// parts are drawn in those parts (their scaled copies too, from the first draw), draws hidden
+// under an opaque picture that covers the frame are skipped (and so is the clear), a button
+// turning inside a squeezed layer stays a turned copy instead of triangles, a skewed quad's
+// triangles pick SDL's pixels but are blended as one copy, and tinted or faded copies are
+// blended into a headless frame exactly as SDL blends them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -117,16 +120,44 @@ struct SdlCopy {
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     Color3B tint{255, 255, 255};
     Uint8 alpha = 255;
+    bool scaledFirst = false;  // scaled unblended into a picture of dst's size, then that copied
 };
+Picture pictureOf(SDL_Surface* frame) {
+    Picture out;
+    out.width = frame->w;
+    out.height = frame->h;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGBA32, 0);
+    for (int y = 0; y < frame->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < frame->w; ++x) out.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+    }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+SDL_Texture* sdlTexture(SDL_Renderer* r, const std::string& file) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
+    SDL_FreeSurface(pic);
+    SDL_FreeSurface(raw);
+    return t;
+}
 Picture drawnBySdlAlone(const std::vector<SdlCopy>& copies) {
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(frame);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     for (const SdlCopy& c : copies) {
-        SDL_Surface* raw = IMG_Load(c.file.c_str());
-        SDL_Surface* pic = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_Texture* t = SDL_CreateTextureFromSurface(r, pic);
+        SDL_Texture* t = sdlTexture(r, c.file);
+        if (c.scaledFirst) {
+            SDL_Texture* scaled = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.dst.w, c.dst.h);
+            SDL_SetRenderTarget(r, scaled);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(r, t, nullptr, nullptr);
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_DestroyTexture(t);
+            t = scaled;
+        }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(t, c.tint.r, c.tint.g, c.tint.b);
         SDL_SetTextureAlphaMod(t, c.alpha);
@@ -136,18 +167,8 @@ Picture drawnBySdlAlone(const std::vector<SdlCopy>& copies) {
             SDL_RenderCopyEx(r, t, nullptr, &c.dst, 0, nullptr, c.flip);
         SDL_RenderFlush(r);
         SDL_DestroyTexture(t);
-        SDL_FreeSurface(pic);
-        SDL_FreeSurface(raw);
     }
-    Picture out;
-    out.width = kW;
-    out.height = kH;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGBA32, 0);
-    for (int y = 0; y < kH; ++y) {
-        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < kW; ++x) out.pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
-    }
-    SDL_FreeSurface(rgba);
+    const Picture out = pictureOf(frame);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(frame);
     return out;
@@ -217,14 +238,15 @@ TEST_F(DrawPathTest, APictureWithClearAndOpaquePartsLooksAsOneBlendedCopy) {
     start();
     struct Case {
         const char* name;
-        bool squeezed;
+        float scaleX, scaleY;  // 1, 1: at its own size
         Color3B tint;
-        int tolerance;
     };
     const Case cases[] = {
-        {"at its own size", false, {255, 255, 255}, 0},
-        {"tinted", false, {255, 120, 60}, 0},
-        {"squeezed", true, {255, 255, 255}, 8},
+        {"at its own size", 1, 1, {255, 255, 255}},
+        {"tinted", 1, 1, {255, 120, 60}},
+        {"squeezed", 0.85f, 1, {255, 255, 255}},
+        {"enlarged unevenly", 1.37f, 1.21f, {255, 255, 255}},
+        {"shrunk", 0.73f, 0.9f, {255, 255, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,21 +256,24 @@ TEST_F(DrawPathTest, APictureWithClearAndOpaquePartsLooksAsOneBlendedCopy) {
         wall->setPosition(kW / 2, kH / 2);
         scene_->addChild(wall);
         Sprite* front = Sprite::create("front.png");
-        front->setPosition(128, 96);
+        front->setPosition(128.3f, 96.6f);
         front->setColor(c.tint);
-        if (c.squeezed)
-            squeezed()->addChild(front);
-        else
-            scene_->addChild(front);
+        front->setScale(c.scaleX, c.scaleY);
+        scene_->addChild(front);
+        const bool scaled = c.scaleX != 1 || c.scaleY != 1;
         const Picture first = screenshot();
-        // A scaled copy is told apart when it is drawn again (a pulse's copies never are).
-        EXPECT_EQ(counts().inParts, c.squeezed ? 0 : 1);
+        // A scaled copy has the picture's parts, scaled with it, from its first draw on; a tinted
+        // picture is blended whole by the engine itself.
+        const bool tinted = c.tint.g != 255;
+        EXPECT_EQ(counts().scaledMade, scaled ? 1 : 0);
+        EXPECT_EQ(counts().inParts, tinted ? 0 : 1);
+        EXPECT_EQ(counts().blendedHere, tinted ? 1 : 0);
         const Picture shot = screenshot();
-        EXPECT_EQ(counts().inParts, 1);
+        EXPECT_EQ(counts().inParts, tinted ? 0 : 1);
         EXPECT_EQ(largestDifference(first, shot), 0);
         const Picture sdl = drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)},
-                                             {resource("front.png"), pixelsOf(front), SDL_FLIP_NONE, c.tint, 255}});
-        EXPECT_LE(largestDifference(shot, sdl), c.tolerance);
+                                             {resource("front.png"), pixelsOf(front), SDL_FLIP_NONE, c.tint, 255, scaled}});
+        EXPECT_EQ(largestDifference(shot, sdl), 0);
         EXPECT_EQ(shot.at(128, 96).r, sdl.at(128, 96).r) << "the wall shows through the window";
     }
 }
@@ -455,6 +480,166 @@ TEST_F(DrawPathTest, ATurnInsideASqueezedLayerIsATurnedCopy) {
         EXPECT_TRUE(at(-22, -22).near(kBlue)) << at(-22, -22);
         EXPECT_TRUE(at(22, -22).near(kWhite)) << at(22, -22);
         EXPECT_TRUE(at(0, 40).near(kBlack)) << "nothing above the picture";
+    }
+}
+
+TEST_F(DrawPathTest, ATintedOrFadedCopyIsBlendedExactlyAsSdlBlendsIt) {
+    start();
+    struct Case {
+        const char* name;
+        float scale;
+        Color3B tint;
+        Uint8 opacity;
+    };
+    const Case cases[] = {
+        {"faded", 1, {255, 255, 255}, 128},
+        {"tinted", 1, {255, 40, 40}, 255},
+        {"tinted and faded, squeezed (a wrong tray's red glow)", 0.85f, {255, 40, 40}, 210},
+        {"nearly gone", 1.3f, {90, 200, 255}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rt_->step(1.0 / 60);
+        Sprite* wall = Sprite::create("frame.png");
+        wall->setPosition(kW / 2, kH / 2);
+        scene_->addChild(wall);
+        Sprite* s = Sprite::create("soft.png");
+        s->setPosition(100.4f, 80.7f);
+        s->setScale(c.scale, 1);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        scene_->addChild(s);
+        // Half of it past the frame's right edge: clipped as SDL clips.
+        Sprite* edge = Sprite::create("soft.png");
+        edge->setPosition(kW - 10, 30);
+        edge->setColor(c.tint);
+        edge->setOpacity(c.opacity);
+        scene_->addChild(edge);
+        const Picture shot = screenshot();
+        EXPECT_EQ(counts().blendedHere, 2);
+        const bool scaled = c.scale != 1;
+        const Picture sdl = drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)},
+                                             {resource("soft.png"), pixelsOf(s), SDL_FLIP_NONE, c.tint, c.opacity, scaled},
+                                             {resource("soft.png"), pixelsOf(edge), SDL_FLIP_NONE, c.tint, c.opacity}});
+        EXPECT_EQ(largestDifference(shot, sdl), 0);
+        EXPECT_EQ(largestDifference(shot, screenshot()), 0) << "the same again";
+    }
+}
+
+// A node that draws one quad of a picture with the corners it is given (in the frame's pixels,
+// which here are design units too; y up).
+class QuadNode : public Node {
+public:
+    static QuadNode* create(std::shared_ptr<Texture> picture, const Quad& quad, Color3B tint, float opacity) {
+        auto* n = new QuadNode();
+        n->picture_ = std::move(picture);
+        n->quad_ = quad;
+        n->tint_ = tint;
+        n->opacity_ = opacity;
+        n->setContentSize({kW, kH});
+        return n;
+    }
+    void draw(Renderer& r, const Affine&, float) override { r.drawQuad(*picture_, quad_, tint_, opacity_); }
+
+private:
+    std::shared_ptr<Texture> picture_;
+    Quad quad_;
+    Color3B tint_;
+    float opacity_ = 1;
+};
+
+// A skewed quad (a wobbling button) picks exactly the pixels of the picture SDL's triangles pick,
+// and only its blending rounds as SDL's copies do.
+TEST_F(DrawPathTest, ASkewedQuadPicksTheSamePixelsAsSdlsTriangles) {
+    start();
+    struct Case {
+        const char* name;
+        std::array<Vec2, 4> corners;  // bottom-left, bottom-right, top-right, top-left; y up
+        std::array<Vec2, 4> uv;
+        Color3B tint;
+        float opacity;
+    };
+    const std::array<Vec2, 4> whole = {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+    const Case cases[] = {
+        {"skewed along y, squeezed (the wobble)", {{{40.3f, 50.2f}, {116.8f, 53.1f}, {116.8f, 123.6f}, {40.3f, 120.7f}}}, whole,
+         {255, 255, 255}, 1},
+        {"skewed along x, the other way", {{{60.7f, 40.4f}, {150.2f, 40.4f}, {143.9f, 131.5f}, {54.4f, 131.5f}}}, whole,
+         {255, 255, 255}, 1},
+        {"a wide skew, tinted and faded", {{{20.5f, 30.5f}, {120.25f, 60.75f}, {170.5f, 150.1f}, {70.75f, 119.85f}}}, whole,
+         {200, 255, 120}, 0.6f},
+        {"part of the picture, mirrored", {{{30.1f, 20.9f}, {90.6f, 26.2f}, {90.6f, 99.4f}, {30.1f, 94.1f}}},
+         {{{0.9f, 0.8f}, {0.1f, 0.8f}, {0.1f, 0.2f}, {0.9f, 0.2f}}}, {255, 255, 255}, 1},
+        {"reaching past the right and bottom edges", {{{200.5f, -9.5f}, {280.25f, -3.5f}, {280.25f, 60.5f}, {200.5f, 54.5f}}}, whole,
+         {255, 255, 255}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rt_->step(1.0 / 60);
+        Sprite* wall = Sprite::create("frame.png");
+        wall->setPosition(kW / 2, kH / 2);
+        scene_->addChild(wall);
+        Quad quad;
+        quad.corners = c.corners;
+        quad.uv = c.uv;
+        scene_->addChild(QuadNode::create(rt_->textures().addImage("soft.png"), quad, c.tint, c.opacity));
+        const Picture shot = screenshot();
+        EXPECT_EQ(counts().triangles, 1);
+        EXPECT_EQ(counts().trianglesCopied, 1);
+
+        // SDL alone: the same triangles drawn unblended into a clear picture moved by whole pixels,
+        // that blended over the wall; and the triangles blended straight into the frame.
+        SDL_Vertex v[4];
+        float minX = 1e30f, minY = 1e30f;
+        const Uint8 alpha = Uint8(std::lround(c.opacity * 255));
+        for (int i = 0; i < 4; ++i) {
+            v[i] = {{c.corners[i].x, float(kH) - c.corners[i].y}, {c.tint.r, c.tint.g, c.tint.b, alpha}, {c.uv[i].x, c.uv[i].y}};
+            minX = std::min(minX, v[i].position.x);
+            minY = std::min(minY, v[i].position.y);
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        auto bySdl = [&](bool aside) {
+            SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Renderer* r = SDL_CreateSoftwareRenderer(frame);
+            SDL_Texture* wallPic = sdlTexture(r, resource("frame.png"));
+            SDL_RenderCopy(r, wallPic, nullptr, nullptr);
+            SDL_Texture* pic = sdlTexture(r, resource("soft.png"));
+            if (aside) {
+                const int x0 = int(minX), y0 = int(minY);
+                SDL_Texture* clear = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
+                SDL_SetRenderTarget(r, clear);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+                SDL_RenderClear(r);
+                SDL_Vertex moved[4];
+                for (int i = 0; i < 4; ++i)
+                    moved[i] = {{v[i].position.x - float(x0), v[i].position.y - float(y0)}, {255, 255, 255, 255}, v[i].tex_coord};
+                SDL_SetTextureBlendMode(pic, SDL_BLENDMODE_NONE);
+                SDL_RenderGeometry(r, pic, moved, 4, indices, 6);
+                SDL_SetRenderTarget(r, nullptr);
+                SDL_SetTextureBlendMode(clear, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(clear, c.tint.r, c.tint.g, c.tint.b);
+                SDL_SetTextureAlphaMod(clear, alpha);
+                const SDL_Rect to{x0, y0, kW, kH};
+                SDL_RenderCopy(r, clear, nullptr, &to);
+                SDL_DestroyTexture(clear);
+            } else {
+                SDL_SetTextureBlendMode(pic, SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(r, pic, v, 4, indices, 6);
+            }
+            SDL_RenderFlush(r);
+            const Picture out = pictureOf(frame);
+            SDL_DestroyTexture(pic);
+            SDL_DestroyTexture(wallPic);
+            SDL_DestroyRenderer(r);
+            SDL_FreeSurface(frame);
+            return out;
+        };
+        if (minX >= 0 && minY >= 0) {
+            EXPECT_EQ(largestDifference(shot, bySdl(true)), 0) << "the same pixels of the picture";
+        }
+        EXPECT_LE(largestDifference(shot, bySdl(false)), 8) << "blended a little otherwise";
     }
 }
 

@@ -26,6 +26,7 @@ namespace engine::sdl {
 struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (sdl_renderer.cpp)
 struct ScaledCopy;    // one of them
 struct Parts;         // a picture's opaque and see-through rectangles
+struct Pixels;        // pixels of our own (triangle_copy.h)
 
 // How a texture's pixels are made again once the GPU has lost them: a fresh surface (which the
 // caller frees), or null when they cannot be had. A render target has none: it comes back
@@ -104,7 +105,9 @@ public:
         int fromScaled = 0;    //   drawn from a scaled copy
         int scaledMade = 0;    //   that had to make their scaled copy first
         int turned = 0;        // turned copies
-        int triangles = 0;     // quads drawn as triangles
+        int triangles = 0;     // quads drawn as triangles, of which
+        int trianglesCopied = 0;  //   drawn unblended into a picture aside, then copied
+        int blendedHere = 0;   // tinted or faded copies blended into the frame by the engine itself
         int fills = 0;
         int inParts = 0;       //   drawn in opaque and see-through parts, clear ones left out
         int hidden = 0;        // draws skipped under an opaque draw that covers the target
@@ -112,7 +115,7 @@ public:
     };
     const Counts& counts() const { return counts_; }
     std::size_t scaledCopiesKept() const;  // of every picture alive
-    std::size_t scaledCopyBytes() const;   // their pixels, 4 bytes each
+    std::size_t scaledCopyBytes() const;   // their pixels, 4 bytes each (and of pictures read back)
 
     // The mapping of the frame (or target) now drawn into: `design` spread over all of it, or
     // over the part `area` of it (the renderer's viewport; a letterbox leaves the rest alone).
@@ -153,8 +156,12 @@ private:
     };
     bool plan(const Texture& texture, const Quad& quad, Color3B tint, float opacity, Planned& out) const;
     void execute(const Planned& p);
+    void drawTriangles(const Planned& p);
+    const Pixels* pixelsOf(const Texture& texture);  // the picture's pixels, read back once; null if not
+    const Pixels* pixelsOf(const Texture& texture, ScaledCopy& copy);  // a scaled copy's, made from them
+    bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p);
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
-    const ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
+    ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
     void sweepScaledCopies();
     struct Parts partsOfTarget(SDL_Texture* target, int w, int h);  // of a scaled copy's pixels
 
@@ -175,6 +182,11 @@ private:
     bool software_ = false;      // SDL's software renderer, where a scaled copy is the slow path
     std::uint64_t frames_ = 0;   // frames begun, for the age of scaled copies
     std::uint64_t targetLosses_ = 0;
+    // Software: the picture aside that blended triangles are drawn into first (as large as the
+    // largest drawn so far; made again after a lost context).
+    SDL_Texture* aside_ = nullptr;
+    int asideW_ = 0, asideH_ = 0;
+    void dropAside();
     Counts counts_;
 };
 

@@ -9,9 +9,14 @@
 //
 // In software, where every pixel costs: an upright picture drawn at another size is copied from
 // a copy scaled once to that size; a large one with clear and opaque parts is drawn in those
-// parts (opaque ones unblended, clear ones not at all); and a slight slant that a turn inside a
-// squeezed layer makes is drawn as a turned copy.
+// parts (opaque ones unblended, clear ones not at all); a slight slant that a turn inside a
+// squeezed layer makes is drawn as a turned copy; a skewed quad's triangles are copied aside
+// unblended and blended as one copy; and a tinted or faded copy into a headless frame is blended
+// by the engine itself, as SDL blends it but several times faster.
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -21,6 +26,7 @@
 #include "engine/log.h"
 #include "platform.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/triangle_copy.h"
 
 namespace engine::sdl {
 namespace {
@@ -58,13 +64,6 @@ Device::~Device() {
     if (video) releaseVideo();
 }
 
-// A picture's copies, each scaled once to a whole-pixel size it is drawn at, so that drawing it
-// there is a plain copy instead of SDL's software scaling (the slow path, paid per pixel per
-// frame). Kept in the picture (Texture::derived), so they go with it. A copy not drawn for a
-// while is dropped, and a picture keeps a few times its own pixels at most: one whose size
-// changes every frame (a pulse) pays about what SDL itself pays for a scaled copy that reaches
-// past the frame's edge. Every scaled draw goes through a copy, from the first one on, so a
-// frame's pixels never depend on which sizes were drawn before.
 // A large picture with see-through parts, told apart once: the rectangles where it is opaque
 // (copied without blending, as fast as a plain copy), the ones where it is partly see-through
 // (blended), and, by being in neither, the ones where it is clear (not drawn at all). Drawn so,
@@ -87,8 +86,10 @@ struct ScaledCopy {
     int w, h;
     SDL_Texture* texture;
     std::uint64_t used;  // the frame it was last asked for
-    Parts parts;         // of the copy, once it is drawn again (a pulse's copies never are)
-    bool partsKnown = false;
+    Parts parts;         // of the copy: the picture's own, scaled with it; or, for a small picture
+    bool partsKnown = false;  // scaled up large, read from the copy once it is drawn again
+    std::vector<Uint32> pixelStore;  // its pixels, once it is drawn tinted or faded
+    Pixels pixels;
 };
 
 struct ScaledCopies {
@@ -96,6 +97,10 @@ struct ScaledCopies {
     std::shared_ptr<Device> device;
     std::vector<Copy> copies;
     Parts own;                 // of the picture itself, drawn at its own size
+    // The picture's own pixels, read back once when triangles of it are copied in software.
+    std::vector<Uint32> pixelStore;
+    Pixels pixels;
+    bool pixelsTried = false;
 
     explicit ScaledCopies(std::shared_ptr<Device> d) : device(std::move(d)) { device->scaledCopies.push_back(this); }
     ~ScaledCopies() {
@@ -185,6 +190,41 @@ Parts partsOfPicture(const Uint32* pixels, int pitch, int w, int h) {
     return {};
 }
 
+// For each edge i (0..from) between source pixels, the first of `to` scaled pixels that shows
+// source pixel i or a later one, as SDL's nearest scaling picks them: steps of from/to in 16.16
+// fixed point, the first one half a step in. (`to` when no scaled pixel does.)
+std::vector<int> firstShowing(int from, int to) {
+    std::vector<int> first(std::size_t(from) + 1, to);
+    const Uint32 step = (Uint32(from) << 16) / Uint32(to);
+    int edge = 0;
+    for (int d = 0; d < to && edge <= from; ++d) {
+        const int shown = int((step / 2 + Uint32(d) * step) >> 16);
+        while (edge <= shown && edge <= from) first[std::size_t(edge++)] = d;
+    }
+    return first;
+}
+
+// The parts of a copy of the picture's part `src` scaled to w x h, from the picture's own: each
+// scaled pixel shows exactly one pixel of the picture, so a part of the picture becomes exactly
+// the rectangle of scaled pixels that show it (or nothing, shrunk between two of them).
+Parts scaledParts(const Parts& own, const SDL_Rect& src, int w, int h) {
+    const std::vector<int> fx = firstShowing(src.w, w), fy = firstShowing(src.h, h);
+    auto scale = [&](const std::vector<SDL_Rect>& rects, std::vector<SDL_Rect>& out) {
+        for (const SDL_Rect& r : rects) {
+            const int x0 = std::max(r.x, src.x) - src.x, x1 = std::min(r.x + r.w, src.x + src.w) - src.x;
+            const int y0 = std::max(r.y, src.y) - src.y, y1 = std::min(r.y + r.h, src.y + src.h) - src.y;
+            if (x0 >= x1 || y0 >= y1) continue;
+            const int dx0 = fx[std::size_t(x0)], dx1 = fx[std::size_t(x1)], dy0 = fy[std::size_t(y0)], dy1 = fy[std::size_t(y1)];
+            if (dx0 < dx1 && dy0 < dy1) out.push_back({dx0, dy0, dx1 - dx0, dy1 - dy0});
+        }
+    };
+    Parts out;
+    scale(own.opaque, out.opaque);
+    scale(own.mixed, out.mixed);
+    if (out.opaque.empty() && out.mixed.size() == 1 && out.mixed[0].w == w && out.mixed[0].h == h) return {};
+    return out;
+}
+
 }  // namespace
 
 namespace {
@@ -200,6 +240,9 @@ constexpr std::uint64_t kSweepEveryFrames = 30;
 // How far a slanted quad may be from square and still be drawn as a turned rectangle: a rocking
 // button (10 degrees) in the 0.85 squeeze is 3.2 degrees off.
 constexpr float kMaxSlantRadians = 6.0f * 3.14159265f / 180.0f;
+// The largest side of the picture aside that blended triangles are drawn into first.
+constexpr int kMaxAsideSide = 1024;
+
 
 }  // namespace
 
@@ -211,7 +254,10 @@ SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(dev
     setMapping({float(w), float(h)}, w, h);
 }
 
-SdlRenderer::~SdlRenderer() { flush(); }
+SdlRenderer::~SdlRenderer() {
+    flush();
+    dropAside();
+}
 
 void SdlRenderer::setMapping(Size design, SDL_Rect area) {
     flush();
@@ -460,6 +506,7 @@ bool SdlRenderer::plan(const Texture& texture, const Quad& quad, Color3B tint, f
                     {(quad.uv[0].x + quad.uv[2].x) / 2, (quad.uv[0].y + quad.uv[2].y) / 2}};
         out.vertices = 5;
     }
+
     return true;
 }
 
@@ -477,8 +524,9 @@ void SdlRenderer::execute(const Planned& p) {
             SDL_Texture* tex = native(*p.texture);
             SDL_Rect src = p.src;
             const Parts* parts = nullptr;
+            ScaledCopy* copy = nullptr;
             if (software_ && (src.w != int(p.dst.w) || src.h != int(p.dst.h))) {
-                if (const ScaledCopies::Copy* copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h))) {
+                if ((copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h)))) {
                     ++counts_.fromScaled;
                     tex = copy->texture;
                     src = {0, 0, int(p.dst.w), int(p.dst.h)};
@@ -487,6 +535,17 @@ void SdlRenderer::execute(const Planned& p) {
             } else if (p.texture->derived() && src.x == 0 && src.y == 0 && src.w == p.texture->width() &&
                        src.h == p.texture->height()) {
                 parts = &static_cast<const ScaledCopies*>(p.texture->derived().get())->own;
+            }
+            // Tinted or faded: SDL blends that pixel by pixel in plain C, several times slower than
+            // its plain blending; into the frame of a headless run, the engine does it the same way.
+            const bool white = p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
+            if (software_ && p.blend && (p.alpha != 255 || !white) && p.flip == SDL_FLIP_NONE && !map_.target &&
+                device_->surface && src.w == int(p.dst.w) && src.h == int(p.dst.h)) {
+                const Pixels* pixels = copy ? pixelsOf(*p.texture, *copy) : pixelsOf(*p.texture);
+                if (pixels && blendIntoFrame(*pixels, src, p)) {
+                    ++counts_.blendedHere;
+                    return;
+                }
             }
             SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
             SDL_SetTextureAlphaMod(tex, p.alpha);
@@ -522,24 +581,205 @@ void SdlRenderer::execute(const Planned& p) {
             SDL_RenderCopyExF(r, tex, &p.src, &p.dst, p.angle, nullptr, static_cast<SDL_RendererFlip>(p.flip));
             return;
         }
-        case Planned::Kind::Triangles: {
-            ++counts_.triangles;
-            SDL_Texture* tex = native(*p.texture);
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            static const int two[6] = {0, 1, 2, 0, 2, 3};
-            static const int fan[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
-            if (p.vertices == 5)
-                SDL_RenderGeometry(r, tex, p.v, 5, fan, 12);
-            else
-                SDL_RenderGeometry(r, tex, p.v, 4, two, 6);
+        case Planned::Kind::Triangles:
+            drawTriangles(p);
             return;
-        }
     }
 }
 
-const ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
+// SDL's software renderer blends textured triangles pixel by pixel through its slowest path (a
+// wobbling button's skew cost more than the rest of its frame). So in software a blended quad of
+// two triangles is copied, unblended, into a clear picture aside, moved by whole pixels, picking
+// exactly the pixels of the picture SDL picks (triangle_copy.h), and that is blended into the
+// frame as one copy: only the blending rounds as SDL's copies do.
+void SdlRenderer::drawTriangles(const Planned& p) {
+    ++counts_.triangles;
+    SDL_Renderer* r = device_->renderer;
+    SDL_Texture* tex = native(*p.texture);
+    static const int two[6] = {0, 1, 2, 0, 2, 3};
+    static const int fan[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < p.vertices; ++i) {
+        minX = std::min(minX, p.v[i].position.x);
+        minY = std::min(minY, p.v[i].position.y);
+        maxX = std::max(maxX, p.v[i].position.x);
+        maxY = std::max(maxY, p.v[i].position.y);
+    }
+    // Corners left of or above the target truncate towards zero, which a move would change.
+    const int x0 = int(minX), y0 = int(minY), w = int(maxX) - x0 + 1, h = int(maxY) - y0 + 1;
+    const Pixels* picture = nullptr;
+    if (software_ && p.vertices == 4 && minX >= 0 && minY >= 0 && w <= kMaxAsideSide && h <= kMaxAsideSide)
+        picture = pixelsOf(*p.texture);
+    if (picture && (w > asideW_ || h > asideH_)) {
+        dropAside();
+        const int aw = std::max(w, asideW_), ah = std::max(h, asideH_);
+        aside_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, aw, ah);
+        if (aside_) {
+            asideW_ = aw;
+            asideH_ = ah;
+        }
+    }
+    const SDL_Rect area{0, 0, w, h};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (!picture || !aside_ || SDL_LockTexture(aside_, &area, &locked, &pitch) != 0) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (p.vertices == 5)
+            SDL_RenderGeometry(r, tex, p.v, 5, fan, 12);
+        else
+            SDL_RenderGeometry(r, tex, p.v, 4, two, 6);
+        return;
+    }
+    ++counts_.trianglesCopied;
+    const Pixels into{static_cast<std::uint32_t*>(locked), pitch / 4, w, h};
+    for (int y = 0; y < h; ++y) std::fill_n(into.data + std::ptrdiff_t(y) * into.pitch, w, 0u);
+    SDL_Vertex moved[4];
+    for (int i = 0; i < 4; ++i)
+        moved[i] = {{p.v[i].position.x - float(x0), p.v[i].position.y - float(y0)}, p.v[i].color, p.v[i].tex_coord};
+    copyTriangle(*picture, moved[0], moved[1], moved[2], into);
+    copyTriangle(*picture, moved[0], moved[2], moved[3], into);
+    SDL_UnlockTexture(aside_);
+    // The tint and opacity the triangles' corners carry.
+    SDL_SetTextureColorMod(aside_, p.v[0].color.r, p.v[0].color.g, p.v[0].color.b);
+    SDL_SetTextureAlphaMod(aside_, p.v[0].color.a);
+    SDL_SetTextureBlendMode(aside_, SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{x0, y0, w, h};
+    SDL_RenderCopy(r, aside_, &area, &to);
+}
+
+const Pixels* SdlRenderer::pixelsOf(const Texture& texture) {
+    std::shared_ptr<void>& slot = texture.derived();
+    if (!slot) {
+        int access = 0;
+        if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
+            return nullptr;
+        slot = std::make_shared<ScaledCopies>(device_);
+    }
+    auto* owner = static_cast<ScaledCopies*>(slot.get());
+    if (owner->pixels.data) return &owner->pixels;
+    const int w = texture.width(), h = texture.height();
+    if (owner->pixelsTried || w <= 0 || h <= 0 || w > kMaxAsideSide || h > kMaxAsideSide) return nullptr;
+    owner->pixelsTried = true;
+    // Read back through a target of its size, copied as it is.
+    SDL_Renderer* r = device_->renderer;
+    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return nullptr;
+    owner->pixelStore.assign(std::size_t(w) * std::size_t(h), 0u);
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, target);
+    SDL_Texture* from = native(texture);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    const SDL_Rect whole{0, 0, w, h};
+    const bool ok = SDL_RenderCopy(r, from, &whole, &whole) == 0 &&
+                    SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, owner->pixelStore.data(), w * 4) == 0;
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(r, previous);  // which resets the viewport
+    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
+    SDL_DestroyTexture(target);
+    if (!ok) {
+        owner->pixelStore.clear();
+        return nullptr;
+    }
+    owner->pixels = {owner->pixelStore.data(), w, w, h};
+    return &owner->pixels;
+}
+
+const Pixels* SdlRenderer::pixelsOf(const Texture& texture, ScaledCopy& copy) {
+    if (copy.pixels.data) return &copy.pixels;
+    const Pixels* from = pixelsOf(texture);
+    if (!from) return nullptr;
+    // Scaled as SDL scales it (see firstShowing): steps of 16.16 fixed point from half a step in.
+    const SDL_Rect& src = copy.src;
+    copy.pixelStore.resize(std::size_t(copy.w) * std::size_t(copy.h));
+    const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(copy.w), stepY = (Uint32(src.h) << 16) / Uint32(copy.h);
+    for (int y = 0; y < copy.h; ++y) {
+        const Uint32* row = from->data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from->pitch + src.x;
+        Uint32* out = copy.pixelStore.data() + std::ptrdiff_t(y) * copy.w;
+        for (int x = 0; x < copy.w; ++x) out[x] = row[(stepX / 2 + Uint32(x) * stepX) >> 16];
+    }
+    copy.pixels = {copy.pixelStore.data(), copy.w, copy.w, copy.h};
+    return &copy.pixels;
+}
+
+namespace {
+
+Uint32 div255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }  // x / 255 for x up to 255 * 255
+
+// One pixel of SDL's blending of a tinted or faded copy (its generated ARGB8888 blitter with
+// colour and alpha modulation), to the bit: the picture's colour and alpha scaled by the tint and
+// opacity (by 255 when there is none, which changes nothing), the colour by that alpha, then over
+// the frame by what is left of it.
+Uint32 blendPixel(Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    const Uint32 sa = div255((s >> 24) * ma);
+    const Uint32 sr = div255(div255(((s >> 16) & 0xFF) * mr) * sa), sg = div255(div255(((s >> 8) & 0xFF) * mg) * sa);
+    const Uint32 sb = div255(div255((s & 0xFF) * mb) * sa), keep = 255 - sa;
+    return ((sa + div255(keep * (d >> 24))) << 24) | ((sr + div255(keep * ((d >> 16) & 0xFF))) << 16) |
+           ((sg + div255(keep * ((d >> 8) & 0xFF))) << 8) | (sb + div255(keep * (d & 0xFF)));
+}
+
+#ifdef __SSE2__
+__m128i div255(__m128i x) {  // per 16-bit lane
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+// Two pixels, their channels in 16-bit lanes (blue, green, red, alpha each).
+__m128i blendTwo(__m128i s, __m128i d, __m128i mod) {
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i m = div255(_mm_mullo_epi16(s, mod));                                  // tinted, faded
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);          // its alpha, in every lane
+    __m128i over = div255(_mm_mullo_epi16(m, a));                                       // colour by alpha
+    over = _mm_or_si128(_mm_andnot_si128(alphaLanes, over), _mm_and_si128(alphaLanes, m));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(over, div255(_mm_mullo_epi16(keep, d)));
+}
+#endif
+
+}  // namespace
+
+bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p) {
+    SDL_Surface* frame = device_->surface;
+    if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
+    SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
+    const bool area = map_.area.w > 0 && map_.area.h > 0;
+    SDL_Rect clip{0, 0, frame->w, frame->h};
+    if (area) SDL_IntersectRect(&clip, &map_.area, &clip);
+    const SDL_Rect to{int(p.dst.x) + (area ? map_.area.x : 0), int(p.dst.y) + (area ? map_.area.y : 0), src.w, src.h};
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&to, &clip, &shown)) return true;
+    const Uint32 mr = p.tint.r, mg = p.tint.g, mb = p.tint.b, ma = p.alpha;
+#ifdef __SSE2__
+    const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = 0; y < shown.h; ++y) {
+        const Uint32* in = from.data + std::ptrdiff_t(src.y + shown.y - to.y + y) * from.pitch + (src.x + shown.x - to.x);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= shown.w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+            const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
+            const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < shown.w; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
+    }
+    return true;
+}
+
+void SdlRenderer::dropAside() {
+    if (aside_) SDL_DestroyTexture(aside_);
+    aside_ = nullptr;
+    asideW_ = asideH_ = 0;
+}
+
+
+ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
     if (w > kMaxCopySide || h > kMaxCopySide) return nullptr;
     std::shared_ptr<void>& slot = texture.derived();
     if (!slot) {
@@ -589,8 +829,15 @@ const ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const 
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    owner->copies.push_back({src, w, h, copy, frames_, {}, false});
+    owner->copies.push_back({src, w, h, copy, frames_, {}, false, {}, {}});
     ++counts_.scaledMade;
+    // A large picture's parts were told apart when it was made (none: not worth drawing in parts);
+    // its copies have the same ones, scaled.
+    if (!texture.isOpaque() && texture.width() * texture.height() >= kMinPartsArea) {
+        ScaledCopy& made = owner->copies.back();
+        made.partsKnown = true;
+        if (!owner->own.empty() && w * h >= kMinPartsArea) made.parts = scaledParts(owner->own, src, w, h);
+    }
     return &owner->copies.back();
 }
 
@@ -620,14 +867,17 @@ std::size_t SdlRenderer::scaledCopiesKept() const {
 
 std::size_t SdlRenderer::scaledCopyBytes() const {
     std::size_t n = 0;
-    for (const ScaledCopies* s : device_->scaledCopies)
+    for (const ScaledCopies* s : device_->scaledCopies) {
         for (const ScaledCopy& c : s->copies) n += std::size_t(c.w) * std::size_t(c.h) * 4;
+        n += s->pixelStore.size() * 4;
+    }
     return n;
 }
 
 void SdlRenderer::dropScaledCopies() {
     flush();
     ++targetLosses_;  // every loss of the targets' pixels comes through here
+    dropAside();
     for (ScaledCopies* s : device_->scaledCopies)
         while (!s->copies.empty()) s->drop(s->copies.size() - 1);
 }
