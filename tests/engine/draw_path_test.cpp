@@ -323,6 +323,32 @@ TEST_F(DrawPathTest, ScaledCopiesGoWithTheirPictureAndWhenNoLongerDrawn) {
     EXPECT_EQ(largestDifference(before, screenshot()), 0) << "made again, the same";
 }
 
+// A pulse's later sizes are scaled into pictures its earlier sizes left (larger ones, with their
+// old pixels beyond the new size): each frame still shows just the copy of its own size.
+TEST_F(DrawPathTest, APulseLooksTheSameDrawnFromPicturesItsEarlierSizesLeft) {
+    start();
+    Sprite* wall = Sprite::create("frame.png");
+    wall->setPosition(kW / 2, kH / 2);
+    scene_->addChild(wall);
+    Sprite* s = Sprite::create("soft.png");
+    s->setPosition(120.3f, 90.6f);
+    scene_->addChild(s);
+    int made = 0, inSpare = 0;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const float scale = 1.5f - 0.05f * float(i < 12 ? i : 24 - i);  // shrinking, then growing again
+        s->setScale(scale, scale * 0.9f);
+        const Picture shot = screenshot();
+        made += counts().scaledMade;
+        inSpare += counts().madeInSpare;
+        const Picture sdl =
+            drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)}, {resource("soft.png"), pixelsOf(s), SDL_FLIP_NONE, {255, 255, 255}, 255, true}});
+        ASSERT_EQ(largestDifference(shot, sdl), 0);
+    }
+    EXPECT_GE(made, 12) << "a copy for each size";
+    EXPECT_GE(inSpare, 4) << "once the picture keeps all it may, into pictures set aside";
+}
+
 TEST_F(DrawPathTest, WhatAnOpaquePictureCoveringTheFrameHidesIsNotDrawn) {
     start();
     enginetest::writePng(resource("holed.png"), kW, kH, [](int x, int y) {

@@ -103,7 +103,8 @@ public:
     struct Counts {
         int copies = 0;        // upright copies, of which
         int fromScaled = 0;    //   drawn from a scaled copy
-        int scaledMade = 0;    //   that had to make their scaled copy first
+        int scaledMade = 0;    //   that had to make their scaled copy first, of which
+        int madeInSpare = 0;   //     into a picture an earlier size of it left
         int turned = 0;        // turned copies
         int triangles = 0;     // quads drawn as triangles, of which
         int trianglesCopied = 0;  //   drawn unblended into a picture aside, then copied
@@ -187,6 +188,14 @@ private:
     SDL_Texture* aside_ = nullptr;
     int asideW_ = 0, asideH_ = 0;
     void dropAside();
+    // Pictures of scaled copies a pulse no longer draws, for its next sizes.
+    struct Spare {
+        SDL_Texture* texture;
+        int w, h;
+        std::uint64_t since;  // the frame it was set aside
+    };
+    std::vector<Spare> spare_;
+    void dropSpares();
     Counts counts_;
 };
 

@@ -84,7 +84,8 @@ struct Parts {
 struct ScaledCopy {
     SDL_Rect src;
     int w, h;
-    SDL_Texture* texture;
+    SDL_Texture* texture;  // its top-left w x h (a pulse's copies have room to spare)
+    int textureW, textureH;
     std::uint64_t used;  // the frame it was last asked for
     Parts parts;         // of the copy: the picture's own, scaled with it; or, for a small picture
     bool partsKnown = false;  // scaled up large, read from the copy once it is drawn again
@@ -236,6 +237,12 @@ constexpr long kCopyPixelsPerPicturePixel = 4;
 constexpr long kCopyPixelsAtLeast = 256 * 256;
 constexpr std::uint64_t kCopyKeptFrames = 120;     // a copy not drawn for two seconds goes
 constexpr std::uint64_t kSweepEveryFrames = 30;
+// A pulse's copies are a multiple of this many pixels wide and high, and the pictures that its
+// earlier sizes leave are kept a second (at most a few) for its next sizes to be scaled into:
+// a picture made anew costs more than the scaling itself (fresh memory, page by page).
+constexpr int kSpareStep = 16;
+constexpr std::size_t kMaxSpares = 6;
+constexpr std::uint64_t kSpareKeptFrames = 60;
 
 // How far a slanted quad may be from square and still be drawn as a turned rectangle: a rocking
 // button (10 degrees) in the 0.85 squeeze is 3.2 degrees off.
@@ -257,6 +264,7 @@ SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(dev
 SdlRenderer::~SdlRenderer() {
     flush();
     dropAside();
+    dropSpares();
 }
 
 void SdlRenderer::setMapping(Size design, SDL_Rect area) {
@@ -799,21 +807,52 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
             }
             return &c;
         }
-    // Room for it: the copies drawn longest ago go first.
+    // A second size of the same part is most likely a pulse: its copies get a little room to
+    // spare, so that the next sizes can be scaled into the pictures the earlier ones leave.
+    bool pulse = false;
+    for (const ScaledCopies::Copy& c : owner->copies) pulse |= SDL_RectEquals(&c.src, &src);
+    const int tw = pulse ? (w + kSpareStep - 1) / kSpareStep * kSpareStep : w;
+    const int th = pulse ? (h + kSpareStep - 1) / kSpareStep * kSpareStep : h;
+    // Room for it: the copies drawn longest ago go first, their pictures kept aside a while.
     const long budget = std::max(kCopyPixelsAtLeast, kCopyPixelsPerPicturePixel * texture.width() * texture.height());
-    long kept = long(w) * h;
-    for (const ScaledCopies::Copy& c : owner->copies) kept += long(c.w) * c.h;
+    long kept = long(tw) * th;
+    for (const ScaledCopies::Copy& c : owner->copies) kept += long(c.textureW) * c.textureH;
     while (kept > budget && !owner->copies.empty()) {
         std::size_t oldest = 0;
         for (std::size_t k = 1; k < owner->copies.size(); ++k)
             if (owner->copies[k].used < owner->copies[oldest].used) oldest = k;
-        kept -= long(owner->copies[oldest].w) * owner->copies[oldest].h;
+        ScaledCopies::Copy& gone = owner->copies[oldest];
+        kept -= long(gone.textureW) * gone.textureH;
+        spare_.push_back({gone.texture, gone.textureW, gone.textureH, frames_});
+        gone.texture = nullptr;
         owner->drop(oldest);
     }
     // Scaled once, exactly as SDL scales a copy that reaches past the target's edge (into a
-    // picture of the destination's size, unblended, then copied).
+    // picture of the destination's size, unblended, then copied): into the top-left of a picture
+    // set aside that has room for it and not much more, or else a new one.
     SDL_Renderer* r = device_->renderer;
-    SDL_Texture* copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* copy = nullptr;
+    int copyW = tw, copyH = th;
+    std::size_t best = spare_.size();
+    for (std::size_t k = 0; k < spare_.size(); ++k) {
+        const Spare& c = spare_[k];
+        if (c.w >= w && c.h >= h && long(c.w) * c.h * 2 <= long(w) * h * 3 &&
+            (best == spare_.size() || long(c.w) * c.h < long(spare_[best].w) * spare_[best].h))
+            best = k;
+    }
+    if (best < spare_.size()) {
+        copy = spare_[best].texture;
+        copyW = spare_[best].w;
+        copyH = spare_[best].h;
+        spare_.erase(spare_.begin() + std::ptrdiff_t(best));
+        ++counts_.madeInSpare;
+    } else {
+        copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    }
+    while (spare_.size() > kMaxSpares) {
+        SDL_DestroyTexture(spare_.front().texture);
+        spare_.erase(spare_.begin());
+    }
     if (!copy) return nullptr;
     SDL_Texture* from = native(texture);
     SDL_Texture* previous = SDL_GetRenderTarget(r);
@@ -829,7 +868,7 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    owner->copies.push_back({src, w, h, copy, frames_, {}, false, {}, {}});
+    owner->copies.push_back({src, w, h, copy, copyW, copyH, frames_, {}, false, {}, {}});
     ++counts_.scaledMade;
     // A large picture's parts were told apart when it was made (none: not worth drawing in parts);
     // its copies have the same ones, scaled.
@@ -857,6 +896,16 @@ void SdlRenderer::sweepScaledCopies() {
     for (ScaledCopies* s : device_->scaledCopies)
         for (std::size_t i = s->copies.size(); i-- > 0;)
             if (s->copies[i].used + kCopyKeptFrames < frames_) s->drop(i);
+    std::erase_if(spare_, [&](const Spare& c) {
+        if (c.since + kSpareKeptFrames >= frames_) return false;
+        SDL_DestroyTexture(c.texture);
+        return true;
+    });
+}
+
+void SdlRenderer::dropSpares() {
+    for (const Spare& c : spare_) SDL_DestroyTexture(c.texture);
+    spare_.clear();
 }
 
 std::size_t SdlRenderer::scaledCopiesKept() const {
@@ -867,8 +916,9 @@ std::size_t SdlRenderer::scaledCopiesKept() const {
 
 std::size_t SdlRenderer::scaledCopyBytes() const {
     std::size_t n = 0;
+    for (const Spare& c : spare_) n += std::size_t(c.w) * std::size_t(c.h) * 4;
     for (const ScaledCopies* s : device_->scaledCopies) {
-        for (const ScaledCopy& c : s->copies) n += std::size_t(c.w) * std::size_t(c.h) * 4;
+        for (const ScaledCopy& c : s->copies) n += std::size_t(c.textureW) * std::size_t(c.textureH) * 4;
         n += s->pixelStore.size() * 4;
     }
     return n;
@@ -878,6 +928,7 @@ void SdlRenderer::dropScaledCopies() {
     flush();
     ++targetLosses_;  // every loss of the targets' pixels comes through here
     dropAside();
+    dropSpares();
     for (ScaledCopies* s : device_->scaledCopies)
         while (!s->copies.empty()) s->drop(s->copies.size() - 1);
 }
