@@ -583,10 +583,23 @@ void SdlRenderer::execute(const Planned& p) {
         case Planned::Kind::Turned: {
             ++counts_.turned;
             SDL_Texture* tex = native(*p.texture);
+            SDL_Rect src = p.src;
+            // SDL scales the picture to the whole pixels of the turned rectangle first (the same
+            // scaling as a scaled copy's), then turns that, about the rectangle's own centre: in
+            // software it is given the scaled copy, which it then only turns.
+            const int w = int(p.dst.w), h = int(p.dst.h);
+            if (software_ && w > 0 && h > 0 && (src.w != w || src.h != h)) {
+                if (const ScaledCopy* copy = scaledCopy(*p.texture, src, w, h)) {
+                    ++counts_.fromScaled;
+                    tex = copy->texture;
+                    src = {0, 0, w, h};
+                }
+            }
             SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
             SDL_SetTextureAlphaMod(tex, p.alpha);
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            SDL_RenderCopyExF(r, tex, &p.src, &p.dst, p.angle, nullptr, static_cast<SDL_RendererFlip>(p.flip));
+            const SDL_FPoint centre{p.dst.w / 2.0f, p.dst.h / 2.0f};
+            SDL_RenderCopyExF(r, tex, &src, &p.dst, p.angle, &centre, static_cast<SDL_RendererFlip>(p.flip));
             return;
         }
         case Planned::Kind::Triangles:
