@@ -220,9 +220,14 @@ TEST_F(DrawPathTest, AScaledPictureLooksAsSdlScalesItAndIsScaledOnce) {
         EXPECT_EQ(counts().scaledMade, 0) << "and drawn from that copy after";
         EXPECT_EQ(largestDifference(first, second), 0);
 
-        const Picture sdl = drawnBySdlAlone(
-            {{resource(c.file), pixelsOf(s), c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, c.tint, c.opacity}});
+        // A small picture that is not opaque is scaled and (unless mirrored) blended by the engine.
+        const bool engineBlends = !c.flipped && std::string(c.file) == "soft.png";
+        EXPECT_EQ(counts().blendedHere + counts().blendedPlainHere, engineBlends ? 1 : 0);
+        const auto flip = c.flipped ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+        const Picture sdl = drawnBySdlAlone({{resource(c.file), pixelsOf(s), flip, c.tint, c.opacity}});
         EXPECT_LE(largestDifference(second, sdl), c.tolerance);
+        const Picture viaCopy = drawnBySdlAlone({{resource(c.file), pixelsOf(s), flip, c.tint, c.opacity, true}});
+        EXPECT_EQ(largestDifference(second, viaCopy), 0) << "exactly SDL's copy of its scaled copy";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,13 +21,13 @@
 #include "engine/renderer.h"
 #include "engine/textures.h"
 #include "engine/types.h"
+#include "sdl/triangle_copy.h"
 
 namespace engine::sdl {
 
 struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (sdl_renderer.cpp)
 struct ScaledCopy;    // one of them
 struct Parts;         // a picture's opaque and see-through rectangles
-struct Pixels;        // pixels of our own (triangle_copy.h)
 
 // How a texture's pixels are made again once the GPU has lost them: a fresh surface (which the
 // caller frees), or null when they cannot be had. A render target has none: it comes back
@@ -109,6 +110,7 @@ public:
         int triangles = 0;     // quads drawn as triangles, of which
         int trianglesCopied = 0;  //   drawn unblended into a picture aside, then copied
         int blendedHere = 0;   // tinted or faded copies blended into the frame by the engine itself
+        int blendedPlainHere = 0;  // small pictures' scaled copies blended into the frame by it
         int fills = 0;
         int inParts = 0;       //   drawn in opaque and see-through parts, clear ones left out
         int hidden = 0;        // draws skipped under an opaque draw that covers the target
@@ -161,6 +163,7 @@ private:
     const Pixels* pixelsOf(const Texture& texture);  // the picture's pixels, read back once; null if not
     const Pixels* pixelsOf(const Texture& texture, ScaledCopy& copy);  // a scaled copy's, made from them
     bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p);
+    std::optional<Pixels> lockedPixels(const ScaledCopy& copy);  // a streaming copy's, until unlocked
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
     void sweepScaledCopies();
@@ -193,6 +196,7 @@ private:
         SDL_Texture* texture;
         int w, h;
         std::uint64_t since;  // the frame it was set aside
+        bool streaming;
     };
     std::vector<Spare> spare_;
     void dropSpares();

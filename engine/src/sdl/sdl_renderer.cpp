@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -89,8 +90,9 @@ struct ScaledCopy {
     std::uint64_t used;  // the frame it was last asked for
     Parts parts;         // of the copy: the picture's own, scaled with it; or, for a small picture
     bool partsKnown = false;  // scaled up large, read from the copy once it is drawn again
-    std::vector<Uint32> pixelStore;  // its pixels, once it is drawn tinted or faded
+    std::vector<Uint32> pixelStore;  // its pixels, once it is drawn tinted or faded (unless streaming)
     Pixels pixels;
+    bool streaming = false;  // scaled by the engine into a picture it can read (a small picture's)
 };
 
 struct ScaledCopies {
@@ -203,6 +205,16 @@ std::vector<int> firstShowing(int from, int to) {
         while (edge <= shown && edge <= from) first[std::size_t(edge++)] = d;
     }
     return first;
+}
+
+// The picture's part `src` scaled into `to` (its w x h) as SDL's nearest scaling does it.
+void scalePixels(const Pixels& from, const SDL_Rect& src, const Pixels& to) {
+    const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(to.w), stepY = (Uint32(src.h) << 16) / Uint32(to.h);
+    for (int y = 0; y < to.h; ++y) {
+        const Uint32* row = from.data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from.pitch + src.x;
+        Uint32* out = to.data + std::ptrdiff_t(y) * to.pitch;
+        for (int x = 0; x < to.w; ++x) out[x] = row[(stepX / 2 + Uint32(x) * stepX) >> 16];
+    }
 }
 
 // The parts of a copy of the picture's part `src` scaled to w x h, from the picture's own: each
@@ -544,14 +556,24 @@ void SdlRenderer::execute(const Planned& p) {
                        src.h == p.texture->height()) {
                 parts = &static_cast<const ScaledCopies*>(p.texture->derived().get())->own;
             }
-            // Tinted or faded: SDL blends that pixel by pixel in plain C, several times slower than
-            // its plain blending; into the frame of a headless run, the engine does it the same way.
+            // Into the frame of a headless run the engine blends, as SDL does to the bit, what it can
+            // read: a small picture's scaled copy (SDL's blending takes a pixel at a time), and
+            // anything tinted or faded (SDL blends that in plain C, several times slower still).
             const bool white = p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
-            if (software_ && p.blend && (p.alpha != 255 || !white) && p.flip == SDL_FLIP_NONE && !map_.target &&
-                device_->surface && src.w == int(p.dst.w) && src.h == int(p.dst.h)) {
-                const Pixels* pixels = copy ? pixelsOf(*p.texture, *copy) : pixelsOf(*p.texture);
-                if (pixels && blendIntoFrame(*pixels, src, p)) {
-                    ++counts_.blendedHere;
+            const bool modulated = p.alpha != 255 || !white;
+            if (software_ && p.blend && p.flip == SDL_FLIP_NONE && !map_.target && device_->surface &&
+                src.w == int(p.dst.w) && src.h == int(p.dst.h) && (modulated || (copy && copy->streaming))) {
+                bool done = false;
+                if (copy && copy->streaming) {
+                    if (const auto pixels = lockedPixels(*copy)) {
+                        done = blendIntoFrame(*pixels, src, p);
+                        SDL_UnlockTexture(copy->texture);
+                    }
+                } else if (const Pixels* pixels = copy ? pixelsOf(*p.texture, *copy) : pixelsOf(*p.texture)) {
+                    done = blendIntoFrame(*pixels, src, p);
+                }
+                if (done) {
+                    ++(modulated ? counts_.blendedHere : counts_.blendedPlainHere);
                     return;
                 }
             }
@@ -713,17 +735,18 @@ const Pixels* SdlRenderer::pixelsOf(const Texture& texture, ScaledCopy& copy) {
     if (copy.pixels.data) return &copy.pixels;
     const Pixels* from = pixelsOf(texture);
     if (!from) return nullptr;
-    // Scaled as SDL scales it (see firstShowing): steps of 16.16 fixed point from half a step in.
-    const SDL_Rect& src = copy.src;
     copy.pixelStore.resize(std::size_t(copy.w) * std::size_t(copy.h));
-    const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(copy.w), stepY = (Uint32(src.h) << 16) / Uint32(copy.h);
-    for (int y = 0; y < copy.h; ++y) {
-        const Uint32* row = from->data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from->pitch + src.x;
-        Uint32* out = copy.pixelStore.data() + std::ptrdiff_t(y) * copy.w;
-        for (int x = 0; x < copy.w; ++x) out[x] = row[(stepX / 2 + Uint32(x) * stepX) >> 16];
-    }
     copy.pixels = {copy.pixelStore.data(), copy.w, copy.w, copy.h};
+    scalePixels(*from, copy.src, copy.pixels);
     return &copy.pixels;
+}
+
+std::optional<Pixels> SdlRenderer::lockedPixels(const ScaledCopy& copy) {
+    const SDL_Rect whole{0, 0, copy.w, copy.h};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (!copy.streaming || SDL_LockTexture(copy.texture, &whole, &locked, &pitch) != 0) return std::nullopt;
+    return Pixels{static_cast<Uint32*>(locked), pitch / 4, copy.w, copy.h};
 }
 
 namespace {
@@ -741,6 +764,43 @@ Uint32 blendPixel(Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma
     return ((sa + div255(keep * (d >> 24))) << 24) | ((sr + div255(keep * ((d >> 16) & 0xFF))) << 16) |
            ((sg + div255(keep * ((d >> 8) & 0xFF))) << 8) | (sb + div255(keep * (d & 0xFF)));
 }
+
+// One pixel of SDL's plain blending (its MMX blitter for ARGB8888 with per-pixel alpha): clear
+// leaves the frame, opaque is copied, anything between mixes each channel in 8 bits, the frame's
+// alpha with what the picture leaves of it.
+Uint32 blendPlainPixel(Uint32 s, Uint32 d) {
+    const Uint32 a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const Uint32 keep = 255 - a;
+    const Uint32 oa = ((255 * a) >> 8) + (((d >> 24) * keep) >> 8);
+    const Uint32 orr = ((((s >> 16) & 0xFF) * a) >> 8) + ((((d >> 16) & 0xFF) * keep) >> 8);
+    const Uint32 og = ((((s >> 8) & 0xFF) * a) >> 8) + ((((d >> 8) & 0xFF) * keep) >> 8);
+    const Uint32 ob = (((s & 0xFF) * a) >> 8) + (((d & 0xFF) * keep) >> 8);
+    return (oa << 24) | (orr << 16) | (og << 8) | ob;
+}
+
+#ifdef __SSE2__
+// Two pixels of it, their channels in 16-bit lanes (blue, green, red, alpha each).
+__m128i blendPlainTwo(__m128i s, __m128i d) {
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
+    const __m128i keep = _mm_sub_epi16(full, a);
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, by), 8), _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
+}
+// Four pixels: clear ones leave the frame as it is, opaque ones are copied.
+__m128i blendPlainFour(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+    const __m128i mixed = _mm_packus_epi16(blendPlainTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                           blendPlainTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    const __m128i either = _mm_or_si128(clear, opaque);
+    return _mm_or_si128(_mm_andnot_si128(either, mixed), _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)));
+}
+#endif
 
 #ifdef __SSE2__
 __m128i div255(__m128i x) {  // per 16-bit lane
@@ -771,6 +831,22 @@ bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const 
     SDL_Rect shown;
     if (!SDL_IntersectRect(&to, &clip, &shown)) return true;
     const Uint32 mr = p.tint.r, mg = p.tint.g, mb = p.tint.b, ma = p.alpha;
+    if (mr == 255 && mg == 255 && mb == 255 && ma == 255) {
+        for (int y = 0; y < shown.h; ++y) {
+            const Uint32* in = from.data + std::ptrdiff_t(src.y + shown.y - to.y + y) * from.pitch + (src.x + shown.x - to.x);
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
+            int x = 0;
+#ifdef __SSE2__
+            for (; x + 4 <= shown.w; x += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), blendPlainFour(s, d));
+            }
+#endif
+            for (; x < shown.w; ++x) out[x] = blendPlainPixel(in[x], out[x]);
+        }
+        return true;
+    }
 #ifdef __SSE2__
     const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
     const __m128i zero = _mm_setzero_si128();
@@ -816,7 +892,14 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
             c.used = frames_;
             if (!c.partsKnown) {
                 c.partsKnown = true;
-                if (!texture.isOpaque() && w * h >= kMinPartsArea) c.parts = partsOfTarget(c.texture, w, h);
+                if (!texture.isOpaque() && w * h >= kMinPartsArea) {
+                    if (!c.streaming) {
+                        c.parts = partsOfTarget(c.texture, w, h);
+                    } else if (const auto pixels = lockedPixels(c)) {
+                        c.parts = partsOfPicture(pixels->data, pixels->pitch, w, h);
+                        SDL_UnlockTexture(c.texture);
+                    }
+                }
             }
             return &c;
         }
@@ -836,7 +919,7 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
             if (owner->copies[k].used < owner->copies[oldest].used) oldest = k;
         ScaledCopies::Copy& gone = owner->copies[oldest];
         kept -= long(gone.textureW) * gone.textureH;
-        spare_.push_back({gone.texture, gone.textureW, gone.textureH, frames_});
+        spare_.push_back({gone.texture, gone.textureW, gone.textureH, frames_, gone.streaming});
         gone.texture = nullptr;
         owner->drop(oldest);
     }
@@ -844,12 +927,15 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
     // picture of the destination's size, unblended, then copied): into the top-left of a picture
     // set aside that has room for it and not much more, or else a new one.
     SDL_Renderer* r = device_->renderer;
+    // A small picture that is not opaque (a button, an ingredient) is scaled by the engine, the
+    // same way, into a picture it can read: it then blends it into a headless frame itself.
+    const Pixels* mine = !texture.isOpaque() && texture.width() * texture.height() < kMinPartsArea ? pixelsOf(texture) : nullptr;
     SDL_Texture* copy = nullptr;
     int copyW = tw, copyH = th;
     std::size_t best = spare_.size();
     for (std::size_t k = 0; k < spare_.size(); ++k) {
         const Spare& c = spare_[k];
-        if (c.w >= w && c.h >= h && long(c.w) * c.h * 2 <= long(w) * h * 3 &&
+        if (c.streaming == (mine != nullptr) && c.w >= w && c.h >= h && long(c.w) * c.h * 2 <= long(w) * h * 3 &&
             (best == spare_.size() || long(c.w) * c.h < long(spare_[best].w) * spare_[best].h))
             best = k;
     }
@@ -860,28 +946,39 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
         spare_.erase(spare_.begin() + std::ptrdiff_t(best));
         ++counts_.madeInSpare;
     } else {
-        copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+        copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, mine ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET, tw, th);
     }
     while (spare_.size() > kMaxSpares) {
         SDL_DestroyTexture(spare_.front().texture);
         spare_.erase(spare_.begin());
     }
     if (!copy) return nullptr;
-    SDL_Texture* from = native(texture);
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, copy);
-    SDL_SetTextureColorMod(from, 255, 255, 255);
-    SDL_SetTextureAlphaMod(from, 255);
-    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
     const SDL_Rect whole{0, 0, w, h};
-    const bool ok = SDL_RenderCopy(r, from, &src, &whole) == 0;
-    SDL_SetRenderTarget(r, previous);  // which resets the viewport
-    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
+    bool ok = false;
+    if (mine) {
+        void* locked = nullptr;
+        int pitch = 0;
+        if ((ok = SDL_LockTexture(copy, &whole, &locked, &pitch) == 0)) {
+            scalePixels(*mine, src, {static_cast<Uint32*>(locked), pitch / 4, w, h});
+            SDL_UnlockTexture(copy);
+        }
+    } else {
+        SDL_Texture* from = native(texture);
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        SDL_SetRenderTarget(r, copy);
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureAlphaMod(from, 255);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        ok = SDL_RenderCopy(r, from, &src, &whole) == 0;
+        SDL_SetRenderTarget(r, previous);  // which resets the viewport
+        if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
+    }
     if (!ok) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    owner->copies.push_back({src, w, h, copy, copyW, copyH, frames_, {}, false, {}, {}});
+    if (mine) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    owner->copies.push_back({src, w, h, copy, copyW, copyH, frames_, {}, false, {}, {}, mine != nullptr});
     ++counts_.scaledMade;
     // A large picture's parts were told apart when it was made (none: not worth drawing in parts);
     // its copies have the same ones, scaled.
