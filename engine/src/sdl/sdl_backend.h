@@ -162,7 +162,8 @@ private:
     void drawTriangles(const Planned& p);
     const Pixels* pixelsOf(const Texture& texture);  // the picture's pixels, read back once; null if not
     const Pixels* pixelsOf(const Texture& texture, ScaledCopy& copy);  // a scaled copy's, made from them
-    bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p);
+    bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts);
+    void blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x, int y, const Planned& p);
     std::optional<Pixels> lockedPixels(const ScaledCopy& copy);  // a streaming copy's, until unlocked
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);

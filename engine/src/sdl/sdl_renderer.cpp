@@ -17,6 +17,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -566,11 +569,11 @@ void SdlRenderer::execute(const Planned& p) {
                 bool done = false;
                 if (copy && copy->streaming) {
                     if (const auto pixels = lockedPixels(*copy)) {
-                        done = blendIntoFrame(*pixels, src, p);
+                        done = blendIntoFrame(*pixels, src, p, parts);
                         SDL_UnlockTexture(copy->texture);
                     }
                 } else if (const Pixels* pixels = copy ? pixelsOf(*p.texture, *copy) : pixelsOf(*p.texture)) {
-                    done = blendIntoFrame(*pixels, src, p);
+                    done = blendIntoFrame(*pixels, src, p, parts);
                 }
                 if (done) {
                     ++(modulated ? counts_.blendedHere : counts_.blendedPlainHere);
@@ -795,6 +798,8 @@ __m128i blendPlainFour(__m128i s, __m128i d) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_srli_epi32(s, 24);
     const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) return s;  // most of a picture is all one or the other
+    if (_mm_movemask_epi8(clear) == 0xFFFF) return d;
     const __m128i mixed = _mm_packus_epi16(blendPlainTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
                                            blendPlainTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
     const __m128i either = _mm_or_si128(clear, opaque);
@@ -803,8 +808,8 @@ __m128i blendPlainFour(__m128i s, __m128i d) {
 #endif
 
 #ifdef __SSE2__
-__m128i div255(__m128i x) {  // per 16-bit lane
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+__m128i div255(__m128i x) {  // per 16-bit lane: x / 255 = (x + 1) * 257 / 65536 for x below 65535
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_set1_epi16(257));
 }
 // Two pixels, their channels in 16-bit lanes (blue, green, red, alpha each).
 __m128i blendTwo(__m128i s, __m128i d, __m128i mod) {
@@ -818,18 +823,61 @@ __m128i blendTwo(__m128i s, __m128i d, __m128i mod) {
 }
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GRILLVANE_AVX2_BLEND 1
+// The same as blendTwo, eight pixels at a time where the processor has AVX2 (16-bit lanes within
+// each 128-bit half, as SSE2 has them); blendRowAvx2 returns how many of the n pixels it blended.
+#define GRILLVANE_AVX2 __attribute__((target("avx2")))
+GRILLVANE_AVX2 __m256i div255Avx2(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
+}
+GRILLVANE_AVX2 __m256i blendFourAvx2(__m256i s, __m256i d, __m256i mod) {
+    const __m256i m = div255Avx2(_mm256_mullo_epi16(s, mod));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xFF), 0xFF);
+    const __m256i over = _mm256_blend_epi16(div255Avx2(_mm256_mullo_epi16(m, a)), m, 0x88);  // the alpha lanes: m's
+    return _mm256_add_epi16(over, div255Avx2(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d)));
+}
+GRILLVANE_AVX2 int blendRowAvx2(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    const __m256i mod = _mm256_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb),
+                                         short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        const __m256i lo = blendFourAvx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), mod);
+        const __m256i hi = blendFourAvx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), mod);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 }  // namespace
 
-bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p) {
+bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts) {
     SDL_Surface* frame = device_->surface;
     if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
+    if (!parts || parts->empty()) {
+        blendIntoFrame(from, src, int(p.dst.x), int(p.dst.y), p);
+        return true;
+    }
+    // A picture's clear parts leave the frame as it is, tinted or faded or not.
+    for (const auto* rects : {&parts->opaque, &parts->mixed})
+        for (const SDL_Rect& r : *rects)
+            blendIntoFrame(from, {src.x + r.x, src.y + r.y, r.w, r.h}, int(p.dst.x) + r.x, int(p.dst.y) + r.y, p);
+    return true;
+}
+
+void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0, int y0, const Planned& p) {
+    SDL_Surface* frame = device_->surface;
     const bool area = map_.area.w > 0 && map_.area.h > 0;
     SDL_Rect clip{0, 0, frame->w, frame->h};
     if (area) SDL_IntersectRect(&clip, &map_.area, &clip);
-    const SDL_Rect to{int(p.dst.x) + (area ? map_.area.x : 0), int(p.dst.y) + (area ? map_.area.y : 0), src.w, src.h};
+    const SDL_Rect to{x0 + (area ? map_.area.x : 0), y0 + (area ? map_.area.y : 0), src.w, src.h};
     SDL_Rect shown;
-    if (!SDL_IntersectRect(&to, &clip, &shown)) return true;
+    if (!SDL_IntersectRect(&to, &clip, &shown)) return;
     const Uint32 mr = p.tint.r, mg = p.tint.g, mb = p.tint.b, ma = p.alpha;
     if (mr == 255 && mg == 255 && mb == 255 && ma == 255) {
         for (int y = 0; y < shown.h; ++y) {
@@ -845,7 +893,7 @@ bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const 
 #endif
             for (; x < shown.w; ++x) out[x] = blendPlainPixel(in[x], out[x]);
         }
-        return true;
+        return;
     }
 #ifdef __SSE2__
     const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
@@ -855,6 +903,10 @@ bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const 
         const Uint32* in = from.data + std::ptrdiff_t(src.y + shown.y - to.y + y) * from.pitch + (src.x + shown.x - to.x);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
         int x = 0;
+#ifdef GRILLVANE_AVX2_BLEND
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) x = blendRowAvx2(in, out, shown.w, mr, mg, mb, ma);
+#endif
 #ifdef __SSE2__
         for (; x + 4 <= shown.w; x += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
@@ -866,7 +918,6 @@ bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const 
 #endif
         for (; x < shown.w; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
     }
-    return true;
 }
 
 void SdlRenderer::dropAside() {
