@@ -298,10 +298,11 @@ void printDearest(const char* scene, std::vector<FrameLog> log, int n) {
         const FrameLog& l = log[std::size_t(i)];
         const auto& k = l.counts;
         std::fprintf(stderr,
-                     "%s frame %d: %.3f ms: copies %d (scaled %d, made %d, in parts %d, tinted or faded %d), turned %d, "
-                     "triangles %d (copied %d), fills %d, hidden %d, clears %d\n",
-                     scene, l.frame, l.ms, k.copies, k.fromScaled, k.scaledMade, k.inParts, k.blendedHere, k.turned,
-                     k.triangles, k.trianglesCopied, k.fills, k.hidden, k.clears);
+                     "%s frame %d: %.3f ms: copies %d (scaled %d, made %d, in parts %d, blended by the engine %d, "
+                     "tinted or faded %d), turned %d (by the engine %d), triangles %d (copied %d), fills %d, hidden %d, "
+                     "clears %d\n",
+                     scene, l.frame, l.ms, k.copies, k.fromScaled, k.scaledMade, k.inParts, k.blendedPlainHere,
+                     k.blendedHere, k.turned, k.turnedHere, k.triangles, k.trianglesCopied, k.fills, k.hidden, k.clears);
     }
 }
 

@@ -674,6 +674,56 @@ TEST_F(DrawPathTest, ASkewedQuadPicksTheSamePixelsAsSdlsTriangles) {
     }
 }
 
+// What the engine blends into a headless frame itself (a small picture's scaled copies, turned
+// ones, tinted or faded ones) is to the bit what SDL draws into a window of software pixels, where
+// the engine leaves all of it to SDL.
+TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
+    auto scene = [&] {
+        Sprite* wall = Sprite::create("frame.png");
+        wall->setPosition(kW / 2, kH / 2);
+        scene_->addChild(wall);
+        Layer* layer = squeezed();
+        struct Placed {
+            float x, y, scale, rotation;
+            Color3B tint;
+            Uint8 opacity;
+            bool flipped;
+        };
+        const Placed placed[] = {
+            {60.3f, 140.2f, 1.0f, 0, {255, 255, 255}, 255, false},     // squeezed
+            {150.7f, 150.6f, 1.0f, 10, {255, 255, 255}, 255, false},   // a rocking button
+            {230.2f, 140.4f, 1.1f, -7.5f, {255, 255, 255}, 255, true},  // rocking the other way, mirrored
+            {70.6f, 50.3f, 1.2f, 3, {255, 90, 90}, 200, false},        // turned, tinted and faded
+            {170.1f, 55.8f, 0.9f, 0, {120, 255, 200}, 140, false},     // tinted and faded
+            {250.5f, 40.5f, 1.0f, 0, {255, 255, 255}, 255, false},     // past the right edge
+        };
+        for (const Placed& q : placed) {
+            Sprite* s = Sprite::create("soft.png");
+            s->setPosition(q.x, q.y);
+            s->setScale(q.scale);
+            s->setRotation(q.rotation);
+            s->setColor(q.tint);
+            s->setOpacity(q.opacity);
+            s->setFlippedX(q.flipped);
+            layer->addChild(s);
+        }
+    };
+    start();
+    scene();
+    const Picture headless = screenshot();
+    EXPECT_GE(counts().turnedHere, 2);
+    EXPECT_GE(counts().blendedHere + counts().blendedPlainHere, 3);
+    rt_.reset();
+    start(true);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(static_cast<SDL_Renderer*>(platform().nativeRenderer()), &info);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) GTEST_SKIP() << "no software window here (" << info.name << ")";
+    scene();
+    const Picture window = screenshot();
+    EXPECT_EQ(counts().turnedHere + counts().blendedHere + counts().blendedPlainHere, 0) << "all of it SDL's own";
+    EXPECT_EQ(largestDifference(headless, window), 0);
+}
+
 // A window's frame is drawn straight into it, so a screenshot reads it back before it is shown:
 // through the OpenGL renderer a desktop uses, frame after frame.
 TEST_F(DrawPathTest, AnOpenGLWindowIsReadBackBeforeItIsShown) {

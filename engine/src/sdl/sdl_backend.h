@@ -106,7 +106,8 @@ public:
         int fromScaled = 0;    //   drawn from a scaled copy
         int scaledMade = 0;    //   that had to make their scaled copy first, of which
         int madeInSpare = 0;   //     into a picture an earlier size of it left
-        int turned = 0;        // turned copies
+        int turned = 0;        // turned copies, of which
+        int turnedHere = 0;    //   turned and blended into the frame by the engine itself
         int triangles = 0;     // quads drawn as triangles, of which
         int trianglesCopied = 0;  //   drawn unblended into a picture aside, then copied
         int blendedHere = 0;   // tinted or faded copies blended into the frame by the engine itself
@@ -165,6 +166,8 @@ private:
     bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts);
     void blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x, int y, const Planned& p);
     std::optional<Pixels> lockedPixels(const ScaledCopy& copy);  // a streaming copy's, until unlocked
+    bool turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre);
+    std::vector<Uint32> turnedRow_;
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
     void sweepScaledCopies();

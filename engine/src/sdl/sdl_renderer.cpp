@@ -613,17 +613,28 @@ void SdlRenderer::execute(const Planned& p) {
             // scaling as a scaled copy's), then turns that, about the rectangle's own centre: in
             // software it is given the scaled copy, which it then only turns.
             const int w = int(p.dst.w), h = int(p.dst.h);
+            const SDL_FPoint centre{p.dst.w / 2.0f, p.dst.h / 2.0f};
             if (software_ && w > 0 && h > 0 && (src.w != w || src.h != h)) {
                 if (const ScaledCopy* copy = scaledCopy(*p.texture, src, w, h)) {
                     ++counts_.fromScaled;
                     tex = copy->texture;
                     src = {0, 0, w, h};
+                    // A small picture's copy, into a headless frame: turned and blended by the engine.
+                    if (copy->streaming && !map_.target && device_->surface) {
+                        if (const auto pixels = lockedPixels(*copy)) {
+                            const bool done = turnIntoFrame(*pixels, p, centre);
+                            SDL_UnlockTexture(copy->texture);
+                            if (done) {
+                                ++counts_.turnedHere;
+                                return;
+                            }
+                        }
+                    }
                 }
             }
             SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
             SDL_SetTextureAlphaMod(tex, p.alpha);
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            const SDL_FPoint centre{p.dst.w / 2.0f, p.dst.h / 2.0f};
             SDL_RenderCopyExF(r, tex, &src, &p.dst, p.angle, &centre, static_cast<SDL_RendererFlip>(p.flip));
             return;
         }
@@ -918,6 +929,55 @@ void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0
 #endif
         for (; x < shown.w; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
     }
+}
+
+// SDL's turned copy in software (its rotating surface code, without smoothing, then one blended
+// copy of what that made), to the bit: the box the turned picture's pixel centres fill, and for
+// each pixel of it the picture's pixel under it in 16.16 fixed point (none outside: clear).
+// Here each row is turned into a row of its own and blended at once, with nothing made anew.
+bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre) {
+    SDL_Surface* frame = device_->surface;
+    if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
+    const double angle = p.angle;
+    if (int(angle / 90) == angle / 90) return false;  // SDL turns quarter turns otherwise
+    const int w = picture.w, h = picture.h;
+    const double rad = angle * (3.14159265358979323846 / 180.0), sine = std::sin(rad), cosine = std::cos(rad);
+    const double cx = centre.x, cy = centre.y;
+    double xs[4], ys[4];
+    const double corners[4][2] = {{0.5, 0.5}, {w - 0.5, 0.5}, {0.5, h - 0.5}, {w - 0.5, h - 0.5}};
+    for (int i = 0; i < 4; ++i) {
+        const double sx = corners[i][0] - cx, sy = corners[i][1] - cy;
+        xs[i] = cosine * sx - sine * sy + cx;
+        ys[i] = sine * sx + cosine * sy + cy;
+    }
+    const int minX = int(std::floor(std::min(std::min(xs[0], xs[1]), std::min(xs[2], xs[3]))));
+    const int maxX = int(std::ceil(std::max(std::max(xs[0], xs[1]), std::max(xs[2], xs[3]))));
+    const int minY = int(std::floor(std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]))));
+    const int maxY = int(std::ceil(std::max(std::max(ys[0], ys[1]), std::max(ys[2], ys[3]))));
+    const int boxW = maxX - minX, boxH = maxY - minY;
+    if (boxW <= 0 || boxH <= 0) return true;
+    const int isin = int(-sine * 65536.0), icos = int(cosine * 65536.0);  // turned back, for each pixel
+    const int fx = int(cx * 65536.0), fy = int(cy * 65536.0), half = 1 << 15;
+    const bool flipX = (p.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (p.flip & SDL_FLIP_VERTICAL) != 0;
+    SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
+    turnedRow_.resize(std::size_t(boxW));
+    const Pixels row{turnedRow_.data(), boxW, boxW, 1};
+    for (int y = 0; y < boxH; ++y) {
+        const double sx = minX + 0 + 0.5 - cx, sy = minY + y + 0.5 - cy;
+        int u = int((icos * sx - isin * sy) + fx - half), v = int((isin * sx + icos * sy) + fy - half);
+        for (int x = 0; x < boxW; ++x, u += icos, v += isin) {
+            int px = u >> 16, py = v >> 16;
+            Uint32 pixel = 0;
+            if (unsigned(px) < unsigned(w) && unsigned(py) < unsigned(h)) {
+                if (flipX) px = w - 1 - px;
+                if (flipY) py = h - 1 - py;
+                pixel = picture.data[std::ptrdiff_t(py) * picture.pitch + px];
+            }
+            turnedRow_[std::size_t(x)] = pixel;
+        }
+        blendIntoFrame(row, {0, 0, boxW, 1}, int(p.dst.x) + minX, int(p.dst.y) + minY + y, p);
+    }
+    return true;
 }
 
 void SdlRenderer::dropAside() {
