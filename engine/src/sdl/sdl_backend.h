@@ -167,6 +167,7 @@ private:
     void blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x, int y, const Planned& p);
     std::optional<Pixels> lockedPixels(const ScaledCopy& copy);  // a streaming copy's, until unlocked
     bool turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre);
+    SDL_Rect frameClip() const;  // the part of the headless frame drawn into (the viewport)
     std::vector<Uint32> turnedRow_;
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);

@@ -881,53 +881,81 @@ bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const 
     return true;
 }
 
-void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0, int y0, const Planned& p) {
-    SDL_Surface* frame = device_->surface;
-    const bool area = map_.area.w > 0 && map_.area.h > 0;
-    SDL_Rect clip{0, 0, frame->w, frame->h};
-    if (area) SDL_IntersectRect(&clip, &map_.area, &clip);
-    const SDL_Rect to{x0 + (area ? map_.area.x : 0), y0 + (area ? map_.area.y : 0), src.w, src.h};
-    SDL_Rect shown;
-    if (!SDL_IntersectRect(&to, &clip, &shown)) return;
-    const Uint32 mr = p.tint.r, mg = p.tint.g, mb = p.tint.b, ma = p.alpha;
+namespace {
+
+// A row of n pixels of a picture blended over the frame's, as SDL blends them (see above).
+void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+    int x = 0;
     if (mr == 255 && mg == 255 && mb == 255 && ma == 255) {
-        for (int y = 0; y < shown.h; ++y) {
-            const Uint32* in = from.data + std::ptrdiff_t(src.y + shown.y - to.y + y) * from.pitch + (src.x + shown.x - to.x);
-            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
-            int x = 0;
 #ifdef __SSE2__
-            for (; x + 4 <= shown.w; x += 4) {
-                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), blendPlainFour(s, d));
-            }
-#endif
-            for (; x < shown.w; ++x) out[x] = blendPlainPixel(in[x], out[x]);
+        for (; x + 4 <= n; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), blendPlainFour(s, d));
         }
+#endif
+        for (; x < n; ++x) out[x] = blendPlainPixel(in[x], out[x]);
         return;
     }
+#ifdef GRILLVANE_AVX2_BLEND
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = blendRowAvx2(in, out, n, mr, mg, mb, ma);
+#endif
 #ifdef __SSE2__
     const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
     const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+        const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
+        const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
 #endif
+    for (; x < n; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
+}
+
+long long floorDivide(long long n, long long d) {  // d > 0
+    const long long q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// Where x0 + x * step (x = 0, 1, ...) shifted down by 16 lies in [0, size): [lo, hi] of x (hi < lo
+// when nowhere). Exact: the shift is a floor.
+void within(long long x0, long long step, long long size, long long& lo, long long& hi) {
+    const long long top = size * 65536 - 1;  // the largest value that still shifts below size
+    if (step == 0) {
+        if (x0 < 0 || x0 > top) hi = lo - 1;
+        return;
+    }
+    if (step > 0) {
+        lo = std::max(lo, -floorDivide(x0, step));  // the first x with x0 + x * step >= 0
+        hi = std::min(hi, floorDivide(top - x0, step));
+    } else {
+        lo = std::max(lo, -floorDivide(top - x0, -step));
+        hi = std::min(hi, floorDivide(x0, -step));
+    }
+}
+
+}  // namespace
+
+SDL_Rect SdlRenderer::frameClip() const {
+    SDL_Rect clip{0, 0, device_->surface->w, device_->surface->h};
+    if (map_.area.w > 0 && map_.area.h > 0) SDL_IntersectRect(&clip, &map_.area, &clip);
+    return clip;
+}
+
+void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0, int y0, const Planned& p) {
+    SDL_Surface* frame = device_->surface;
+    const bool area = map_.area.w > 0 && map_.area.h > 0;
+    const SDL_Rect clip = frameClip();
+    const SDL_Rect to{x0 + (area ? map_.area.x : 0), y0 + (area ? map_.area.y : 0), src.w, src.h};
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&to, &clip, &shown)) return;
     for (int y = 0; y < shown.h; ++y) {
         const Uint32* in = from.data + std::ptrdiff_t(src.y + shown.y - to.y + y) * from.pitch + (src.x + shown.x - to.x);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
-        int x = 0;
-#ifdef GRILLVANE_AVX2_BLEND
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2) x = blendRowAvx2(in, out, shown.w, mr, mg, mb, ma);
-#endif
-#ifdef __SSE2__
-        for (; x + 4 <= shown.w; x += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
-            const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
-            const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
-        }
-#endif
-        for (; x < shown.w; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
+        blendRow(in, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
     }
 }
 
@@ -960,22 +988,27 @@ bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const S
     const int fx = int(cx * 65536.0), fy = int(cy * 65536.0), half = 1 << 15;
     const bool flipX = (p.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (p.flip & SDL_FLIP_VERTICAL) != 0;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
+    // The box's place in the frame, and the part of it the frame shows.
+    const bool area = map_.area.w > 0 && map_.area.h > 0;
+    const int boxX = int(p.dst.x) + minX + (area ? map_.area.x : 0), boxY = int(p.dst.y) + minY + (area ? map_.area.y : 0);
+    const SDL_Rect clip = frameClip();
     turnedRow_.resize(std::size_t(boxW));
-    const Pixels row{turnedRow_.data(), boxW, boxW, 1};
-    for (int y = 0; y < boxH; ++y) {
+    for (int y = std::max(0, clip.y - boxY); y < boxH && boxY + y < clip.y + clip.h; ++y) {
         const double sx = minX + 0 + 0.5 - cx, sy = minY + y + 0.5 - cy;
-        int u = int((icos * sx - isin * sy) + fx - half), v = int((isin * sx + icos * sy) + fy - half);
-        for (int x = 0; x < boxW; ++x, u += icos, v += isin) {
-            int px = u >> 16, py = v >> 16;
-            Uint32 pixel = 0;
-            if (unsigned(px) < unsigned(w) && unsigned(py) < unsigned(h)) {
-                if (flipX) px = w - 1 - px;
-                if (flipY) py = h - 1 - py;
-                pixel = picture.data[std::ptrdiff_t(py) * picture.pitch + px];
-            }
-            turnedRow_[std::size_t(x)] = pixel;
+        const int u0 = int((icos * sx - isin * sy) + fx - half), v0 = int((isin * sx + icos * sy) + fy - half);
+        // The run of the row over the picture (clear elsewhere, which blending leaves as it is).
+        long long lo = std::max(0, clip.x - boxX), hi = std::min(boxW, clip.x + clip.w - boxX) - 1;
+        within(u0, icos, w, lo, hi);
+        within(v0, isin, h, lo, hi);
+        if (lo > hi) continue;
+        int u = u0 + int(lo) * icos, v = v0 + int(lo) * isin;
+        const int n = int(hi - lo) + 1;
+        for (int x = 0; x < n; ++x, u += icos, v += isin) {
+            const int px = flipX ? w - 1 - (u >> 16) : u >> 16, py = flipY ? h - 1 - (v >> 16) : v >> 16;
+            turnedRow_[std::size_t(x)] = picture.data[std::ptrdiff_t(py) * picture.pitch + px];
         }
-        blendIntoFrame(row, {0, 0, boxW, 1}, int(p.dst.x) + minX, int(p.dst.y) + minY + y, p);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(boxY + y) * frame->pitch) + boxX + lo;
+        blendRow(turnedRow_.data(), out, n, p.tint.r, p.tint.g, p.tint.b, p.alpha);
     }
     return true;
 }
