@@ -257,6 +257,7 @@ TEST_F(DrawPathTest, APictureWithClearAndOpaquePartsLooksAsOneBlendedCopy) {
         SCOPED_TRACE(c.name);
         scene_->removeAllChildren();
         rt_->step(1.0 / 60);
+        rt_->textures().removeAllTextures();  // no copies of another size left from the case before
         Sprite* wall = Sprite::create("frame.png");  // opaque, under it all
         wall->setPosition(kW / 2, kH / 2);
         scene_->addChild(wall);
@@ -328,30 +329,45 @@ TEST_F(DrawPathTest, ScaledCopiesGoWithTheirPictureAndWhenNoLongerDrawn) {
     EXPECT_EQ(largestDifference(before, screenshot()), 0) << "made again, the same";
 }
 
-// A pulse's later sizes are scaled into pictures its earlier sizes left (larger ones, with their
-// old pixels beyond the new size): each frame still shows just the copy of its own size.
-TEST_F(DrawPathTest, APulseLooksTheSameDrawnFromPicturesItsEarlierSizesLeft) {
+// A pulse: a size drawn for the first time is scaled and blended straight into a headless frame
+// (no copy made for one frame), a size drawn again at once gets its copy, scaled into a picture an
+// earlier size left (larger, with its old pixels beyond the new size). Each frame shows exactly
+// SDL's blending of a copy of its size.
+TEST_F(DrawPathTest, APulseLooksAsItsCopiesWouldWhetherDrawnStraightOrFromPicturesSetAside) {
+    enginetest::writePng(resource("ring.png"), 150, 130, [](int x, int y) {  // large, with parts
+        const int dx = x - 75, dy = y - 65, r2 = dx * dx + dy * dy;
+        const int a = r2 < 30 * 30 ? 0 : r2 < 34 * 34 ? 120 : r2 < 60 * 60 ? 255 : r2 < 64 * 64 ? 90 : 0;
+        return Rgba{(x * 5) % 256, (y * 3) % 256, 150, a};
+    });
     start();
     Sprite* wall = Sprite::create("frame.png");
     wall->setPosition(kW / 2, kH / 2);
     scene_->addChild(wall);
-    Sprite* s = Sprite::create("soft.png");
-    s->setPosition(120.3f, 90.6f);
-    scene_->addChild(s);
-    int made = 0, inSpare = 0;
-    for (int i = 0; i < 24; ++i) {
-        SCOPED_TRACE(i);
-        const float scale = 1.5f - 0.05f * float(i < 12 ? i : 24 - i);  // shrinking, then growing again
-        s->setScale(scale, scale * 0.9f);
-        const Picture shot = screenshot();
-        made += counts().scaledMade;
-        inSpare += counts().madeInSpare;
-        const Picture sdl =
-            drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)}, {resource("soft.png"), pixelsOf(s), SDL_FLIP_NONE, {255, 255, 255}, 255, true}});
-        ASSERT_EQ(largestDifference(shot, sdl), 0);
+    for (const char* file : {"soft.png", "ring.png"}) {
+        SCOPED_TRACE(file);
+        Sprite* s = Sprite::create(file);
+        s->setPosition(120.3f, 90.6f);
+        scene_->addChild(s);
+        screenshot();  // its first size, copied
+        int straight = 0, made = 0, inSpare = 0;
+        for (int i = 0; i < 48; ++i) {
+            SCOPED_TRACE(i);
+            const int step = i / 2;  // each size twice in a row
+            const float scale = 1.5f - 0.05f * float(step < 12 ? step : 24 - step);  // shrinking, then growing again
+            s->setScale(scale, scale * 0.9f);
+            const Picture shot = screenshot();
+            straight += counts().scaledHere;
+            made += counts().scaledMade;
+            inSpare += counts().madeInSpare;
+            const Picture sdl =
+                drawnBySdlAlone({{resource("frame.png"), pixelsOf(wall)}, {resource(file), pixelsOf(s), SDL_FLIP_NONE, {255, 255, 255}, 255, true}});
+            ASSERT_EQ(largestDifference(shot, sdl), 0);
+        }
+        EXPECT_GE(straight, 10) << "its new sizes drawn straight";
+        EXPECT_GE(made, 10) << "and copied when drawn again";
+        EXPECT_GE(inSpare, 4) << "once the picture keeps all it may, into pictures set aside";
+        s->removeFromParent();
     }
-    EXPECT_GE(made, 12) << "a copy for each size";
-    EXPECT_GE(inSpare, 4) << "once the picture keeps all it may, into pictures set aside";
 }
 
 TEST_F(DrawPathTest, WhatAnOpaquePictureCoveringTheFrameHidesIsNotDrawn) {
@@ -532,6 +548,7 @@ TEST_F(DrawPathTest, ATintedOrFadedCopyIsBlendedExactlyAsSdlBlendsIt) {
         SCOPED_TRACE(c.name);
         scene_->removeAllChildren();
         rt_->step(1.0 / 60);
+        rt_->textures().removeAllTextures();  // no copies of another size left from the case before
         Sprite* wall = Sprite::create("frame.png");
         wall->setPosition(kW / 2, kH / 2);
         scene_->addChild(wall);
@@ -712,7 +729,7 @@ TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
     scene();
     const Picture headless = screenshot();
     EXPECT_GE(counts().turnedHere, 2);
-    EXPECT_GE(counts().blendedHere + counts().blendedPlainHere, 3);
+    EXPECT_GE(counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 3);
     rt_.reset();
     start(true);
     SDL_RendererInfo info{};
@@ -720,7 +737,8 @@ TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
     if (!(info.flags & SDL_RENDERER_SOFTWARE)) GTEST_SKIP() << "no software window here (" << info.name << ")";
     scene();
     const Picture window = screenshot();
-    EXPECT_EQ(counts().turnedHere + counts().blendedHere + counts().blendedPlainHere, 0) << "all of it SDL's own";
+    EXPECT_EQ(counts().turnedHere + counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 0)
+        << "all of it SDL's own";
     EXPECT_EQ(largestDifference(headless, window), 0);
 }
 

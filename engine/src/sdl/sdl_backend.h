@@ -104,6 +104,7 @@ public:
     struct Counts {
         int copies = 0;        // upright copies, of which
         int fromScaled = 0;    //   drawn from a scaled copy
+        int scaledHere = 0;    //   scaled and blended straight into the frame (a pulse's new size)
         int scaledMade = 0;    //   that had to make their scaled copy first, of which
         int madeInSpare = 0;   //     into a picture an earlier size of it left
         int turned = 0;        // turned copies, of which
@@ -168,6 +169,9 @@ private:
     std::optional<Pixels> lockedPixels(const ScaledCopy& copy);  // a streaming copy's, until unlocked
     bool turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre);
     SDL_Rect frameClip() const;  // the part of the headless frame drawn into (the viewport)
+    bool scaleIntoFrame(const Texture& texture, const SDL_Rect& src, const Planned& p);
+    std::vector<int> scaledColumns_;
+    std::vector<Uint32> scaledRow_;
     std::vector<Uint32> turnedRow_;
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);

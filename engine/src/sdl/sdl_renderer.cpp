@@ -107,6 +107,10 @@ struct ScaledCopies {
     std::vector<Uint32> pixelStore;
     Pixels pixels;
     bool pixelsTried = false;
+    // A pulse's size last drawn straight from the picture (no copy made for it): drawn again at
+    // once, it gets a copy.
+    SDL_Rect drawnSrc{0, 0, 0, 0};
+    int drawnW = 0, drawnH = 0;
 
     explicit ScaledCopies(std::shared_ptr<Device> d) : device(std::move(d)) { device->scaledCopies.push_back(this); }
     ~ScaledCopies() {
@@ -549,6 +553,10 @@ void SdlRenderer::execute(const Planned& p) {
             const Parts* parts = nullptr;
             ScaledCopy* copy = nullptr;
             if (software_ && (src.w != int(p.dst.w) || src.h != int(p.dst.h))) {
+                if (scaleIntoFrame(*p.texture, src, p)) {
+                    ++counts_.scaledHere;
+                    return;
+                }
                 if ((copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h)))) {
                     ++counts_.fromScaled;
                     tex = copy->texture;
@@ -957,6 +965,65 @@ void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
         blendRow(in, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
     }
+}
+
+// A pulse (a picture drawn at a new size every frame, a title breathing) in a headless frame: a
+// size not drawn before is scaled and blended straight into the frame, as a copy made for it
+// would be and then blended, in the picture's parts (clear ones left out, opaque ones copied),
+// without making the copy. A size drawn twice in a row gets its copy, which then costs less.
+bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, const Planned& p) {
+    const int w = int(p.dst.w), h = int(p.dst.h);
+    if (!p.blend || p.flip != SDL_FLIP_NONE || map_.target || !device_->surface || !texture.derived()) return false;
+    if (device_->surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(device_->surface)) return false;
+    auto* owner = static_cast<ScaledCopies*>(texture.derived().get());
+    bool pulse = false;
+    for (const ScaledCopies::Copy& c : owner->copies) {
+        if (c.w == w && c.h == h && SDL_RectEquals(&c.src, &src)) return false;  // it has its copy
+        pulse |= SDL_RectEquals(&c.src, &src);
+    }
+    if (!pulse) return false;
+    if (owner->drawnW == w && owner->drawnH == h && SDL_RectEquals(&owner->drawnSrc, &src)) return false;
+    const Pixels* picture = pixelsOf(texture);
+    if (!picture) return false;
+    owner->drawnSrc = src;
+    owner->drawnW = w;
+    owner->drawnH = h;
+    SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
+    // The picture's pixel each scaled column and row shows (see firstShowing).
+    const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(w), stepY = (Uint32(src.h) << 16) / Uint32(h);
+    scaledColumns_.resize(std::size_t(w));
+    for (int x = 0; x < w; ++x) scaledColumns_[std::size_t(x)] = src.x + int((stepX / 2 + Uint32(x) * stepX) >> 16);
+    const Parts parts = owner->own.empty() || w * h < kMinPartsArea ? Parts{} : scaledParts(owner->own, src, w, h);
+    const bool area = map_.area.w > 0 && map_.area.h > 0;
+    const int ox = int(p.dst.x) + (area ? map_.area.x : 0), oy = int(p.dst.y) + (area ? map_.area.y : 0);
+    const SDL_Rect clip = frameClip();
+    SDL_Surface* frame = device_->surface;
+    const bool plain = p.alpha == 255 && p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
+    auto draw = [&](const SDL_Rect& part, bool opaque) {
+        const SDL_Rect to{ox + part.x, oy + part.y, part.w, part.h};
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&to, &clip, &shown)) return;
+        const int x0 = part.x + shown.x - to.x;  // in the scaled picture
+        for (int y = 0; y < shown.h; ++y) {
+            const int sy = src.y + int((stepY / 2 + Uint32(part.y + shown.y - to.y + y) * stepY) >> 16);
+            const Uint32* row = picture->data + std::ptrdiff_t(sy) * picture->pitch;
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
+            Uint32* into = opaque && plain ? out : scaledRow_.data();
+            if (!(opaque && plain) && scaledRow_.size() < std::size_t(shown.w)) {
+                scaledRow_.resize(std::size_t(shown.w));
+                into = scaledRow_.data();
+            }
+            for (int x = 0; x < shown.w; ++x) into[x] = row[scaledColumns_[std::size_t(x0 + x)]];
+            if (!(opaque && plain)) blendRow(into, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
+        }
+    };
+    if (parts.empty()) {
+        draw({0, 0, w, h}, false);
+    } else {
+        for (const SDL_Rect& r : parts.opaque) draw(r, true);
+        for (const SDL_Rect& r : parts.mixed) draw(r, false);
+    }
+    return true;
 }
 
 // SDL's turned copy in software (its rotating surface code, without smoothing, then one blended
