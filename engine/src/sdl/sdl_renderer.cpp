@@ -257,11 +257,11 @@ constexpr long kCopyPixelsAtLeast = 256 * 256;
 constexpr std::uint64_t kCopyKeptFrames = 120;     // a copy not drawn for two seconds goes
 constexpr std::uint64_t kSweepEveryFrames = 30;
 // A pulse's copies are a multiple of this many pixels wide and high, and the pictures that its
-// earlier sizes leave are kept a second (at most a few) for its next sizes to be scaled into:
+// earlier sizes leave are kept half a second (at most a few) for its next sizes to be scaled into:
 // a picture made anew costs more than the scaling itself (fresh memory, page by page).
 constexpr int kSpareStep = 16;
-constexpr std::size_t kMaxSpares = 6;
-constexpr std::uint64_t kSpareKeptFrames = 60;
+constexpr std::size_t kMaxSpares = 3;
+constexpr std::uint64_t kSpareKeptFrames = 30;
 
 // How far a slanted quad may be from square and still be drawn as a turned rectangle: a rocking
 // button (10 degrees) in the 0.85 squeeze is 3.2 degrees off.
