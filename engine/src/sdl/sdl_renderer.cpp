@@ -111,6 +111,7 @@ struct ScaledCopies {
     // once, it gets a copy.
     SDL_Rect drawnSrc{0, 0, 0, 0};
     int drawnW = 0, drawnH = 0;
+    std::uint64_t drawnFrame = 0;
 
     explicit ScaledCopies(std::shared_ptr<Device> d) : device(std::move(d)) { device->scaledCopies.push_back(this); }
     ~ScaledCopies() {
@@ -976,18 +977,24 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
     if (!p.blend || p.flip != SDL_FLIP_NONE || map_.target || !device_->surface || !texture.derived()) return false;
     if (device_->surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(device_->surface)) return false;
     auto* owner = static_cast<ScaledCopies*>(texture.derived().get());
+    // A pulse shows one size a frame: a picture drawn at another size in this frame already (a
+    // calendar's circles) is not one.
+    if (owner->drawnFrame == frames_) return false;
     bool pulse = false;
     for (const ScaledCopies::Copy& c : owner->copies) {
-        if (c.w == w && c.h == h && SDL_RectEquals(&c.src, &src)) return false;  // it has its copy
-        pulse |= SDL_RectEquals(&c.src, &src);
+        if (!SDL_RectEquals(&c.src, &src)) continue;
+        if ((c.w == w && c.h == h) || c.used == frames_) return false;  // it has its copy, or is no pulse
+        pulse = true;
     }
     if (!pulse) return false;
-    if (owner->drawnW == w && owner->drawnH == h && SDL_RectEquals(&owner->drawnSrc, &src)) return false;
+    const bool again = owner->drawnW == w && owner->drawnH == h && SDL_RectEquals(&owner->drawnSrc, &src);
+    if (again && owner->drawnFrame + 1 == frames_) return false;  // held: it gets its copy
     const Pixels* picture = pixelsOf(texture);
     if (!picture) return false;
     owner->drawnSrc = src;
     owner->drawnW = w;
     owner->drawnH = h;
+    owner->drawnFrame = frames_;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
     // The picture's pixel each scaled column and row shows (see firstShowing).
     const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(w), stepY = (Uint32(src.h) << 16) / Uint32(h);
