@@ -14,6 +14,8 @@
 //                          OpenGL renderer, as a desktop window draws (Mesa, on the CPU here). Each
 //                          frame's draw waits until the GPU has finished it (glFinish): the driver
 //                          queues otherwise, and the frames it blocks on pay for the others.
+//                          GRILLVANE_BENCH_DEAREST=N lists each scene's N dearest software frames on
+//                          stderr, with what the renderer did in them (what a p99 frame pays for)
 //   LaunchToFirstFrame     a new runtime, the real launch and the first frame drawn: a fresh
 //                          install (first-run values flushed) and a second launch
 // Targets: every frame under 4 ms, every build (a first one too) within a frame, 16.7 ms, launch
