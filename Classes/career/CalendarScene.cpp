@@ -119,15 +119,19 @@ bool CalendarScene::init() {
     SetTargetForDate(WhichMonth, WhichDate);
     engine::store().flush();
 
-    // Wall, month layers with their pages, the wall's front and the record panel. The four large
-    // pictures are decoded side by side first, so that the fade into the calendar does not wait.
+    // Wall, month layers with their pages, the wall's front and the record panel. Every picture of
+    // the calendar is decoded side by side first (the dates' boxes and marks and the buttons beside
+    // the four large ones), so that the fade into the calendar waits as little as it can.
     // They stand still under the buttons, so this layer keeps them drawn (engine/kept_layer.h)
     // and draws again only what moves on them (a date's pulse, a month paged in, a new record).
     static constexpr const char* kWall = "career_bg.png";
     static constexpr const char* kPage = "career_calendar.png";
     static constexpr const char* kWallFront = "career_bg2.png";
     static constexpr const char* kRecordPanel = "career_mobile_bill.png";
-    engine::textures().preload({kWall, kPage, kWallFront, kRecordPanel});
+    engine::textures().preload({kWall, kPage, kWallFront, kRecordPanel, "calendar_box_grey_1.png",
+                                "calendar_box_grey_2.png", "calendar_box_red_1.png", "calendar_box_red_2.png",
+                                "career_calendar_right.png", "career_calendar_circle.png", "career_btn_back.png",
+                                "career_btn_calendar_next.png", "career_btn_mobile_next.png"});
     engine::Sprite* background = createSprite(this, kWall, {512, 384}, -1, 0);
     for (int m = 1; m <= kMonths; ++m) {
         monthLayers[m] = engine::Layer::create();
