@@ -35,7 +35,11 @@ struct CalendarBench {
             for (int d = 1; d <= 31; ++d)
                 if (d % 7 != 0) rt->store().setBoolForKey(DayKey(kDateFill, m, d), true);
         WhichGames = 1;
-        WhichMonth = 4, WhichDate = 10, WhichDay = 103;
+        // The career stands on April 10, as stored: the calendar opens on it.
+        rt->store().setIntegerForKey("WhichMonth", 4);
+        rt->store().setIntegerForKey("WhichDate", 10);
+        rt->store().setIntegerForKey("WhichDay", 3 * 31 + 10);
+        WhichMonth = 4, WhichDate = 10, WhichDay = 3 * 31 + 10;
     }
     ~CalendarBench() {
         rt.reset();
@@ -79,7 +83,7 @@ void BM_CalendarDrawnFrame(benchmark::State& state) {
     CalendarBench b;
     b.open();
     const bool taps = state.range(0) != 0;
-    const engine::Vec2 at = engine::worldBox(b.cal->getDateBox(WhichMonth, 2)).centre();  // a reached date shown
+    const engine::Vec2 at = engine::worldBox(b.cal->getDateBox(4, 2)).centre();  // a reached date of the month shown
     const engine::KeptLayer::Counts before = b.cal->keptCounts();
     long frames = 0;
     for (auto _ : state) {
