@@ -162,6 +162,9 @@ private:
     bool plan(const Texture& texture, const Quad& quad, Color3B tint, float opacity, Planned& out) const;
     void execute(const Planned& p);
     void drawTriangles(const Planned& p);
+    // What the renderer keeps beside a picture that never changes (made at the first ask); null
+    // for a render target or a picture that cannot be queried.
+    ScaledCopies* copiesOf(const Texture& texture);
     const Pixels* pixelsOf(const Texture& texture);  // the picture's pixels, read back once; null if not
     const Pixels* pixelsOf(const Texture& texture, ScaledCopy& copy);  // a scaled copy's, made from them
     bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts);

@@ -715,15 +715,21 @@ void SdlRenderer::drawTriangles(const Planned& p) {
     SDL_RenderCopy(r, aside_, &area, &to);
 }
 
-const Pixels* SdlRenderer::pixelsOf(const Texture& texture) {
+ScaledCopies* SdlRenderer::copiesOf(const Texture& texture) {
     std::shared_ptr<void>& slot = texture.derived();
     if (!slot) {
+        // Only pictures that never change: a render target's pixels are drawn anew.
         int access = 0;
         if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
             return nullptr;
         slot = std::make_shared<ScaledCopies>(device_);
     }
-    auto* owner = static_cast<ScaledCopies*>(slot.get());
+    return static_cast<ScaledCopies*>(slot.get());
+}
+
+const Pixels* SdlRenderer::pixelsOf(const Texture& texture) {
+    ScaledCopies* owner = copiesOf(texture);
+    if (!owner) return nullptr;
     if (owner->pixels.data) return &owner->pixels;
     const int w = texture.width(), h = texture.height();
     if (owner->pixelsTried || w <= 0 || h <= 0 || w > kMaxAsideSide || h > kMaxAsideSide) return nullptr;
@@ -1096,15 +1102,8 @@ void SdlRenderer::dropAside() {
 
 ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
     if (w > kMaxCopySide || h > kMaxCopySide) return nullptr;
-    std::shared_ptr<void>& slot = texture.derived();
-    if (!slot) {
-        // Only pictures that never change: a render target's pixels are drawn anew.
-        int access = 0;
-        if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
-            return nullptr;
-        slot = std::make_shared<ScaledCopies>(device_);
-    }
-    auto* owner = static_cast<ScaledCopies*>(slot.get());
+    ScaledCopies* owner = copiesOf(texture);
+    if (!owner) return nullptr;
     for (ScaledCopies::Copy& c : owner->copies)
         if (c.w == w && c.h == h && c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h) {
             c.used = frames_;
