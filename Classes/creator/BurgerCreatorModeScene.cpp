@@ -40,11 +40,7 @@ constexpr const char* kBellReadyPicture = "game_service_bell_normal.png";
 constexpr const char* kBellPressedPicture = "game_service_bell_pressed.png";
 
 constexpr const char* kPhotoFile = "my_image.png";
-constexpr const char* kWall = "game_bg.png";
-constexpr const char* kLowerPanel = "game_thumb_btn_2.png";
-constexpr const char* kUpperPanel = "game_thumb_btn_3.png";
 constexpr const char* kRedoPicture = "game_btn_redo.png";
-constexpr const char* kPausePicture = "game_btn_pause.png";
 constexpr const char* kPhotoPicture = "game_btn_photo.png";
 constexpr const char* kSavePicture = "game_btn_save.png";
 
@@ -92,13 +88,13 @@ bool BurgerCreatorModeScene::init() {
     placementHistory.fill(0);
 
     // The wall, the buttons and the controls, decoded side by side.
-    std::vector<std::string> pictures{kWall, kLowerPanel, kUpperPanel, kRedoPicture, kPausePicture,
-                                      kBellReadyPicture, kPhotoPicture, kSavePicture};
+    std::vector<std::string> pictures{counter::kWallPicture, counter::kLowerPanelPicture, counter::kUpperPanelPicture,
+                                      counter::kPausePicture, kRedoPicture, kBellReadyPicture, kPhotoPicture, kSavePicture};
     for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
     pictures.insert(pictures.end(), counter::pictures().begin(), counter::pictures().end());
     engine::textures().preload(pictures);
 
-    background = createSprite(this, kWall, {512.0f, 384.0f}, 0, 0);
+    background = createSprite(this, counter::kWallPicture, {512.0f, 384.0f}, 0, 0);
 
     for (int i = 1; i <= catalogue::kCount; ++i) {
         engine::Sprite* button = engine::Sprite::create(catalogue::at(i).thumbnail);
@@ -109,12 +105,12 @@ bool BurgerCreatorModeScene::init() {
     for (int i = 1; i <= catalogue::kCount; ++i) ingredientButtons[static_cast<std::size_t>(i)]->setPosition(catalogue::at(i).button);
     for (int i = 1; i <= catalogue::kCount; ++i) ingredientButtons[static_cast<std::size_t>(i)]->setName(std::to_string(i));
 
-    lowerPanel = addControl(this, kLowerPanel, {645.954f, 50.953f}, -1);
-    upperPanel = addControl(this, kUpperPanel, {645.954f, 152.453f}, -1);
+    lowerPanel = addControl(this, counter::kLowerPanelPicture, counter::kLowerPanelPosition, -1);
+    upperPanel = addControl(this, counter::kUpperPanelPicture, counter::kUpperPanelPosition, -1);
 
     const float shift = 2.0f * I5Width;
     redoButton = addControl(this, kRedoPicture, {shift + 955.015f, 534.87f}, 11);
-    pauseButton = addControl(this, kPausePicture, {71.614f - shift, 698.466f}, 12);
+    pauseButton = addControl(this, counter::kPausePicture, {counter::kPausePosition.x - shift, counter::kPausePosition.y}, 12);
     bellButton = addControl(this, kBellReadyPicture, {shift + 951.0f, 323.504f}, kBellReady);
     photoButton = addControl(this, kPhotoPicture, {shift + 955.227f, 700.007f}, 14);
     saveButton = addControl(this, kSavePicture, {805.561f, 700.007f}, 15);

@@ -13,6 +13,17 @@
 
 namespace counter {
 
+// The counter around them, the same in the kitchens and the creator: the wall, the two panels
+// beside the side buttons (the score's and the target's, or the creator's) and the pause button
+// (its x before the wide-screen shift).
+inline constexpr const char* kWallPicture = "game_bg.png";
+inline constexpr const char* kLowerPanelPicture = "game_thumb_btn_2.png";
+inline constexpr engine::Vec2 kLowerPanelPosition{645.954f, 50.953f};
+inline constexpr const char* kUpperPanelPicture = "game_thumb_btn_3.png";
+inline constexpr engine::Vec2 kUpperPanelPosition{645.954f, 152.453f};
+inline constexpr const char* kPausePicture = "game_btn_pause.png";
+inline constexpr engine::Vec2 kPausePosition{71.614f, 698.466f};
+
 inline constexpr int kTrayTag = 1001;
 inline constexpr engine::Vec2 kTrayPosition{399.0f, 304.463f};  // where the tray stands
 inline constexpr int kBasePlateTag = 50;

@@ -60,11 +60,8 @@ bool Kitchen::init() {
     // The wall, the counter's buttons, panels and objects, the order panel, the clock's digits
     // and the score's font, decoded side by side, so that the fade into the kitchen does not
     // wait for them one by one.
-    static constexpr const char* kWall = "game_bg.png";
-    static constexpr const char* kLowerPanel = "game_thumb_btn_2.png";
-    static constexpr const char* kUpperPanel = "game_thumb_btn_3.png";
-    static constexpr const char* kPausePicture = "game_btn_pause.png";
-    std::vector<std::string> pictures{kWall, kLowerPanel, kUpperPanel, kPausePicture, kClockPicture};
+    std::vector<std::string> pictures{counter::kWallPicture, counter::kLowerPanelPicture, counter::kUpperPanelPicture,
+                                      counter::kPausePicture, kClockPicture};
     for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
     for (int d = 0; d <= 9; ++d) pictures.push_back(DigitPicture(d));
     pictures.insert(pictures.end(), counter::pictures().begin(), counter::pictures().end());
@@ -72,11 +69,11 @@ bool Kitchen::init() {
     pictures.emplace_back("font_gamescene.fnt");
     textures().preload(pictures);
 
-    background = createSprite(this, kWall, {512, 384}, 0, 0);
+    background = createSprite(this, counter::kWallPicture, {512, 384}, 0, 0);
     BuildButtons();
-    lowerPanel = createSprite(this, kLowerPanel, {645.954f, 50.953f}, -1, 0);
-    upperPanel = createSprite(this, kUpperPanel, {645.954f, 152.453f}, -1, 0);
-    pauseButton = createSprite(this, kPausePicture, {71.614f - shift(), 698.466f}, 12, 0);
+    lowerPanel = createSprite(this, counter::kLowerPanelPicture, counter::kLowerPanelPosition, -1, 0);
+    upperPanel = createSprite(this, counter::kUpperPanelPicture, counter::kUpperPanelPosition, -1, 0);
+    pauseButton = createSprite(this, counter::kPausePicture, {counter::kPausePosition.x - shift(), counter::kPausePosition.y}, 12, 0);
 
     platCreate(0);
     BurgerCreate(0);
