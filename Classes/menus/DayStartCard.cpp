@@ -6,6 +6,7 @@
 #include "app/CalendarRules.h"
 #include "app/Keyboard.h"
 #include "app/Progress.h"
+#include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "engine/audio.h"
 #include "engine/keys.h"
@@ -25,7 +26,6 @@ constexpr engine::Color3B kInk{59, 35, 20};
 constexpr engine::Color3B kTitleInk{194, 86, 26};
 constexpr int kCardZ = 2000;  // over the kitchen, its pause overlay and its messages
 
-
 engine::Label* text(engine::Node* parent, const std::string& words, float size, engine::Vec2 at, engine::Color3B colour,
                     engine::Vec2 anchor = {0.5f, 0.5f}) {
     engine::Label* l = engine::Label::createWithTTF(words, kFont, size);
@@ -37,16 +37,13 @@ engine::Label* text(engine::Node* parent, const std::string& words, float size, 
 }
 
 engine::Sprite* picture(engine::Node* parent, const char* file, engine::Vec2 at, float scale = 1.0f) {
-    engine::Sprite* s = engine::Sprite::create(file);
-    s->setPosition(at);
+    engine::Sprite* s = createSprite(parent, file, at, -1, 0);
     s->setScale(scale);
-    parent->addChild(s);
     return s;
 }
 
 // The function keys belong to the window (F11: full screen), not to the card.
 bool IsWindowKey(engine::Key key) { return key >= engine::Key::F1 && key <= engine::Key::F12; }
-
 
 }  // namespace
 

@@ -99,6 +99,15 @@ public:
         }
         throw Stuck("no order on the card");
     }
+    // From mode selection through the calendar into the kitchen of the career's own date, its
+    // fade over (the day's cards, if any, up).
+    void playTheCareersDate() {
+        tapWhenIdle("btn_career_mode.png", 1);
+        waitFor("CalendarScene");
+        tapWhenIdle("career_btn_mobile_next.png", 1);
+        waitFor("CareerModeScene");
+        wait(0.5);
+    }
     // Taps away the card a career day opens with.
     void putAwayCard() {
         if (!bot::findType(scene(), "DayStartCard")) throw Stuck("the day opened without its card");
@@ -145,11 +154,7 @@ void tour(Tour& t) {
     t.shot("03-mode-selection");
 
     // A career day: the kitchen mid-order, then every order served.
-    t.tapWhenIdle("btn_career_mode.png", 1);
-    t.waitFor("CalendarScene");
-    t.tapWhenIdle("career_btn_mobile_next.png", 1);
-    t.waitFor("CareerModeScene");
-    t.wait(0.5);
+    t.playTheCareersDate();
     t.shot("11-how-to-play");  // a fresh game's first day opens with it
     t.putAwayCard();
     t.wait(2.0);  // a couple of seconds into the day
@@ -237,11 +242,7 @@ void tour(Tour& t) {
     t.tapWhenIdle("game_btn_pause.png", 0);
     t.tapWhenIdle("btn_home.png", 1);
     t.waitFor("LavelScreen");
-    t.tapWhenIdle("btn_career_mode.png", 1);
-    t.waitFor("CalendarScene");
-    t.tapWhenIdle("career_btn_mobile_next.png", 1);
-    t.waitFor("CareerModeScene");
-    t.wait(0.5);
+    t.playTheCareersDate();
     t.shot("12-new-today");
 }
 
