@@ -329,6 +329,32 @@ TEST_F(DrawPathTest, ScaledCopiesGoWithTheirPictureAndWhenNoLongerDrawn) {
     EXPECT_EQ(largestDifference(before, screenshot()), 0) << "made again, the same";
 }
 
+// A breathing title: the size it rests at keeps its copy through the sizes its breath passes
+// through (which take what room is left, the oldest going first), so that back at rest it is
+// copied again at once rather than scaled anew.
+TEST_F(DrawPathTest, TheSizeAPulseRestsAtKeepsItsCopyThroughThePulse) {
+    start();
+    Sprite* s = Sprite::create("soft.png");
+    s->setPosition(120.3f, 90.6f);
+    squeezed()->addChild(s);
+    for (int i = 0; i < 30; ++i) rt_->render();  // at rest
+    for (int breath = 0; breath < 2; ++breath) {
+        SCOPED_TRACE(breath);
+        int made = 0;
+        for (int i = 0; i < 24; ++i) {
+            s->setScale(1.04f + 0.04f * float(i / 2));  // each size twice in a row: copied
+            rt_->render();
+            made += counts().scaledMade;
+        }
+        ASSERT_GE(made, 8) << "more copies than the picture keeps";
+        s->setScale(1);
+        rt_->render();
+        EXPECT_EQ(counts().fromScaled, 1);
+        EXPECT_EQ(counts().scaledMade, 0) << "the size at rest was kept";
+        for (int i = 0; i < 30; ++i) rt_->render();
+    }
+}
+
 // A pulse: a size drawn for the first time is scaled and blended straight into a headless frame
 // (no copy made for one frame), a size drawn again at once gets its copy, scaled into a picture an
 // earlier size left (larger, with its old pixels beyond the new size). Each frame shows exactly
@@ -691,55 +717,87 @@ TEST_F(DrawPathTest, ASkewedQuadPicksTheSamePixelsAsSdlsTriangles) {
     }
 }
 
-// What the engine blends into a headless frame itself (a small picture's scaled copies, turned
-// ones, tinted or faded ones) is to the bit what SDL draws into a window of software pixels, where
-// the engine leaves all of it to SDL.
+// What the engine copies, scales, turns and blends into a headless frame itself (every picture it
+// can read: opaque ones copied a row at a time, large ones in their parts, small and large ones
+// scaled, turned, tinted or faded, reaching past the frame's or the viewport's edges) is to the bit
+// what SDL draws into a window of software pixels, where the engine leaves all of it to SDL.
 TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
+    // A large picture with clear, opaque and partly see-through parts (a wall's front).
+    enginetest::writePng(resource("front.png"), 200, 160, [](int x, int y) {
+        const int inX = std::min(x - 40, 159 - x), inY = std::min(y - 30, 129 - y), in = std::min(inX, inY);
+        const int a = in >= 3 ? 0 : in >= 0 ? 255 - 80 * (in + 1) : 255;
+        return Rgba{(x * 3) % 256, (y * 5) % 256, (x + y) % 256, y >= 140 && y < 150 ? 128 : a};
+    });
+    struct Placed {
+        const char* file;
+        float x, y, scale, rotation;
+        Color3B tint;
+        Uint8 opacity;
+        bool flipped;
+        bool squeezed;  // inside the 0.85 squeeze
+    };
+    const Color3B white{255, 255, 255};
+    const Placed placed[] = {
+        {"soft.png", 60.3f, 140.2f, 1.0f, 0, white, 255, false, true},            // squeezed
+        {"soft.png", 150.7f, 150.6f, 1.0f, 10, white, 255, false, true},          // a rocking button
+        {"soft.png", 230.2f, 140.4f, 1.1f, -7.5f, white, 255, true, true},        // rocking the other way, mirrored
+        {"soft.png", 70.6f, 50.3f, 1.2f, 3, {255, 90, 90}, 200, false, true},     // turned, tinted and faded
+        {"soft.png", 170.1f, 55.8f, 0.9f, 0, {120, 255, 200}, 140, false, true},  // tinted and faded
+        {"soft.png", 250.5f, 40.5f, 1.0f, 0, white, 255, false, true},            // past the right edge
+        {"opaque.png", 30.0f, 170.0f, 1.0f, 0, white, 255, false, false},         // opaque, past the top-left corner
+        {"opaque.png", 20.4f, 60.7f, 1.3f, 0, white, 255, false, false},          // opaque, enlarged past the left edge
+        {"front.png", 128.0f, 96.0f, 1.0f, 0, white, 255, false, false},          // in its parts
+        {"front.png", 200.6f, 30.3f, 1.0f, 0, white, 255, false, true},           // its scaled parts, past two edges
+        {"front.png", 90.2f, 110.8f, 0.8f, 0, white, 150, false, false},          // faded, its clear parts left out
+        {"front.png", 160.4f, 120.1f, 0.7f, 12, white, 255, false, false},        // a large picture turned
+        {"soft.png", 40.8f, 100.3f, 1.0f, 20, white, 255, false, false},          // turned at its own size
+        {"soft.png", 210.3f, 170.9f, 1.0f, -35, {200, 200, 255}, 230, false, false},  // and past the top edge, tinted
+    };
     auto scene = [&] {
         Sprite* wall = Sprite::create("frame.png");
         wall->setPosition(kW / 2, kH / 2);
         scene_->addChild(wall);
         Layer* layer = squeezed();
-        struct Placed {
-            float x, y, scale, rotation;
-            Color3B tint;
-            Uint8 opacity;
-            bool flipped;
-        };
-        const Placed placed[] = {
-            {60.3f, 140.2f, 1.0f, 0, {255, 255, 255}, 255, false},     // squeezed
-            {150.7f, 150.6f, 1.0f, 10, {255, 255, 255}, 255, false},   // a rocking button
-            {230.2f, 140.4f, 1.1f, -7.5f, {255, 255, 255}, 255, true},  // rocking the other way, mirrored
-            {70.6f, 50.3f, 1.2f, 3, {255, 90, 90}, 200, false},        // turned, tinted and faded
-            {170.1f, 55.8f, 0.9f, 0, {120, 255, 200}, 140, false},     // tinted and faded
-            {250.5f, 40.5f, 1.0f, 0, {255, 255, 255}, 255, false},     // past the right edge
-        };
         for (const Placed& q : placed) {
-            Sprite* s = Sprite::create("soft.png");
+            Sprite* s = Sprite::create(q.file);
             s->setPosition(q.x, q.y);
             s->setScale(q.scale);
             s->setRotation(q.rotation);
             s->setColor(q.tint);
             s->setOpacity(q.opacity);
             s->setFlippedX(q.flipped);
-            layer->addChild(s);
+            (q.squeezed ? static_cast<Node*>(layer) : scene_)->addChild(s);
         }
     };
-    start();
-    scene();
-    const Picture headless = screenshot();
-    EXPECT_GE(counts().turnedHere, 2);
-    EXPECT_GE(counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 3);
-    rt_.reset();
-    start(true);
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(static_cast<SDL_Renderer*>(platform().nativeRenderer()), &info);
-    if (!(info.flags & SDL_RENDERER_SOFTWARE)) GTEST_SKIP() << "no software window here (" << info.name << ")";
-    scene();
-    const Picture window = screenshot();
-    EXPECT_EQ(counts().turnedHere + counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 0)
-        << "all of it SDL's own";
-    EXPECT_EQ(largestDifference(headless, window), 0);
+    struct Frame {
+        const char* name;
+        int w, h;  // the frame's pixels; the design is kW x kH, letterboxed when they differ
+    };
+    for (const Frame& f : {Frame{"the design over the frame", kW, kH}, Frame{"letterboxed: drawn within a viewport", kW, kH + 64}}) {
+        SCOPED_TRACE(f.name);
+        auto draw = [&](bool window) {
+            rt_.reset();
+            start(window, f.w, f.h);
+            rt_->director().getOpenGLView()->setDesignResolutionSize(kW, kH, ResolutionPolicy::ShowAll);
+            scene();
+            return screenshot();
+        };
+        const Picture headless = draw(false);
+        // Every one of them by the engine: the turned ones, the wall and the two opaque ones, the
+        // rest blended (the large picture twice in its parts).
+        EXPECT_EQ(counts().turnedHere, 6);
+        EXPECT_EQ(counts().copiedHere, 3);
+        EXPECT_EQ(counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 6);
+        EXPECT_EQ(counts().inParts, 2);
+        const Picture window = draw(true);
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(static_cast<SDL_Renderer*>(platform().nativeRenderer()), &info);
+        if (!(info.flags & SDL_RENDERER_SOFTWARE)) GTEST_SKIP() << "no software window here (" << info.name << ")";
+        EXPECT_EQ(counts().turnedHere + counts().blendedHere + counts().blendedPlainHere + counts().scaledHere + counts().copiedHere, 0)
+            << "all of it SDL's own";
+        EXPECT_EQ(largestDifference(headless, window), 0);
+        EXPECT_TRUE(headless.at(kW / 2, 1).near(f.h > kH ? kBlack : Rgba{kW / 2 % 256, 1, 40})) << headless.at(kW / 2, 1);
+    }
 }
 
 // A window's frame is drawn straight into it, so a screenshot reads it back before it is shown:

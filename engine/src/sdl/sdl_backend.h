@@ -112,7 +112,8 @@ public:
         int triangles = 0;     // quads drawn as triangles, of which
         int trianglesCopied = 0;  //   drawn unblended into a picture aside, then copied
         int blendedHere = 0;   // tinted or faded copies blended into the frame by the engine itself
-        int blendedPlainHere = 0;  // small pictures' scaled copies blended into the frame by it
+        int blendedPlainHere = 0;  // other blended copies (neither tinted nor faded) it blends itself
+        int copiedHere = 0;    // opaque copies it puts into the frame itself, a row at a time
         int fills = 0;
         int inParts = 0;       //   drawn in opaque and see-through parts, clear ones left out
         int hidden = 0;        // draws skipped under an opaque draw that covers the target
@@ -165,21 +166,23 @@ private:
     // What the renderer keeps beside a picture that never changes (made at the first ask); null
     // for a render target or a picture that cannot be queried.
     ScaledCopies* copiesOf(const Texture& texture);
-    const Pixels* pixelsOf(const Texture& texture);  // the picture's pixels, read back once; null if not
-    const Pixels* pixelsOf(const Texture& texture, ScaledCopy& copy);  // a scaled copy's, made from them
-    bool blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts);
-    void blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x, int y, const Planned& p);
-    std::optional<Pixels> lockedPixels(const ScaledCopy& copy);  // a streaming copy's, until unlocked
+    // The pixels of a picture (software only, where they stay put while it lives), or of a copy.
+    std::optional<Pixels> pixelsOf(const Texture& texture);
+    std::optional<Pixels> lockedPixels(const ScaledCopy& copy);
+    // Into a headless frame, unscaled, as SDL copies or blends it: false when the engine does not
+    // (a tinted opaque picture).
+    bool copyIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts);
+    void copyIntoFrame(const Pixels& from, const SDL_Rect& src, int x, int y, const Planned& p, bool opaque);
     bool turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre);
     SDL_Rect frameClip() const;  // the part of the headless frame drawn into (the viewport)
     bool scaleIntoFrame(const Texture& texture, const SDL_Rect& src, const Planned& p);
     std::vector<int> scaledColumns_;
     std::vector<Uint32> scaledRow_;
     std::vector<Uint32> turnedRow_;
+    std::vector<int> turnedAt_;  // where each of a turned row's pixels lies in the picture
     // The picture's part `src` scaled to w x h, made now if need be; null when it cannot be made.
     ScaledCopy* scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h);
     void sweepScaledCopies();
-    struct Parts partsOfTarget(SDL_Texture* target, int w, int h);  // of a scaled copy's pixels
 
     struct Mapping {
         float sx = 1, sy = 1;
@@ -208,7 +211,6 @@ private:
         SDL_Texture* texture;
         int w, h;
         std::uint64_t since;  // the frame it was set aside
-        bool streaming;
     };
     std::vector<Spare> spare_;
     void dropSpares();

@@ -85,6 +85,8 @@ struct Parts {
 // changes every frame (a pulse) pays about what SDL itself pays for a scaled copy that reaches
 // past the frame's edge. Every scaled draw goes through a copy, from the first one on, so a
 // frame's pixels never depend on which sizes were drawn before.
+// Each copy is scaled by the engine into a streaming picture, whose pixels it can then read (and
+// copy or blend into a headless frame itself).
 struct ScaledCopy {
     SDL_Rect src;
     int w, h;
@@ -93,9 +95,7 @@ struct ScaledCopy {
     std::uint64_t used;  // the frame it was last asked for
     Parts parts;         // of the copy: the picture's own, scaled with it; or, for a small picture
     bool partsKnown = false;  // scaled up large, read from the copy once it is drawn again
-    std::vector<Uint32> pixelStore;  // its pixels, once it is drawn tinted or faded (unless streaming)
-    Pixels pixels;
-    bool streaming = false;  // scaled by the engine into a picture it can read (a small picture's)
+    std::uint64_t frames = 1;  // how many frames it was drawn in: one drawn long is held (see scaledCopy)
 };
 
 struct ScaledCopies {
@@ -103,10 +103,6 @@ struct ScaledCopies {
     std::shared_ptr<Device> device;
     std::vector<Copy> copies;
     Parts own;                 // of the picture itself, drawn at its own size
-    // The picture's own pixels, read back once when triangles of it are copied in software.
-    std::vector<Uint32> pixelStore;
-    Pixels pixels;
-    bool pixelsTried = false;
     // A pulse's size last drawn straight from the picture (no copy made for it): drawn again at
     // once, it gets a copy.
     SDL_Rect drawnSrc{0, 0, 0, 0};
@@ -215,13 +211,43 @@ std::vector<int> firstShowing(int from, int to) {
     return first;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GRILLVANE_AVX2 __attribute__((target("avx2")))
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+// out[x] = from[at[x]] for n pixels (a scaled or turned row), four loads before their stores (the
+// processor's gather instruction is slower here than plain loads).
+void gatherRow(const Uint32* __restrict from, const int* __restrict at, Uint32* __restrict out, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const Uint32 a = from[at[x]], b = from[at[x + 1]], c = from[at[x + 2]], d = from[at[x + 3]];
+        out[x] = a;
+        out[x + 1] = b;
+        out[x + 2] = c;
+        out[x + 3] = d;
+    }
+    for (; x < n; ++x) out[x] = from[at[x]];
+}
+
+// The picture's column each of `to` scaled columns shows, from `first` (SDL's nearest scaling:
+// steps of from/to in 16.16 fixed point, the first one half a step in).
+void scaledColumns(int from, int to, int first, std::vector<int>& out) {
+    const Uint32 step = (Uint32(from) << 16) / Uint32(to);
+    out.resize(std::size_t(to));
+    for (int x = 0; x < to; ++x) out[std::size_t(x)] = first + int((step / 2 + Uint32(x) * step) >> 16);
+}
+
 // The picture's part `src` scaled into `to` (its w x h) as SDL's nearest scaling does it.
-void scalePixels(const Pixels& from, const SDL_Rect& src, const Pixels& to) {
-    const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(to.w), stepY = (Uint32(src.h) << 16) / Uint32(to.h);
+void scalePixels(const Pixels& from, const SDL_Rect& src, const Pixels& to, std::vector<int>& columns) {
+    const Uint32 stepY = (Uint32(src.h) << 16) / Uint32(to.h);
+    scaledColumns(src.w, to.w, src.x, columns);
     for (int y = 0; y < to.h; ++y) {
-        const Uint32* row = from.data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from.pitch + src.x;
-        Uint32* out = to.data + std::ptrdiff_t(y) * to.pitch;
-        for (int x = 0; x < to.w; ++x) out[x] = row[(stepX / 2 + Uint32(x) * stepX) >> 16];
+        const Uint32* row = from.data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from.pitch;
+        gatherRow(row, columns.data(), to.data + std::ptrdiff_t(y) * to.pitch, to.w);
     }
 }
 
@@ -256,6 +282,7 @@ constexpr int kMaxCopySide = 8192;
 constexpr long kCopyPixelsPerPicturePixel = 4;
 constexpr long kCopyPixelsAtLeast = 256 * 256;
 constexpr std::uint64_t kCopyKeptFrames = 120;     // a copy not drawn for two seconds goes
+constexpr std::uint64_t kHeldFrames = 20;          // a copy drawn in this many frames is held
 constexpr std::uint64_t kSweepEveryFrames = 30;
 // A pulse's copies are a multiple of this many pixels wide and high, and the pictures that its
 // earlier sizes leave are kept half a second (at most a few) for its next sizes to be scaled into:
@@ -568,24 +595,19 @@ void SdlRenderer::execute(const Planned& p) {
                        src.h == p.texture->height()) {
                 parts = &static_cast<const ScaledCopies*>(p.texture->derived().get())->own;
             }
-            // Into the frame of a headless run the engine blends, as SDL does to the bit, what it can
-            // read: a small picture's scaled copy (SDL's blending takes a pixel at a time), and
-            // anything tinted or faded (SDL blends that in plain C, several times slower still).
+            // Into the frame of a headless run the engine itself copies and blends, as SDL does to
+            // the bit, what it can read (every picture and scaled copy): opaque rows as one move
+            // each (SDL moves an unaligned row eight bytes at a time), blended ones several pixels
+            // at a time (SDL blends one at a time, tinted or faded ones in plain C), in the
+            // picture's parts, and with none of SDL's set-up per copy.
             const bool white = p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
             const bool modulated = p.alpha != 255 || !white;
-            if (software_ && p.blend && p.flip == SDL_FLIP_NONE && !map_.target && device_->surface &&
-                src.w == int(p.dst.w) && src.h == int(p.dst.h) && (modulated || (copy && copy->streaming))) {
-                bool done = false;
-                if (copy && copy->streaming) {
-                    if (const auto pixels = lockedPixels(*copy)) {
-                        done = blendIntoFrame(*pixels, src, p, parts);
-                        SDL_UnlockTexture(copy->texture);
-                    }
-                } else if (const Pixels* pixels = copy ? pixelsOf(*p.texture, *copy) : pixelsOf(*p.texture)) {
-                    done = blendIntoFrame(*pixels, src, p, parts);
-                }
-                if (done) {
-                    ++(modulated ? counts_.blendedHere : counts_.blendedPlainHere);
+            if (software_ && (p.blend || !modulated) && p.flip == SDL_FLIP_NONE && !map_.target && device_->surface &&
+                src.w == int(p.dst.w) && src.h == int(p.dst.h)) {
+                const std::optional<Pixels> pixels = copy ? lockedPixels(*copy) : pixelsOf(*p.texture);
+                if (pixels && copyIntoFrame(*pixels, src, p, parts)) {
+                    ++(!p.blend ? counts_.copiedHere : modulated ? counts_.blendedHere : counts_.blendedPlainHere);
+                    if (p.blend && !modulated && parts && !parts->empty()) ++counts_.inParts;
                     return;
                 }
             }
@@ -623,23 +645,23 @@ void SdlRenderer::execute(const Planned& p) {
             // software it is given the scaled copy, which it then only turns.
             const int w = int(p.dst.w), h = int(p.dst.h);
             const SDL_FPoint centre{p.dst.w / 2.0f, p.dst.h / 2.0f};
+            std::optional<Pixels> pixels;
             if (software_ && w > 0 && h > 0 && (src.w != w || src.h != h)) {
                 if (const ScaledCopy* copy = scaledCopy(*p.texture, src, w, h)) {
                     ++counts_.fromScaled;
                     tex = copy->texture;
                     src = {0, 0, w, h};
-                    // A small picture's copy, into a headless frame: turned and blended by the engine.
-                    if (copy->streaming && !map_.target && device_->surface) {
-                        if (const auto pixels = lockedPixels(*copy)) {
-                            const bool done = turnIntoFrame(*pixels, p, centre);
-                            SDL_UnlockTexture(copy->texture);
-                            if (done) {
-                                ++counts_.turnedHere;
-                                return;
-                            }
-                        }
-                    }
+                    if (!map_.target && device_->surface) pixels = lockedPixels(*copy);
                 }
+            } else if (software_ && w > 0 && h > 0 && !map_.target && device_->surface) {
+                // Turned at its own size: SDL turns the picture's part as it is.
+                if ((pixels = pixelsOf(*p.texture)))
+                    pixels = Pixels{pixels->data + std::ptrdiff_t(src.y) * pixels->pitch + src.x, pixels->pitch, src.w, src.h};
+            }
+            // Into a headless frame: turned and blended by the engine.
+            if (pixels && turnIntoFrame(*pixels, p, centre)) {
+                ++counts_.turnedHere;
+                return;
             }
             SDL_SetTextureColorMod(tex, p.tint.r, p.tint.g, p.tint.b);
             SDL_SetTextureAlphaMod(tex, p.alpha);
@@ -673,7 +695,7 @@ void SdlRenderer::drawTriangles(const Planned& p) {
     }
     // Corners left of or above the target truncate towards zero, which a move would change.
     const int x0 = int(minX), y0 = int(minY), w = int(maxX) - x0 + 1, h = int(maxY) - y0 + 1;
-    const Pixels* picture = nullptr;
+    std::optional<Pixels> picture;
     if (software_ && p.vertices == 4 && minX >= 0 && minY >= 0 && w <= kMaxAsideSide && h <= kMaxAsideSide)
         picture = pixelsOf(*p.texture);
     if (picture && (w > asideW_ || h > asideH_)) {
@@ -720,61 +742,33 @@ ScaledCopies* SdlRenderer::copiesOf(const Texture& texture) {
     if (!slot) {
         // Only pictures that never change: a render target's pixels are drawn anew.
         int access = 0;
-        if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
+        if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access == SDL_TEXTUREACCESS_TARGET)
             return nullptr;
         slot = std::make_shared<ScaledCopies>(device_);
     }
     return static_cast<ScaledCopies*>(slot.get());
 }
 
-const Pixels* SdlRenderer::pixelsOf(const Texture& texture) {
-    ScaledCopies* owner = copiesOf(texture);
-    if (!owner) return nullptr;
-    if (owner->pixels.data) return &owner->pixels;
-    const int w = texture.width(), h = texture.height();
-    if (owner->pixelsTried || w <= 0 || h <= 0 || w > kMaxAsideSide || h > kMaxAsideSide) return nullptr;
-    owner->pixelsTried = true;
-    // Read back through a target of its size, copied as it is.
-    SDL_Renderer* r = device_->renderer;
-    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target) return nullptr;
-    owner->pixelStore.assign(std::size_t(w) * std::size_t(h), 0u);
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, target);
-    SDL_Texture* from = native(texture);
-    SDL_SetTextureColorMod(from, 255, 255, 255);
-    SDL_SetTextureAlphaMod(from, 255);
-    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-    const SDL_Rect whole{0, 0, w, h};
-    const bool ok = SDL_RenderCopy(r, from, &whole, &whole) == 0 &&
-                    SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, owner->pixelStore.data(), w * 4) == 0;
-    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(r, previous);  // which resets the viewport
-    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
-    SDL_DestroyTexture(target);
-    if (!ok) {
-        owner->pixelStore.clear();
-        return nullptr;
-    }
-    owner->pixels = {owner->pixelStore.data(), w, w, h};
-    return &owner->pixels;
-}
-
-const Pixels* SdlRenderer::pixelsOf(const Texture& texture, ScaledCopy& copy) {
-    if (copy.pixels.data) return &copy.pixels;
-    const Pixels* from = pixelsOf(texture);
-    if (!from) return nullptr;
-    copy.pixelStore.resize(std::size_t(copy.w) * std::size_t(copy.h));
-    copy.pixels = {copy.pixelStore.data(), copy.w, copy.w, copy.h};
-    scalePixels(*from, copy.src, copy.pixels);
-    return &copy.pixels;
+std::optional<Pixels> SdlRenderer::pixelsOf(const Texture& texture) {
+    // A picture of the software renderer is streaming (see nativeFromReady): locking it hands out
+    // its own pixels, where they stay while it lives; nothing is written to them.
+    SDL_Texture* tex = native(texture);
+    int access = 0;
+    void* locked = nullptr;
+    int pitch = 0;
+    if (!software_ || !tex || SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_LockTexture(tex, nullptr, &locked, &pitch) != 0)
+        return std::nullopt;
+    SDL_UnlockTexture(tex);
+    return Pixels{static_cast<Uint32*>(locked), pitch / 4, texture.width(), texture.height()};
 }
 
 std::optional<Pixels> SdlRenderer::lockedPixels(const ScaledCopy& copy) {
     const SDL_Rect whole{0, 0, copy.w, copy.h};
     void* locked = nullptr;
     int pitch = 0;
-    if (!copy.streaming || SDL_LockTexture(copy.texture, &whole, &locked, &pitch) != 0) return std::nullopt;
+    if (SDL_LockTexture(copy.texture, &whole, &locked, &pitch) != 0) return std::nullopt;
+    SDL_UnlockTexture(copy.texture);  // a software picture's pixels stay where they are
     return Pixels{static_cast<Uint32*>(locked), pitch / 4, copy.w, copy.h};
 }
 
@@ -849,11 +843,9 @@ __m128i blendTwo(__m128i s, __m128i d, __m128i mod) {
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define GRILLVANE_AVX2_BLEND 1
+#ifdef GRILLVANE_AVX2
 // The same as blendTwo, eight pixels at a time where the processor has AVX2 (16-bit lanes within
 // each 128-bit half, as SSE2 has them); blendRowAvx2 returns how many of the n pixels it blended.
-#define GRILLVANE_AVX2 __attribute__((target("avx2")))
 GRILLVANE_AVX2 __m256i div255Avx2(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
 }
@@ -877,22 +869,56 @@ GRILLVANE_AVX2 int blendRowAvx2(const Uint32* in, Uint32* out, int n, Uint32 mr,
     }
     return x;
 }
+// And blendPlainFour's, eight pixels at a time.
+GRILLVANE_AVX2 __m256i blendPlainFourAvx2(__m256i s, __m256i d) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i by = _mm256_blend_epi16(a, full, 0x88);  // the alpha lanes: 255
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, by), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)), 8));
+}
+GRILLVANE_AVX2 int blendPlainRowAvx2(const Uint32* in, Uint32* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), opaqueAlpha = _mm256_set1_epi32(255);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
+        if (_mm256_movemask_epi8(opaque) == -1) {  // most of a picture is all one or the other
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), s);
+            continue;
+        }
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        const __m256i mixed = _mm256_packus_epi16(blendPlainFourAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                                  blendPlainFourAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        const __m256i either = _mm256_or_si256(clear, opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_or_si256(_mm256_andnot_si256(either, mixed),
+                                            _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_and_si256(clear, d))));
+    }
+    return x;
+}
 #endif
 
 }  // namespace
 
-bool SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts) {
+bool SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts) {
     SDL_Surface* frame = device_->surface;
     if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
+    const bool plain = p.alpha == 255 && p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
+    if (!p.blend && !plain) return false;  // an opaque picture tinted: SDL's own
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
-    if (!parts || parts->empty()) {
-        blendIntoFrame(from, src, int(p.dst.x), int(p.dst.y), p);
+    if (!p.blend || !parts || parts->empty()) {
+        copyIntoFrame(from, src, int(p.dst.x), int(p.dst.y), p, !p.blend);
         return true;
     }
-    // A picture's clear parts leave the frame as it is, tinted or faded or not.
-    for (const auto* rects : {&parts->opaque, &parts->mixed})
-        for (const SDL_Rect& r : *rects)
-            blendIntoFrame(from, {src.x + r.x, src.y + r.y, r.w, r.h}, int(p.dst.x) + r.x, int(p.dst.y) + r.y, p);
+    // A picture's clear parts leave the frame as it is, tinted or faded or not; its opaque ones,
+    // untinted and unfaded, are copied as they are.
+    for (const SDL_Rect& r : parts->opaque)
+        copyIntoFrame(from, {src.x + r.x, src.y + r.y, r.w, r.h}, int(p.dst.x) + r.x, int(p.dst.y) + r.y, p, plain);
+    for (const SDL_Rect& r : parts->mixed)
+        copyIntoFrame(from, {src.x + r.x, src.y + r.y, r.w, r.h}, int(p.dst.x) + r.x, int(p.dst.y) + r.y, p, false);
     return true;
 }
 
@@ -902,6 +928,9 @@ namespace {
 void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
     int x = 0;
     if (mr == 255 && mg == 255 && mb == 255 && ma == 255) {
+#ifdef GRILLVANE_AVX2
+        if (hasAvx2()) x = blendPlainRowAvx2(in, out, n);
+#endif
 #ifdef __SSE2__
         for (; x + 4 <= n; x += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
@@ -912,9 +941,8 @@ void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32
         for (; x < n; ++x) out[x] = blendPlainPixel(in[x], out[x]);
         return;
     }
-#ifdef GRILLVANE_AVX2_BLEND
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) x = blendRowAvx2(in, out, n, mr, mg, mb, ma);
+#ifdef GRILLVANE_AVX2
+    if (hasAvx2()) x = blendRowAvx2(in, out, n, mr, mg, mb, ma);
 #endif
 #ifdef __SSE2__
     const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
@@ -928,6 +956,39 @@ void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32
     }
 #endif
     for (; x < n; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
+}
+
+// Where the pixels of a turned row lie in the picture: the n pixels at (u, v), (u + du, v + dv),
+// ... in 16.16 fixed point, each at base + (u >> 16) * dx + (v >> 16) * dy (the flips in the signs).
+struct TurnedPixel {
+    int base, dx, dy;
+};
+#ifdef GRILLVANE_AVX2
+GRILLVANE_AVX2 int turnedIndicesAvx2(int u, int v, int du, int dv, int n, const TurnedPixel& at, int* out) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
+    const __m256i base = _mm256_set1_epi32(at.base), dx = _mm256_set1_epi32(at.dx), dy = _mm256_set1_epi32(at.dy);
+    int x = 0;
+    for (; x + 8 <= n; x += 8, uv = _mm256_add_epi32(uv, du8), vv = _mm256_add_epi32(vv, dv8)) {
+        const __m256i across = _mm256_mullo_epi32(_mm256_srai_epi32(uv, 16), dx);
+        const __m256i down = _mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), dy);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_add_epi32(base, _mm256_add_epi32(across, down)));
+    }
+    return x;
+}
+#endif
+void turnedIndices(int u, int v, int du, int dv, int n, const TurnedPixel& at, int* out) {
+    int x = 0;
+#ifdef GRILLVANE_AVX2
+    if (hasAvx2()) {
+        x = turnedIndicesAvx2(u, v, du, dv, n, at, out);
+        u += x * du;
+        v += x * dv;
+    }
+#endif
+    for (; x < n; ++x, u += du, v += dv) out[x] = at.base + (u >> 16) * at.dx + (v >> 16) * at.dy;
 }
 
 long long floorDivide(long long n, long long d) {  // d > 0
@@ -960,7 +1021,7 @@ SDL_Rect SdlRenderer::frameClip() const {
     return clip;
 }
 
-void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0, int y0, const Planned& p) {
+void SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, int x0, int y0, const Planned& p, bool opaque) {
     SDL_Surface* frame = device_->surface;
     const bool area = map_.area.w > 0 && map_.area.h > 0;
     const SDL_Rect clip = frameClip();
@@ -970,7 +1031,10 @@ void SdlRenderer::blendIntoFrame(const Pixels& from, const SDL_Rect& src, int x0
     for (int y = 0; y < shown.h; ++y) {
         const Uint32* in = from.data + std::ptrdiff_t(src.y + shown.y - to.y + y) * from.pitch + (src.x + shown.x - to.x);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(shown.y + y) * frame->pitch) + shown.x;
-        blendRow(in, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
+        if (opaque)
+            std::memcpy(out, in, std::size_t(shown.w) * 4);
+        else
+            blendRow(in, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
     }
 }
 
@@ -995,7 +1059,7 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
     if (!pulse) return false;
     const bool again = owner->drawnW == w && owner->drawnH == h && SDL_RectEquals(&owner->drawnSrc, &src);
     if (again && owner->drawnFrame + 1 == frames_) return false;  // held: it gets its copy
-    const Pixels* picture = pixelsOf(texture);
+    const std::optional<Pixels> picture = pixelsOf(texture);
     if (!picture) return false;
     owner->drawnSrc = src;
     owner->drawnW = w;
@@ -1003,9 +1067,8 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
     owner->drawnFrame = frames_;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
     // The picture's pixel each scaled column and row shows (see firstShowing).
-    const Uint32 stepX = (Uint32(src.w) << 16) / Uint32(w), stepY = (Uint32(src.h) << 16) / Uint32(h);
-    scaledColumns_.resize(std::size_t(w));
-    for (int x = 0; x < w; ++x) scaledColumns_[std::size_t(x)] = src.x + int((stepX / 2 + Uint32(x) * stepX) >> 16);
+    const Uint32 stepY = (Uint32(src.h) << 16) / Uint32(h);
+    scaledColumns(src.w, w, src.x, scaledColumns_);
     const Parts parts = owner->own.empty() || w * h < kMinPartsArea ? Parts{} : scaledParts(owner->own, src, w, h);
     const bool area = map_.area.w > 0 && map_.area.h > 0;
     const int ox = int(p.dst.x) + (area ? map_.area.x : 0), oy = int(p.dst.y) + (area ? map_.area.y : 0);
@@ -1026,7 +1089,7 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
                 scaledRow_.resize(std::size_t(shown.w));
                 into = scaledRow_.data();
             }
-            for (int x = 0; x < shown.w; ++x) into[x] = row[scaledColumns_[std::size_t(x0 + x)]];
+            gatherRow(row, scaledColumns_.data() + x0, into, shown.w);
             if (!(opaque && plain)) blendRow(into, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
         }
     };
@@ -1073,6 +1136,10 @@ bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const S
     const int boxX = int(p.dst.x) + minX + (area ? map_.area.x : 0), boxY = int(p.dst.y) + minY + (area ? map_.area.y : 0);
     const SDL_Rect clip = frameClip();
     turnedRow_.resize(std::size_t(boxW));
+    turnedAt_.resize(std::size_t(boxW));
+    // The pixel (u, v) of the picture, in 16.16 fixed point, is at base + (u >> 16) * dx + (v >> 16) * dy.
+    const TurnedPixel at{(flipY ? (h - 1) * picture.pitch : 0) + (flipX ? w - 1 : 0), flipX ? -1 : 1,
+                         flipY ? -picture.pitch : picture.pitch};
     for (int y = std::max(0, clip.y - boxY); y < boxH && boxY + y < clip.y + clip.h; ++y) {
         const double sx = minX + 0 + 0.5 - cx, sy = minY + y + 0.5 - cy;
         const int u0 = int((icos * sx - isin * sy) + fx - half), v0 = int((isin * sx + icos * sy) + fy - half);
@@ -1081,12 +1148,9 @@ bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const S
         within(u0, icos, w, lo, hi);
         within(v0, isin, h, lo, hi);
         if (lo > hi) continue;
-        int u = u0 + int(lo) * icos, v = v0 + int(lo) * isin;
         const int n = int(hi - lo) + 1;
-        for (int x = 0; x < n; ++x, u += icos, v += isin) {
-            const int px = flipX ? w - 1 - (u >> 16) : u >> 16, py = flipY ? h - 1 - (v >> 16) : v >> 16;
-            turnedRow_[std::size_t(x)] = picture.data[std::ptrdiff_t(py) * picture.pitch + px];
-        }
+        turnedIndices(u0 + int(lo) * icos, v0 + int(lo) * isin, icos, isin, n, at, turnedAt_.data());
+        gatherRow(picture.data, turnedAt_.data(), turnedRow_.data(), n);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(boxY + y) * frame->pitch) + boxX + lo;
         blendRow(turnedRow_.data(), out, n, p.tint.r, p.tint.g, p.tint.b, p.alpha);
     }
@@ -1106,53 +1170,55 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
     if (!owner) return nullptr;
     for (ScaledCopies::Copy& c : owner->copies)
         if (c.w == w && c.h == h && c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h) {
+            if (c.used != frames_) ++c.frames;
             c.used = frames_;
             if (!c.partsKnown) {
                 c.partsKnown = true;
-                if (!texture.isOpaque() && w * h >= kMinPartsArea) {
-                    if (!c.streaming) {
-                        c.parts = partsOfTarget(c.texture, w, h);
-                    } else if (const auto pixels = lockedPixels(c)) {
-                        c.parts = partsOfPicture(pixels->data, pixels->pitch, w, h);
-                        SDL_UnlockTexture(c.texture);
-                    }
-                }
+                if (!texture.isOpaque() && w * h >= kMinPartsArea)
+                    if (const auto pixels = lockedPixels(c)) c.parts = partsOfPicture(pixels->data, pixels->pitch, w, h);
             }
             return &c;
         }
+    const std::optional<Pixels> picture = pixelsOf(texture);
+    if (!picture) return nullptr;
     // A second size of the same part is most likely a pulse: its copies get a little room to
     // spare, so that the next sizes can be scaled into the pictures the earlier ones leave.
     bool pulse = false;
     for (const ScaledCopies::Copy& c : owner->copies) pulse |= SDL_RectEquals(&c.src, &src);
     const int tw = pulse ? (w + kSpareStep - 1) / kSpareStep * kSpareStep : w;
     const int th = pulse ? (h + kSpareStep - 1) / kSpareStep * kSpareStep : h;
-    // Room for it: the copies drawn longest ago go first, their pictures kept aside a while.
+    // Room for it: the copies drawn longest ago go first, their pictures kept aside a while; a
+    // held one (drawn in many frames: a breathing title's size at rest) only when no other is
+    // left, so that a pulse's passing sizes do not push out the size it comes back to.
     const long budget = std::max(kCopyPixelsAtLeast, kCopyPixelsPerPicturePixel * texture.width() * texture.height());
     long kept = long(tw) * th;
     for (const ScaledCopies::Copy& c : owner->copies) kept += long(c.textureW) * c.textureH;
     while (kept > budget && !owner->copies.empty()) {
-        std::size_t oldest = 0;
-        for (std::size_t k = 1; k < owner->copies.size(); ++k)
-            if (owner->copies[k].used < owner->copies[oldest].used) oldest = k;
+        const std::size_t none = owner->copies.size();
+        std::size_t oldest = none;
+        for (const bool held : {false, true}) {
+            for (std::size_t k = 0; k < owner->copies.size(); ++k)
+                if ((owner->copies[k].frames >= kHeldFrames) == held &&
+                    (oldest == none || owner->copies[k].used < owner->copies[oldest].used))
+                    oldest = k;
+            if (oldest != none) break;
+        }
         ScaledCopies::Copy& gone = owner->copies[oldest];
         kept -= long(gone.textureW) * gone.textureH;
-        spare_.push_back({gone.texture, gone.textureW, gone.textureH, frames_, gone.streaming});
+        spare_.push_back({gone.texture, gone.textureW, gone.textureH, frames_});
         gone.texture = nullptr;
         owner->drop(oldest);
     }
     // Scaled once, exactly as SDL scales a copy that reaches past the target's edge (into a
-    // picture of the destination's size, unblended, then copied): into the top-left of a picture
-    // set aside that has room for it and not much more, or else a new one.
-    SDL_Renderer* r = device_->renderer;
-    // A small picture that is not opaque (a button, an ingredient) is scaled by the engine, the
-    // same way, into a picture it can read: it then blends it into a headless frame itself.
-    const Pixels* mine = !texture.isOpaque() && texture.width() * texture.height() < kMinPartsArea ? pixelsOf(texture) : nullptr;
+    // picture of the destination's size, unblended, then copied), by the engine into a streaming
+    // picture whose pixels it can read: into the top-left of a picture set aside that has room
+    // for it and not much more, or else a new one.
     SDL_Texture* copy = nullptr;
     int copyW = tw, copyH = th;
     std::size_t best = spare_.size();
     for (std::size_t k = 0; k < spare_.size(); ++k) {
         const Spare& c = spare_[k];
-        if (c.streaming == (mine != nullptr) && c.w >= w && c.h >= h && long(c.w) * c.h * 2 <= long(w) * h * 3 &&
+        if (c.w >= w && c.h >= h && long(c.w) * c.h * 2 <= long(w) * h * 3 &&
             (best == spare_.size() || long(c.w) * c.h < long(spare_[best].w) * spare_[best].h))
             best = k;
     }
@@ -1163,7 +1229,7 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
         spare_.erase(spare_.begin() + std::ptrdiff_t(best));
         ++counts_.madeInSpare;
     } else {
-        copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, mine ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET, tw, th);
+        copy = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
     }
     while (spare_.size() > kMaxSpares) {
         SDL_DestroyTexture(spare_.front().texture);
@@ -1171,31 +1237,16 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
     }
     if (!copy) return nullptr;
     const SDL_Rect whole{0, 0, w, h};
-    bool ok = false;
-    if (mine) {
-        void* locked = nullptr;
-        int pitch = 0;
-        if ((ok = SDL_LockTexture(copy, &whole, &locked, &pitch) == 0)) {
-            scalePixels(*mine, src, {static_cast<Uint32*>(locked), pitch / 4, w, h});
-            SDL_UnlockTexture(copy);
-        }
-    } else {
-        SDL_Texture* from = native(texture);
-        SDL_Texture* previous = SDL_GetRenderTarget(r);
-        SDL_SetRenderTarget(r, copy);
-        SDL_SetTextureColorMod(from, 255, 255, 255);
-        SDL_SetTextureAlphaMod(from, 255);
-        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-        ok = SDL_RenderCopy(r, from, &src, &whole) == 0;
-        SDL_SetRenderTarget(r, previous);  // which resets the viewport
-        if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
-    }
-    if (!ok) {
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(copy, &whole, &locked, &pitch) != 0) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    if (mine) SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    owner->copies.push_back({src, w, h, copy, copyW, copyH, frames_, {}, false, {}, {}, mine != nullptr});
+    scalePixels(*picture, src, {static_cast<Uint32*>(locked), pitch / 4, w, h}, scaledColumns_);
+    SDL_UnlockTexture(copy);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    owner->copies.push_back({src, w, h, copy, copyW, copyH, frames_, {}, false});
     ++counts_.scaledMade;
     // A large picture's parts were told apart when it was made (none: not worth drawing in parts);
     // its copies have the same ones, scaled.
@@ -1205,18 +1256,6 @@ ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Re
         if (!owner->own.empty() && w * h >= kMinPartsArea) made.parts = scaledParts(owner->own, src, w, h);
     }
     return &owner->copies.back();
-}
-
-Parts SdlRenderer::partsOfTarget(SDL_Texture* target, int w, int h) {
-    SDL_Renderer* r = device_->renderer;
-    std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, target);
-    const SDL_Rect whole{0, 0, w, h};
-    const bool read = SDL_RenderReadPixels(r, &whole, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
-    SDL_SetRenderTarget(r, previous);  // which resets the viewport
-    if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
-    return read ? partsOfPicture(pixels.data(), w, w, h) : Parts{};
 }
 
 void SdlRenderer::sweepScaledCopies() {
@@ -1244,10 +1283,8 @@ std::size_t SdlRenderer::scaledCopiesKept() const {
 std::size_t SdlRenderer::scaledCopyBytes() const {
     std::size_t n = 0;
     for (const Spare& c : spare_) n += std::size_t(c.w) * std::size_t(c.h) * 4;
-    for (const ScaledCopies* s : device_->scaledCopies) {
+    for (const ScaledCopies* s : device_->scaledCopies)
         for (const ScaledCopy& c : s->copies) n += std::size_t(c.textureW) * std::size_t(c.textureH) * 4;
-        n += s->pixelStore.size() * 4;
-    }
     return n;
 }
 
@@ -1289,7 +1326,12 @@ SDL_Texture* nativeFromReady(SDL_Renderer* r, const ReadyPicture& picture) {
         SDL_SetError("no pixels");
         return nullptr;
     }
-    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    // In software a streaming picture: SDL hands its pixels out to be read, at no cost (see
+    // SdlRenderer::pixelsOf); elsewhere the GPU has them.
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                         software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
     if (!tex) return nullptr;
     if (SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) != 0) {
         SDL_DestroyTexture(tex);
