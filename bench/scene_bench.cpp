@@ -291,6 +291,7 @@ double percentile(std::vector<double> v, double p) {
 struct FrameLog {
     int frame;
     double ms;
+    double updateMs;  // of it
     engine::sdl::SdlRenderer::Counts counts;
 };
 
@@ -300,11 +301,12 @@ void printDearest(const char* scene, std::vector<FrameLog> log, int n) {
         const FrameLog& l = log[std::size_t(i)];
         const auto& k = l.counts;
         std::fprintf(stderr,
-                     "%s frame %d: %.3f ms: copies %d (scaled %d, made %d, in parts %d, blended by the engine %d, "
-                     "tinted or faded %d), turned %d (by the engine %d), triangles %d (copied %d), fills %d, hidden %d, "
-                     "clears %d\n",
-                     scene, l.frame, l.ms, k.copies, k.fromScaled, k.scaledMade, k.inParts, k.blendedPlainHere,
-                     k.blendedHere, k.turned, k.turnedHere, k.triangles, k.trianglesCopied, k.fills, k.hidden, k.clears);
+                     "%s frame %d: %.3f ms (update %.3f): copies %d (scaled %d, made %d, in parts %d, copied by the engine "
+                     "%d, blended by it %d, tinted or faded %d, scaled straight %d), turned %d (by the engine %d), "
+                     "triangles %d (copied %d), fills %d, hidden %d, clears %d\n",
+                     scene, l.frame, l.ms, l.updateMs, k.copies, k.fromScaled, k.scaledMade, k.inParts, k.copiedHere,
+                     k.blendedPlainHere, k.blendedHere, k.scaledHere, k.turned, k.turnedHere, k.triangles, k.trianglesCopied,
+                     k.fills, k.hidden, k.clears);
     }
 }
 
@@ -335,7 +337,7 @@ void sceneFrames(benchmark::State& state, const SceneCase& c, bool gl) {
             draw.push_back(ms(t2 - t1));
             frame.push_back(ms(t2 - t0));
             if (dearest > 0)
-                if (engine::sdl::SdlRenderer* r = engine::sdl::currentRenderer()) log.push_back({f, ms(t2 - t0), r->counts()});
+                if (engine::sdl::SdlRenderer* r = engine::sdl::currentRenderer()) log.push_back({f, ms(t2 - t0), ms(t1 - t0), r->counts()});
         }
         if (dearest > 0) printDearest(c.name, log, dearest);
         double total = 0;

@@ -10,9 +10,10 @@
 // In software, where every pixel costs: an upright picture drawn at another size is copied from
 // a copy scaled once to that size; a large one with clear and opaque parts is drawn in those
 // parts (opaque ones unblended, clear ones not at all); a slight slant that a turn inside a
-// squeezed layer makes is drawn as a turned copy; a skewed quad's triangles are copied aside
-// unblended and blended as one copy; and a tinted or faded copy into a headless frame is blended
-// by the engine itself, as SDL blends it but several times faster.
+// squeezed layer makes is drawn as a turned copy; and a skewed quad's triangles are copied aside
+// unblended and blended as one copy. Pictures there are streaming textures, whose pixels the
+// engine reads where SDL keeps them, and into a headless frame it copies, turns and blends what
+// it can read itself, to the bit as SDL does it but several times faster.
 #include <algorithm>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -213,10 +214,10 @@ std::vector<int> firstShowing(int from, int to) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define GRILLVANE_AVX2 __attribute__((target("avx2")))
-bool hasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
+const bool kAvx2 = [] {
+    __builtin_cpu_init();  // this may run before the run-time's own set-up
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 // out[x] = from[at[x]] for n pixels (a scaled or turned row), four loads before their stores (the
@@ -855,19 +856,29 @@ GRILLVANE_AVX2 __m256i blendFourAvx2(__m256i s, __m256i d, __m256i mod) {
     const __m256i over = _mm256_blend_epi16(div255Avx2(_mm256_mullo_epi16(m, a)), m, 0x88);  // the alpha lanes: m's
     return _mm256_add_epi16(over, div255Avx2(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d)));
 }
-GRILLVANE_AVX2 int blendRowAvx2(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
+// The last n (below 8) pixels of a row, read and written under a mask.
+GRILLVANE_AVX2 __m256i tailMask(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+GRILLVANE_AVX2 __m256i blendEightAvx2(__m256i s, __m256i d, __m256i mod) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(blendFourAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod),
+                               blendFourAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod));
+}
+GRILLVANE_AVX2 void blendRowAvx2(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
     const __m256i mod = _mm256_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb),
                                          short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
-    const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= n; x += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        const __m256i lo = blendFourAvx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), mod);
-        const __m256i hi = blendFourAvx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), mod);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEightAvx2(s, d, mod));
     }
-    return x;
+    if (x == n) return;
+    const __m256i mask = tailMask(n - x);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), mask);
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + x), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), mask, blendEightAvx2(s, d, mod));
 }
 // And blendPlainFour's, eight pixels at a time.
 GRILLVANE_AVX2 __m256i blendPlainFourAvx2(__m256i s, __m256i d) {
@@ -877,7 +888,14 @@ GRILLVANE_AVX2 __m256i blendPlainFourAvx2(__m256i s, __m256i d) {
     return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, by), 8),
                             _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)), 8));
 }
-GRILLVANE_AVX2 int blendPlainRowAvx2(const Uint32* in, Uint32* out, int n) {
+GRILLVANE_AVX2 __m256i blendPlainEightAvx2(__m256i s, __m256i d, __m256i clear, __m256i opaque) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mixed = _mm256_packus_epi16(blendPlainFourAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                              blendPlainFourAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+    const __m256i either = _mm256_or_si256(clear, opaque);
+    return _mm256_or_si256(_mm256_andnot_si256(either, mixed), _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_and_si256(clear, d)));
+}
+GRILLVANE_AVX2 void blendPlainRowAvx2(const Uint32* in, Uint32* out, int n) {
     const __m256i zero = _mm256_setzero_si256(), opaqueAlpha = _mm256_set1_epi32(255);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
@@ -890,14 +908,15 @@ GRILLVANE_AVX2 int blendPlainRowAvx2(const Uint32* in, Uint32* out, int n) {
         }
         if (_mm256_movemask_epi8(clear) == -1) continue;
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        const __m256i mixed = _mm256_packus_epi16(blendPlainFourAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                                  blendPlainFourAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-        const __m256i either = _mm256_or_si256(clear, opaque);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_or_si256(_mm256_andnot_si256(either, mixed),
-                                            _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_and_si256(clear, d))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendPlainEightAvx2(s, d, clear, opaque));
     }
-    return x;
+    if (x == n) return;
+    const __m256i mask = tailMask(n - x);
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), mask);
+    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + x), mask);
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), mask, blendPlainEightAvx2(s, d, clear, opaque));
 }
 #endif
 
@@ -929,7 +948,7 @@ void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32
     int x = 0;
     if (mr == 255 && mg == 255 && mb == 255 && ma == 255) {
 #ifdef GRILLVANE_AVX2
-        if (hasAvx2()) x = blendPlainRowAvx2(in, out, n);
+        if (kAvx2) return blendPlainRowAvx2(in, out, n);
 #endif
 #ifdef __SSE2__
         for (; x + 4 <= n; x += 4) {
@@ -942,7 +961,7 @@ void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32
         return;
     }
 #ifdef GRILLVANE_AVX2
-    if (hasAvx2()) x = blendRowAvx2(in, out, n, mr, mg, mb, ma);
+    if (kAvx2) return blendRowAvx2(in, out, n, mr, mg, mb, ma);
 #endif
 #ifdef __SSE2__
     const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
@@ -982,7 +1001,7 @@ GRILLVANE_AVX2 int turnedIndicesAvx2(int u, int v, int du, int dv, int n, const 
 void turnedIndices(int u, int v, int du, int dv, int n, const TurnedPixel& at, int* out) {
     int x = 0;
 #ifdef GRILLVANE_AVX2
-    if (hasAvx2()) {
+    if (kAvx2) {
         x = turnedIndicesAvx2(u, v, du, dv, n, at, out);
         u += x * du;
         v += x * dv;
