@@ -303,10 +303,14 @@ void printDearest(const char* scene, std::vector<FrameLog> log, int n) {
         std::fprintf(stderr,
                      "%s frame %d: %.3f ms (update %.3f): copies %d (scaled %d, made %d, in parts %d, copied by the engine "
                      "%d, blended by it %d, tinted or faded %d, scaled straight %d), turned %d (by the engine %d), "
-                     "triangles %d (copied %d), fills %d, hidden %d, clears %d\n",
+                     "triangles %d (copied %d), fills %d, hidden %d, clears %d; %s\n",
                      scene, l.frame, l.ms, l.updateMs, k.copies, k.fromScaled, k.scaledMade, k.inParts, k.copiedHere,
                      k.blendedPlainHere, k.blendedHere, k.scaledHere, k.turned, k.turnedHere, k.triangles, k.trianglesCopied,
-                     k.fills, k.hidden, k.clears);
+                     k.fills, k.hidden, k.clears,
+                     k.whole ? "drawn whole"
+                             : ("drawn again in " + std::to_string(k.changedRects) + " rectangles of " +
+                                std::to_string(k.changedPixels) + " pixels, " + std::to_string(k.unchanged) + " draws left as they were")
+                                   .c_str());
     }
 }
 

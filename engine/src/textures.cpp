@@ -6,6 +6,7 @@
 #include <SDL_thread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -18,6 +19,11 @@
 #include "sdl/sdl_backend.h"
 
 namespace engine {
+
+std::uint64_t Texture::nextSerial() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
 
 Texture::~Texture() {
     // Only the SDL backend gives a texture an owner, and it is always its device.

@@ -16,6 +16,7 @@
 
 #include "engine/director.h"
 #include "engine/inspect.h"
+#include "engine/kept_layer.h"
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "engine/textures.h"
@@ -72,6 +73,8 @@ protected:
         o.windowHeight = frameH;
         o.echoLogToStderr = false;
         rt_ = std::make_unique<Runtime>(o);
+        // Every frame drawn whole: these tests look at how each draw is drawn, frame after frame.
+        if (sdl::SdlRenderer* r = sdl::currentRenderer()) r->setDrawsOnlyChanges(false);
         GLView* view = GLView::create("test");
         view->setDesignResolutionSize(float(frameW), float(frameH), ResolutionPolicy::ExactFit);
         rt_->director().setOpenGLView(view);
@@ -825,6 +828,138 @@ TEST_F(DrawPathTest, AnOpenGLWindowIsReadBackBeforeItIsShown) {
         EXPECT_TRUE(shot.at(100 + 30 * i, kH - 100).near(kRed)) << shot.at(100 + 30 * i, kH - 100);
         EXPECT_TRUE(shot.at(100 + 30 * i - 30, kH - 100).near(kBlack)) << "where the red picture was a frame ago";
         EXPECT_TRUE(shot.at(60, 50).near({(60 - 15) * 7 % 256, (35 * 11) % 256, (45 * 35) % 256}, 4)) << shot.at(60, 50);
+    }
+}
+
+// A fill of part of the frame, as a fade's veil or a notice's panel draws one.
+class FillNode : public Node {
+public:
+    static FillNode* create(Rect rect, Color3B colour, float opacity) {
+        auto* n = new FillNode();
+        n->rect = rect;
+        n->colour = colour;
+        n->fillOpacity = opacity;
+        return n;
+    }
+    void draw(Renderer& r, const Affine&, float) override { r.fillRect(rect, colour, fillOpacity); }
+    Rect rect;
+    Color3B colour;
+    float fillOpacity = 1;
+};
+
+// A headless frame is drawn again only where its draws differ from the last frame's, and is then
+// to the pixel the frame drawn whole: for every kind of draw and of change, over a picture that
+// covers the frame and over the frame's own clear in a letterbox.
+TEST_F(DrawPathTest, AFrameDrawnAgainOnlyWhereItChangedIsTheWholeFrame) {
+    struct Setup {
+        const char* name;
+        int frameW, frameH;
+        bool wall;  // an opaque picture under everything, covering the frame
+    };
+    const Setup setups[] = {{"over a covering picture", kW, kH, true}, {"over the clear, letterboxed", kW + 64, kH + 10, false}};
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        enginetest::writeQuadrants(resource("quad.png"), 64);
+        enginetest::writePng(resource("green.png"), 24, 20, [](int, int) { return kGreen; });
+        start(false, setup.frameW, setup.frameH);
+        renderer().setDrawsOnlyChanges(true);
+        rt_->director().getOpenGLView()->setDesignResolutionSize(kW, kH, ResolutionPolicy::ShowAll);
+        // Under the rest, a kept layer: its pictures are drawn into a target it keeps.
+        KeptLayer* kept = KeptLayer::create();
+        scene_->addChild(kept);
+        Sprite* wall = Sprite::create("frame.png");
+        wall->setPosition(kW / 2, kH / 2);
+        kept->addChild(wall);
+        Sprite* inKept = Sprite::create("red.png");
+        inKept->setPosition(30, 160);
+        kept->addChild(inKept);
+        kept->setVisible(setup.wall);
+        Sprite* soft = Sprite::create("soft.png");
+        soft->setPosition(60.4f, 60.7f);
+        scene_->addChild(soft, 1);
+        Sprite* scaled = Sprite::create("opaque.png");
+        scaled->setPosition(170, 110);
+        scaled->setScale(0.7f);
+        scene_->addChild(scaled, 2);
+        Layer* squeeze = Layer::create();
+        squeeze->setScaleX(0.85f);
+        scene_->addChild(squeeze, 3);
+        Sprite* turned = Sprite::create("quad.png");
+        turned->setPosition(200, 60);
+        turned->setRotation(10);
+        squeeze->addChild(turned);
+        Quad quad;
+        quad.corners = {{{100.3f, 130.2f}, {150.8f, 133.1f}, {150.8f, 180.6f}, {100.3f, 177.7f}}};
+        quad.uv = {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+        Node* skewed = QuadNode::create(rt_->textures().addImage("soft.png"), quad, {255, 255, 255}, 1);
+        scene_->addChild(skewed, 4);
+        FillNode* fill = FillNode::create({{20, 120}, {50, 30}}, {30, 60, 200}, 0.6f);
+        scene_->addChild(fill, 5);
+
+        struct Change {
+            const char* name;
+            std::function<void()> make;
+            bool drawsNothing = false;
+        };
+        const Change changes[] = {
+            {"nothing", [] {}, true},
+            {"moved", [&] { soft->setPosition(67.7f, 57.1f); }},
+            {"moved past the edge", [&] { soft->setPosition(-10.2f, 180.3f); }},
+            {"faded", [&] { soft->setOpacity(128); }},
+            {"tinted", [&] { soft->setColor({255, 120, 40}); }},
+            {"hidden", [&] { soft->setVisible(false); }},
+            {"shown again", [&] { soft->setVisible(true); }},
+            {"scaled to another size", [&] { scaled->setScale(0.8f, 0.65f); }},
+            {"turned further, in the squeeze", [&] { turned->setRotation(-7); }},
+            {"skewed otherwise", [&] {
+                 skewed->removeFromParent();
+                 Quad q = quad;
+                 q.corners[2].y += 6.5f;
+                 q.corners[3].y += 6.5f;
+                 skewed = QuadNode::create(rt_->textures().addImage("soft.png"), q, {255, 255, 255}, 1);
+                 scene_->addChild(skewed, 4);
+             }},
+            {"the fill's colour", [&] { fill->colour = {200, 30, 30}; }},
+            {"brought to the top", [&] { soft->setLocalZOrder(9); }},
+            {"a picture added under the others", [&] {
+                 Sprite* s = Sprite::create("green.png");
+                 s->setPosition(66, 62);
+                 scene_->addChild(s, 0);
+             }},
+            {"another picture shown", [&] { scaled->setTexture("soft.png"); }},
+            {"a picture the kept layer keeps moved", [&] { inKept->setPosition(44, 150); }},
+        };
+        rt_->render();
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.name);
+            const bool inKeptLayer = std::string(c.name) == "a picture the kept layer keeps moved";
+            if (inKeptLayer && !setup.wall) continue;
+            c.make();
+            const Picture changed = screenshot();
+            if (c.drawsNothing) {
+                EXPECT_EQ(counts().changedRects, 0);
+                EXPECT_GE(counts().unchanged, 5);
+            } else if (!counts().whole) {
+                EXPECT_GE(counts().changedRects, 1);
+                EXPECT_LT(counts().changedPixels, setup.frameW * setup.frameH);
+            }
+            EXPECT_FALSE(counts().whole && !inKeptLayer) << "a change this small is drawn again in part";
+            renderer().setDrawsOnlyChanges(false);
+            const Picture whole = screenshot();
+            EXPECT_EQ(largestDifference(changed, whole), 0);
+            for (int y = 0; y < whole.height; ++y)
+                for (int x = 0; x < whole.width; ++x)
+                    if (!changed.at(x, y).near(whole.at(x, y), 0) || changed.at(x, y).a != whole.at(x, y).a) {
+                        ADD_FAILURE() << "first difference at " << x << "," << y << ": " << changed.at(x, y) << " for "
+                                      << whole.at(x, y);
+                        y = whole.height;
+                        break;
+                    }
+            renderer().setDrawsOnlyChanges(true);
+            rt_->render();  // drawn whole: the next change is drawn against it
+        }
+        TearDown();
+        SetUp();
     }
 }
 

@@ -40,6 +40,8 @@ protected:
 // buttons over it, and a date's pulse draws again only the rectangle around that date.
 TEST_F(DrawCostTest, TheSqueezedCalendarDrawsItsStillPicturesOnce) {
     ASSERT_TRUE(launch());
+    // Each frame drawn whole, to see what the kept picture saves by itself.
+    engine::sdl::currentRenderer()->setDrawsOnlyChanges(false);
     WhichGames = 1;
     runScene(CalendarScene::createScene());
     frames(1);
@@ -95,6 +97,41 @@ TEST_F(DrawCostTest, UnderThePauseOverlayTheKitchenIsNotDrawn) {
     EXPECT_EQ(paused.clears, 0);
     EXPECT_LE(paused.copies + paused.turned + paused.triangles, shownSprites(nullptr) - kitchenSprites)
         << "only the overlay's pictures are drawn";
+}
+
+// A kitchen at work changes little from one frame to the next (its clock, the customer's
+// patience, the guide arrow, the burger as it grows): a frame is drawn again only around what
+// changed, and the rest stays as the last frame left it, to the pixel (every such frame is
+// drawn whole again here and compared).
+TEST_F(DrawCostTest, AKitchenAtWorkIsDrawnAgainOnlyWhereItChanged) {
+    ASSERT_TRUE(launch());
+    Kitchen* k = openCareer(40);
+    step(0.5);
+    engine::sdl::SdlRenderer* r = engine::sdl::currentRenderer();
+    r->setChecksChanges(true);
+    draw();
+    long pixels = 0;
+    int whole = 0, still = 0, served = 0;
+    const int kFrames = 600;
+    std::vector<int> taps;
+    for (int i = 0; i < kFrames; ++i) {
+        if (taps.empty() && i % 90 == 30) taps = orderTaps(*k, arrFill, WhichShow);
+        if (!taps.empty() && i % 6 == 0) {  // the order, an item every tenth of a second
+            tapButton(k, taps.front());
+            taps.erase(taps.begin());
+            served += taps.empty();
+        }
+        frames(1);
+        const Counts c = draw();
+        whole += c.whole;
+        still += !c.whole && c.changedRects == 0;
+        pixels += c.whole ? 1024 * 768 : c.changedPixels;
+    }
+    EXPECT_EQ(r->changeMismatches(), 0u);
+    EXPECT_GE(served, 5);
+    EXPECT_LE(whole, kFrames / 50) << "only when most of the kitchen changes at once";
+    EXPECT_LT(pixels / kFrames, 1024 * 768 / 8) << "on average, an eighth of the frame or less is drawn again";
+    EXPECT_GE(still, kFrames / 10) << "a frame in which nothing moved draws nothing";
 }
 
 TEST_F(DrawCostTest, TheMainMenusRockingButtonsAreTurnedCopies) {

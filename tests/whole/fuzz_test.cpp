@@ -29,6 +29,7 @@
 #include "menus/MainScene.h"
 #include "order_bot.h"
 #include "progress_watch.h"
+#include "sdl/sdl_backend.h"
 
 namespace {
 
@@ -109,6 +110,20 @@ protected:
         checkFocusLoss(before);
         checkState();
         checkKitchen(dt);
+        checkFrame();
+    }
+    // Every fourth frame drawn, and each one drawn only where it changed since the last one drawn
+    // held to the whole frame.
+    void checkFrame() {
+        engine::sdl::SdlRenderer* r = engine::sdl::currentRenderer();
+        if (!r || frame_ % 4 != 0) return;
+        r->setChecksChanges(true);
+        const std::uint64_t before = r->changeMismatches();
+        rt_->render();
+        if (r->changeMismatches() == before) return;
+        ADD_FAILURE() << "a frame drawn only where it changed is not the whole frame, at frame " << frame_ << ", seed "
+                      << seed_ << "; the last touches:" << history();
+        failed_ = true;
     }
     void touch(engine::TouchPhase phase, engine::Vec2 p, const char* what) {
         note(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " on " + layerName());

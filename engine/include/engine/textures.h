@@ -2,6 +2,7 @@
 // sprite keeps the picture it shows until it changes or dies.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,7 +23,10 @@ public:
     int height() const { return h_; }
     const std::string& file() const { return file_; }
     void* native() const { return native_; }         // the backend's handle
-    Texture(std::string file, int w, int h, void* native) : file_(std::move(file)), w_(w), h_(h), native_(native) {}
+    Texture(std::string file, int w, int h, void* native)
+        : file_(std::move(file)), w_(w), h_(h), native_(native), serial_(nextSerial()) {}
+    // This picture and no other, ever: a new picture made where a gone one lay has another serial.
+    std::uint64_t serial() const { return serial_; }
     // Backend use: whatever must outlive the native handle (the renderer that made it).
     void setOwner(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
     void setNative(void* native) { native_ = native; }  // backend use: made again after a lost GPU context
@@ -36,6 +40,8 @@ private:
     std::string file_;
     int w_, h_;
     void* native_;
+    std::uint64_t serial_;
+    static std::uint64_t nextSerial();
     std::shared_ptr<void> owner_;  // released after native_ is destroyed
     bool opaque_ = false;
     mutable std::shared_ptr<void> derived_;  // destroyed first of all

@@ -93,6 +93,16 @@ public:
     void setSurround(std::shared_ptr<Texture> picture) { surround_ = std::move(picture); }
     // Hands what is queued to SDL; a frame's owed clear waits for the first draws.
     void flush();
+    // A headless software frame draws again only where its pixels can differ from the last
+    // frame's: the rectangles of the draws that came, went, moved or changed (frame_changes.h),
+    // each draw clipped to them. Everything else is the last frame's, already there, to the bit.
+    // A frame whose draws reached the frame before its end (a picture read back mid-frame), a
+    // letterbox with a surround, a new mapping or lost targets are drawn whole. On by default.
+    void setDrawsOnlyChanges(bool on);
+    // Checks each frame so drawn: drawn whole again at once and compared, a difference logged and
+    // counted (tests). The frame is the whole one either way.
+    void setChecksChanges(bool on) { checksChanges_ = on; }
+    std::uint64_t changeMismatches() const { return changeMismatches_; }
     // Forgets every scaled copy made so far (they are made again as pictures are drawn); also
     // what a loss of the render targets' pixels needs, as the copies are targets.
     void dropScaledCopies();
@@ -118,6 +128,10 @@ public:
         int inParts = 0;       //   drawn in opaque and see-through parts, clear ones left out
         int hidden = 0;        // draws skipped under an opaque draw that covers the target
         int clears = 0;
+        int unchanged = 0;     // draws the last frame left in place: not drawn again, or only in part
+        int changedRects = 0;  // rectangles drawn again, of
+        int changedPixels = 0; //   so many pixels (0 and 0 with draws: the frame was drawn whole)
+        bool whole = false;    // the frame was drawn whole
     };
     const Counts& counts() const { return counts_; }
     std::size_t scaledCopiesKept() const;  // of every picture alive
@@ -174,7 +188,7 @@ private:
     bool copyIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts);
     void copyIntoFrame(const Pixels& from, const SDL_Rect& src, int x, int y, const Planned& p, bool opaque);
     bool turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre);
-    SDL_Rect frameClip() const;  // the part of the headless frame drawn into (the viewport)
+    SDL_Rect frameClip() const;  // the part of the headless frame drawn into (the viewport, or a changed rectangle)
     bool scaleIntoFrame(const Texture& texture, const SDL_Rect& src, const Planned& p);
     std::vector<int> scaledColumns_;
     std::vector<Uint32> scaledRow_;
@@ -193,6 +207,46 @@ private:
         bool clearOwed = false;  // a frame's clear, until its draws show whether they cover it
     };
     void clearTarget();  // the owed clear: black, then the surround when there is one
+    bool surroundShows() const;  // the clear draws the surround round a letterboxed frame
+
+    // Drawing only what changed (see setDrawsOnlyChanges).
+    struct Drawn {
+        Planned p;
+        std::uint64_t picture = 0;  // its serial (0: a fill)
+        std::uint64_t version = 0;  // a render target's: the last time it was drawn into
+        bool clear = false;         // the frame's clear to black, as a draw under all others
+        SDL_Rect bound{};           // the pixels of the frame it may touch
+    };
+    struct FrameKey {
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0;
+        SDL_Rect clip{};
+        bool operator==(const FrameKey& o) const {
+            return surface == o.surface && w == o.w && h == o.h && SDL_RectEquals(&clip, &o.clip);
+        }
+    };
+    void drawQueue(bool frameEnds);
+    void drawChanges(const std::vector<Planned>& queue, std::size_t first, bool clear);
+    void drawWhole(const std::vector<Drawn>& draws);
+    void drawIn(const std::vector<Drawn>& draws, const SDL_Rect& rect);
+    void keepCopyOf(const Planned& p);
+    Drawn drawnOf(const Planned& p) const;
+    SDL_Rect boundOf(const Planned& p) const;
+    static bool sameDraw(const Drawn& a, const Drawn& b);
+    bool drawsOnlyChanges_ = true;
+    bool checksChanges_ = false;
+    std::uint64_t changeMismatches_ = 0;
+    bool frameHanded_ = false;  // this frame's draws reached the frame before its end
+    bool lastKnown_ = false;    // last_ is what the frame shows
+    std::vector<Drawn> last_, now_;
+    FrameKey lastKey_;
+    std::vector<SDL_Rect> boundsBefore_, boundsNow_;
+    std::vector<Uint32> checked_;
+    bool clipped_ = false;      // drawing in clip_ only
+    SDL_Rect clip_{};
+    bool clipBroken_ = false;   // a draw in a changed rectangle took a path whose pixels a clip moves
+    std::uint64_t targetDraws_ = 0;
+    std::unordered_map<SDL_Texture*, std::uint64_t> targetVersions_;  // when each target was drawn into
     std::shared_ptr<Device> device_;
     std::shared_ptr<Texture> surround_;  // this frame's, or null
     Mapping map_;

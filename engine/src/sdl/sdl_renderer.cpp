@@ -13,7 +13,8 @@
 // squeezed layer makes is drawn as a turned copy; and a skewed quad's triangles are copied aside
 // unblended and blended as one copy. Pictures there are streaming textures, whose pixels the
 // engine reads where SDL keeps them, and into a headless frame it copies, turns and blends what
-// it can read itself, to the bit as SDL does it but several times faster.
+// it can read itself, to the bit as SDL does it but several times faster. A headless frame, which
+// keeps its pixels from one frame to the next, is drawn again only where its draws changed.
 #include <algorithm>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -30,6 +31,7 @@
 
 #include "engine/log.h"
 #include "platform.h"
+#include "sdl/frame_changes.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/triangle_copy.h"
 
@@ -337,6 +339,9 @@ void SdlRenderer::setMapping(Size design, int pixelW, int pixelH) {
 
 void SdlRenderer::beginTarget(SDL_Texture* target, Size design, int pixelW, int pixelH) {
     flush();
+    // What is drawn into it now changes it for the frames that show it (see drawnOf).
+    if (targetVersions_.size() > 256) targetVersions_.clear();  // versions stay unique: the count only grows
+    targetVersions_[target] = ++targetDraws_;
     saved_.push_back(map_);
     SDL_SetRenderTarget(device_->renderer, target);
     map_.clearOwed = false;  // the frame's, when it comes back
@@ -370,15 +375,33 @@ void SdlRenderer::beginFrame() {
     flush();
     queue_.clear();
     map_.clearOwed = true;
+    frameHanded_ = false;
     counts_ = {};
     if (++frames_ % kSweepEveryFrames == 0) sweepScaledCopies();
 }
 
 void SdlRenderer::finishFrame() {
-    flush();
+    drawQueue(true);
     if (!map_.clearOwed) return;
     map_.clearOwed = false;
     clearTarget();
+    if (!map_.target) lastKnown_ = false;  // a frame of nothing, not worth keeping
+}
+
+void SdlRenderer::setDrawsOnlyChanges(bool on) {
+    flush();
+    drawsOnlyChanges_ = on;
+    lastKnown_ = false;
+}
+
+bool SdlRenderer::surroundShows() const {
+    // The surround is the frame's, around a viewport smaller than it: never in a picture drawn
+    // into a target of its own (a photo).
+    if (!surround_ || surround_->width() <= 0 || surround_->height() <= 0 || !native(*surround_)) return false;
+    if (map_.target || map_.area.w <= 0 || map_.area.h <= 0) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+    return !(map_.area.x <= 0 && map_.area.y <= 0 && map_.area.x + map_.area.w >= w && map_.area.y + map_.area.h >= h);
 }
 
 void SdlRenderer::clearTarget() {
@@ -387,13 +410,9 @@ void SdlRenderer::clearTarget() {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     ++counts_.clears;
-    // The surround is the frame's, around a viewport smaller than it: never in a picture drawn
-    // into a target of its own (a photo).
-    if (!surround_ || surround_->width() <= 0 || surround_->height() <= 0 || !native(*surround_)) return;
-    if (map_.target || map_.area.w <= 0 || map_.area.h <= 0) return;
+    if (!surroundShows()) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
-    if (map_.area.x <= 0 && map_.area.y <= 0 && map_.area.x + map_.area.w >= w && map_.area.y + map_.area.h >= h) return;
     // Over the whole target, bars and all; the viewport is given back for the frame's draws.
     SDL_RenderSetViewport(r, nullptr);
     const float scale = std::max(float(w) / float(surround_->width()), float(h) / float(surround_->height()));
@@ -412,7 +431,9 @@ void SdlRenderer::clearTarget() {
     if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(r, &map_.area);
 }
 
-void SdlRenderer::flush() {
+void SdlRenderer::flush() { drawQueue(false); }
+
+void SdlRenderer::drawQueue(bool frameEnds) {
     if (queue_.empty()) return;
     // The last draw that hides everything under it: what comes before it cannot be seen.
     std::size_t first = queue_.size();
@@ -420,6 +441,7 @@ void SdlRenderer::flush() {
     const bool covered = first > 0;
     if (covered) --first;
     else first = 0;
+    bool clear = false;
     if (map_.clearOwed) {
         map_.clearOwed = false;
         // The clear reaches the whole target, bars beside a letterboxed viewport included.
@@ -427,16 +449,219 @@ void SdlRenderer::flush() {
         SDL_GetRendererOutputSize(device_->renderer, &w, &h);
         const bool wholeTarget = map_.area.w <= 0 || (map_.area.x <= 0 && map_.area.y <= 0 &&
                                                       map_.area.x + map_.area.w >= w && map_.area.y + map_.area.h >= h);
-        if (!(covered && wholeTarget)) clearTarget();
+        clear = !(covered && wholeTarget);
     }
     counts_.hidden += int(first);
     // Drawing may make scaled copies, which swaps the target for a moment; the queue is taken
     // first so that doing so flushes nothing twice.
     std::vector<Planned> queue;
     queue.swap(queue_);
-    for (std::size_t i = first; i < queue.size(); ++i) execute(queue[i]);
+    const bool intoFrame = !map_.target && device_->surface;
+    if (intoFrame && frameEnds && !frameHanded_ && drawsOnlyChanges_ && software_ && !(clear && surroundShows())) {
+        drawChanges(queue, first, clear);
+    } else {
+        if (clear) clearTarget();
+        for (std::size_t i = first; i < queue.size(); ++i) execute(queue[i]);
+        if (intoFrame) {
+            frameHanded_ = true;
+            lastKnown_ = false;
+        }
+    }
     queue.clear();
     if (queue_.empty()) queue_.swap(queue);  // keeps the storage
+}
+
+// The frame's draws, and the clear when it is owed, against the last frame's: drawn again only in
+// the rectangles where they differ (all of it when that is most of it, or nothing is known).
+void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t first, bool clear) {
+    now_.clear();
+    if (clear) {
+        Drawn d;
+        d.clear = true;
+        d.bound = {0, 0, device_->surface->w, device_->surface->h};
+        now_.push_back(d);
+    }
+    for (std::size_t i = first; i < queue.size(); ++i) now_.push_back(drawnOf(queue[i]));
+    const FrameKey key{device_->surface, device_->surface->w, device_->surface->h, frameClip()};
+    std::vector<SDL_Rect> rects;
+    bool whole = !lastKnown_ || !(key == lastKey_);
+    if (!whole) {
+        boundsBefore_.clear();
+        boundsNow_.clear();
+        for (const Drawn& d : last_) boundsBefore_.push_back(d.bound);
+        for (const Drawn& d : now_) boundsNow_.push_back(d.bound);
+        rects = changedRects(boundsBefore_, boundsNow_, [&](std::size_t i, std::size_t j) { return sameDraw(last_[i], now_[j]); },
+                             key.clip);
+        long changed = 0;
+        for (const SDL_Rect& r : rects) changed += long(r.w) * long(r.h);
+        whole = changed * 10 >= long(key.clip.w) * long(key.clip.h) * 6;  // most of it: at once, unclipped
+    }
+    if (whole) {
+        drawWhole(now_);
+        counts_.whole = true;
+    } else {
+        for (const Drawn& d : now_) {
+            bool meets = false;
+            for (const SDL_Rect& r : rects) meets = meets || SDL_HasIntersection(&d.bound, &r);
+            if (meets) continue;
+            ++counts_.unchanged;
+            keepCopyOf(d.p);
+        }
+        clipBroken_ = false;
+        for (const SDL_Rect& r : rects) drawIn(now_, r);
+        if (clipBroken_) {
+            drawWhole(now_);
+            counts_.whole = true;
+        } else if (checksChanges_ && !rects.empty()) {
+            // The frame so drawn, then drawn whole over it: the two must be the same.
+            SDL_Surface* frame = device_->surface;
+            SDL_RenderFlush(device_->renderer);
+            const auto* pixels = static_cast<const Uint32*>(frame->pixels);
+            const std::size_t n = std::size_t(frame->pitch / 4) * std::size_t(frame->h);
+            checked_.assign(pixels, pixels + n);
+            drawWhole(now_);
+            SDL_RenderFlush(device_->renderer);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (checked_[i] == pixels[i]) continue;
+                const int x = int(i % std::size_t(frame->pitch / 4)), y = int(i / std::size_t(frame->pitch / 4));
+                if (changeMismatches_++ < 5)
+                    warn("a frame drawn only where it changed differs from the whole frame at %d,%d: %08x, not %08x "
+                         "(%zu rectangles drawn again, the first %d,%d %dx%d)",
+                         x, y, unsigned(checked_[i]), unsigned(pixels[i]), rects.size(), rects[0].x, rects[0].y, rects[0].w,
+                         rects[0].h);
+                break;
+            }
+        }
+    }
+    last_.swap(now_);
+    lastKey_ = key;
+    lastKnown_ = true;
+}
+
+// A draw the frame keeps from the last one still shows its scaled copy, which therefore stays
+// (copies not drawn for a while go: see sweepScaledCopies).
+void SdlRenderer::keepCopyOf(const Planned& p) {
+    if (!p.texture || !p.texture->derived() || (p.kind != Planned::Kind::Copy && p.kind != Planned::Kind::Turned)) return;
+    const int w = int(p.dst.w), h = int(p.dst.h);
+    if (p.src.w == w && p.src.h == h) return;
+    for (ScaledCopy& c : static_cast<ScaledCopies*>(p.texture->derived().get())->copies)
+        if (c.w == w && c.h == h && SDL_RectEquals(&c.src, &p.src)) {
+            c.used = frames_;
+            return;
+        }
+}
+
+void SdlRenderer::drawWhole(const std::vector<Drawn>& draws) {
+    for (const Drawn& d : draws) {
+        if (d.clear) clearTarget();
+        else execute(d.p);
+    }
+}
+
+// The draws that reach `rect` (in the frame's pixels), clipped to it, bottom up.
+void SdlRenderer::drawIn(const std::vector<Drawn>& draws, const SDL_Rect& rect) {
+    SDL_Renderer* r = device_->renderer;
+    const bool area = map_.area.w > 0 && map_.area.h > 0;
+    const SDL_Rect inViewport{rect.x - (area ? map_.area.x : 0), rect.y - (area ? map_.area.y : 0), rect.w, rect.h};
+    SDL_RenderSetClipRect(r, &inViewport);
+    clip_ = rect;
+    clipped_ = true;
+    ++counts_.changedRects;
+    counts_.changedPixels += rect.w * rect.h;
+    for (const Drawn& d : draws) {
+        if (!SDL_HasIntersection(&d.bound, &rect)) continue;
+        if (d.clear) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderFillRect(r, &inViewport);  // as the clear, there only
+            ++counts_.clears;
+        } else {
+            execute(d.p);
+        }
+    }
+    clipped_ = false;
+    SDL_RenderSetClipRect(r, nullptr);
+}
+
+SdlRenderer::Drawn SdlRenderer::drawnOf(const Planned& p) const {
+    Drawn d;
+    d.p = p;
+    d.bound = boundOf(p);
+    if (p.texture) {
+        d.picture = p.texture->serial();
+        if (const auto it = targetVersions_.find(native(*p.texture)); it != targetVersions_.end()) d.version = it->second;
+    }
+    return d;
+}
+
+// The frame's pixels a draw may touch: its rectangle, turned if it is, with a margin for the
+// rounding of a turn's or a triangle's edges; within the frame's part drawn into.
+SDL_Rect SdlRenderer::boundOf(const Planned& p) const {
+    float x0 = p.dst.x, y0 = p.dst.y, x1 = p.dst.x + p.dst.w, y1 = p.dst.y + p.dst.h;
+    int margin = 1;
+    switch (p.kind) {
+        case Planned::Kind::Copy:
+        case Planned::Kind::Fill:
+            break;
+        case Planned::Kind::Turned: {
+            const double rad = p.angle * (3.14159265358979323846 / 180.0);
+            const float c = float(std::fabs(std::cos(rad))), s = float(std::fabs(std::sin(rad)));
+            const float cx = p.dst.x + p.dst.w / 2, cy = p.dst.y + p.dst.h / 2;
+            const float ex = (p.dst.w * c + p.dst.h * s) / 2, ey = (p.dst.w * s + p.dst.h * c) / 2;
+            x0 = cx - ex, x1 = cx + ex, y0 = cy - ey, y1 = cy + ey;
+            margin = 3;
+            break;
+        }
+        case Planned::Kind::Triangles:
+            x0 = y0 = 1e30f;
+            x1 = y1 = -1e30f;
+            for (int i = 0; i < p.vertices; ++i) {
+                x0 = std::min(x0, p.v[i].position.x);
+                y0 = std::min(y0, p.v[i].position.y);
+                x1 = std::max(x1, p.v[i].position.x);
+                y1 = std::max(y1, p.v[i].position.y);
+            }
+            margin = 2;
+            break;
+    }
+    const bool area = map_.area.w > 0 && map_.area.h > 0;
+    const int ox = area ? map_.area.x : 0, oy = area ? map_.area.y : 0;
+    const auto clampToInt = [](float v) { return int(std::clamp(v, -1e8f, 1e8f)); };
+    const int left = clampToInt(std::floor(x0)) - margin, top = clampToInt(std::floor(y0)) - margin;
+    const int right = clampToInt(std::ceil(x1)) + margin, bottom = clampToInt(std::ceil(y1)) + margin;
+    SDL_Rect bound{left + ox, top + oy, std::max(0, right - left), std::max(0, bottom - top)};
+    const SDL_Rect clip = frameClip();
+    if (!SDL_IntersectRect(&bound, &clip, &bound)) bound = {0, 0, 0, 0};
+    return bound;
+}
+
+bool SdlRenderer::sameDraw(const Drawn& a, const Drawn& b) {
+    if (a.clear != b.clear || a.picture != b.picture || a.version != b.version) return false;
+    if (a.clear) return true;
+    const Planned &x = a.p, &y = b.p;
+    const auto rectsEqual = [](const SDL_FRect& r, const SDL_FRect& q) { return r.x == q.x && r.y == q.y && r.w == q.w && r.h == q.h; };
+    if (x.kind != y.kind || x.alpha != y.alpha || x.blend != y.blend || x.flip != y.flip || x.covers != y.covers ||
+        x.tint.r != y.tint.r || x.tint.g != y.tint.g || x.tint.b != y.tint.b)
+        return false;
+    switch (x.kind) {
+        case Planned::Kind::Fill:
+            return rectsEqual(x.dst, y.dst);
+        case Planned::Kind::Copy:
+            return SDL_RectEquals(&x.src, &y.src) && rectsEqual(x.dst, y.dst);
+        case Planned::Kind::Turned:
+            return SDL_RectEquals(&x.src, &y.src) && rectsEqual(x.dst, y.dst) && x.angle == y.angle;
+        case Planned::Kind::Triangles:
+            if (x.vertices != y.vertices) return false;
+            for (int i = 0; i < x.vertices; ++i) {
+                const SDL_Vertex &v = x.v[i], &w = y.v[i];
+                if (v.position.x != w.position.x || v.position.y != w.position.y || v.tex_coord.x != w.tex_coord.x ||
+                    v.tex_coord.y != w.tex_coord.y || v.color.r != w.color.r || v.color.g != w.color.g ||
+                    v.color.b != w.color.b || v.color.a != w.color.a)
+                    return false;
+            }
+            return true;
+    }
+    return false;
 }
 
 void SdlRenderer::drawQuad(const Texture& texture, const Quad& quad, Color3B tint, float opacity) {
@@ -631,6 +856,8 @@ void SdlRenderer::execute(const Planned& p) {
                 return;
             }
             SDL_SetTextureBlendMode(tex, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            // SDL's own scaling picks its pixels from where the clip cuts the copy.
+            if (clipped_ && (src.w != int(p.dst.w) || src.h != int(p.dst.h))) clipBroken_ = true;
             if (p.flip == SDL_FLIP_NONE)
                 SDL_RenderCopyF(r, tex, &src, &p.dst);
             else
@@ -1037,6 +1264,7 @@ void within(long long x0, long long step, long long size, long long& lo, long lo
 SDL_Rect SdlRenderer::frameClip() const {
     SDL_Rect clip{0, 0, device_->surface->w, device_->surface->h};
     if (map_.area.w > 0 && map_.area.h > 0) SDL_IntersectRect(&clip, &map_.area, &clip);
+    if (clipped_) SDL_IntersectRect(&clip, &clip_, &clip);
     return clip;
 }
 
@@ -1310,6 +1538,7 @@ std::size_t SdlRenderer::scaledCopyBytes() const {
 void SdlRenderer::dropScaledCopies() {
     flush();
     ++targetLosses_;  // every loss of the targets' pixels comes through here
+    lastKnown_ = false;
     dropAside();
     dropSpares();
     for (ScaledCopies* s : device_->scaledCopies)
@@ -1319,6 +1548,7 @@ void SdlRenderer::dropScaledCopies() {
 bool SdlRenderer::rebuildDevice(std::string& error) {
     // Nothing queued is drawn on the lost renderer, and no copy made on it outlives it.
     queue_.clear();
+    lastKnown_ = false;
     saved_.clear();
     map_.clearOwed = false;
     dropScaledCopies();
