@@ -664,6 +664,7 @@ TEST_F(DrawPathTest, ASkewedQuadPicksTheSamePixelsAsSdlsTriangles) {
         const Picture shot = screenshot();
         EXPECT_EQ(counts().triangles, 1);
         EXPECT_EQ(counts().trianglesCopied, 1);
+        EXPECT_EQ(counts().blendedHere + counts().blendedPlainHere, 1) << "the picture aside blended by the engine";
 
         // SDL alone: the same triangles drawn unblended into a clear picture moved by whole pixels,
         // that blended over the wall; and the triangles blended straight into the frame.

@@ -957,6 +957,19 @@ void SdlRenderer::drawTriangles(const Planned& p) {
     copyTriangle(*picture, moved[0], moved[1], moved[2], into);
     copyTriangle(*picture, moved[0], moved[2], moved[3], into);
     SDL_UnlockTexture(aside_);
+    // Into a headless frame the engine blends it itself, as SDL blends the copy below.
+    if (!map_.target && device_->surface) {
+        Planned copy = p;
+        copy.dst = {float(x0), float(y0), float(w), float(h)};
+        copy.tint = {p.v[0].color.r, p.v[0].color.g, p.v[0].color.b};
+        copy.alpha = p.v[0].color.a;
+        copy.blend = true;
+        if (copyIntoFrame(into, area, copy, nullptr)) {
+            const bool plain = copy.alpha == 255 && copy.tint.r == 255 && copy.tint.g == 255 && copy.tint.b == 255;
+            ++(plain ? counts_.blendedPlainHere : counts_.blendedHere);
+            return;
+        }
+    }
     // The tint and opacity the triangles' corners carry.
     SDL_SetTextureColorMod(aside_, p.v[0].color.r, p.v[0].color.g, p.v[0].color.b);
     SDL_SetTextureAlphaMod(aside_, p.v[0].color.a);
