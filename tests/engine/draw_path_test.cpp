@@ -754,6 +754,7 @@ TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
         {"front.png", 200.6f, 30.3f, 1.0f, 0, white, 255, false, true},           // its scaled parts, past two edges
         {"front.png", 90.2f, 110.8f, 0.8f, 0, white, 150, false, false},          // faded, its clear parts left out
         {"front.png", 160.4f, 120.1f, 0.7f, 12, white, 255, false, false},        // a large picture turned
+        {"front.png", 236.7f, 100.2f, 0.45f, 0, white, 255, false, false},        // shrunk below half, past the right edge
         {"soft.png", 40.8f, 100.3f, 1.0f, 20, white, 255, false, false},          // turned at its own size
         {"soft.png", 210.3f, 170.9f, 1.0f, -35, {200, 200, 255}, 230, false, false},  // and past the top edge, tinted
     };
@@ -791,7 +792,7 @@ TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
         // rest blended (the large picture twice in its parts).
         EXPECT_EQ(counts().turnedHere, 6);
         EXPECT_EQ(counts().copiedHere, 3);
-        EXPECT_EQ(counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 6);
+        EXPECT_EQ(counts().blendedHere + counts().blendedPlainHere + counts().scaledHere, 7);
         EXPECT_EQ(counts().inParts, 2);
         const Picture window = draw(true);
         SDL_RendererInfo info{};

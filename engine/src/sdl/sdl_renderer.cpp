@@ -236,6 +236,37 @@ void gatherRow(const Uint32* __restrict from, const int* __restrict at, Uint32* 
     for (; x < n; ++x) out[x] = from[at[x]];
 }
 
+#ifdef GRILLVANE_AVX2
+// A scaled row, eight pixels at a time where they come from within sixteen of the row's pixels
+// (any scale above a half): those sixteen read in two loads and the eight picked from them.
+GRILLVANE_AVX2 void scaleRowAvx2(const Uint32* row, int rowW, const int* columns, Uint32* out, int n) {
+    const __m256i seven = _mm256_set1_epi32(7);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const int first = columns[x];
+        if (columns[x + 7] - first >= 16 || first + 16 > rowW) {
+            gatherRow(row, columns + x, out + x, 8);
+            continue;
+        }
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x)), _mm256_set1_epi32(first));
+        // The permute reads the low three bits of each place.
+        const __m256i lo = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first)), at);
+        const __m256i hi = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first + 8)), at);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(lo, hi, _mm256_cmpgt_epi32(at, seven)));
+    }
+    gatherRow(row, columns + x, out + x, n - x);
+}
+#endif
+
+// out[x] = row[columns[x]] for the n pixels of a scaled row (columns rising, below rowW).
+void scaleRow(const Uint32* row, int rowW, const int* columns, Uint32* out, int n) {
+#ifdef GRILLVANE_AVX2
+    if (kAvx2) return scaleRowAvx2(row, rowW, columns, out, n);
+#endif
+    (void)rowW;
+    gatherRow(row, columns, out, n);
+}
+
 // The picture's column each of `to` scaled columns shows, from `first` (SDL's nearest scaling:
 // steps of from/to in 16.16 fixed point, the first one half a step in).
 void scaledColumns(int from, int to, int first, std::vector<int>& out) {
@@ -250,7 +281,7 @@ void scalePixels(const Pixels& from, const SDL_Rect& src, const Pixels& to, std:
     scaledColumns(src.w, to.w, src.x, columns);
     for (int y = 0; y < to.h; ++y) {
         const Uint32* row = from.data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from.pitch;
-        gatherRow(row, columns.data(), to.data + std::ptrdiff_t(y) * to.pitch, to.w);
+        scaleRow(row, from.w, columns.data(), to.data + std::ptrdiff_t(y) * to.pitch, to.w);
     }
 }
 
@@ -1349,7 +1380,7 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
                 scaledRow_.resize(std::size_t(shown.w));
                 into = scaledRow_.data();
             }
-            gatherRow(row, scaledColumns_.data() + x0, into, shown.w);
+            scaleRow(row, picture->w, scaledColumns_.data() + x0, into, shown.w);
             if (!(opaque && plain)) blendRow(into, out, shown.w, p.tint.r, p.tint.g, p.tint.b, p.alpha);
         }
     };
