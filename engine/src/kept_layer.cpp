@@ -243,9 +243,10 @@ void KeptLayer::visit(Renderer& renderer, const Affine& parentToWorld, float par
     const float opacity = parentOpacity * (float(getOpacity()) / 255.0f);
     // Only the software renderer keeps it: there every pixel drawn costs, and its copies land on
     // the same pixels in a target as in the frame. (A GPU's rasterising into a target may put an
-    // edge a pixel off from where it puts it in the window.)
+    // edge a pixel off from where it puts it in the window.) A headless frame the renderer draws
+    // again only where it changed needs no picture of its own: what stands still is not drawn.
     if (!r || static_cast<Renderer*>(r) != &renderer || !r->software() || opacity < 1.0f ||
-        SDL_GetRenderTarget(r->sdl()) != nullptr)
+        SDL_GetRenderTarget(r->sdl()) != nullptr || r->drawsOnlyChanges())
         return direct();
     const int w = r->pixelWidth(), h = r->pixelHeight();
     m.design = renderer.viewport().size;

@@ -850,8 +850,9 @@ public:
 };
 
 // A headless frame is drawn again only where its draws differ from the last frame's, and is then
-// to the pixel the frame drawn whole: for every kind of draw and of change, over a picture that
-// covers the frame and over the frame's own clear in a letterbox.
+// to the pixel the frame drawn whole: for every kind of draw and of change (a kept layer's
+// pictures among them, which it then draws directly), over a picture that covers the frame and
+// over the frame's own clear in a letterbox.
 TEST_F(DrawPathTest, AFrameDrawnAgainOnlyWhereItChangedIsTheWholeFrame) {
     struct Setup {
         const char* name;
@@ -897,6 +898,19 @@ TEST_F(DrawPathTest, AFrameDrawnAgainOnlyWhereItChangedIsTheWholeFrame) {
         scene_->addChild(skewed, 4);
         FillNode* fill = FillNode::create({{20, 120}, {50, 30}}, {30, 60, 200}, 0.6f);
         scene_->addChild(fill, 5);
+        // A picture drawn into a target, and the target shown.
+        const std::shared_ptr<Texture> target = sdl::makeTargetTexture(40, 30, "drawn-into");
+        ASSERT_NE(target, nullptr);
+        auto paint = [&](Color3B colour) {
+            renderer().beginTarget(sdl::native(*target), {40, 30}, 40, 30);
+            renderer().fillRect({{0, 0}, {25, 30}}, colour, 1);
+            renderer().endTarget();
+        };
+        paint({0, 200, 0});
+        Quad shown;
+        shown.corners = {{{200, 150}, {240, 150}, {240, 180}, {200, 180}}};
+        shown.uv = {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+        scene_->addChild(QuadNode::create(target, shown, {255, 255, 255}, 1), 6);
 
         struct Change {
             const char* name;
@@ -930,6 +944,7 @@ TEST_F(DrawPathTest, AFrameDrawnAgainOnlyWhereItChangedIsTheWholeFrame) {
              }},
             {"another picture shown", [&] { scaled->setTexture("soft.png"); }},
             {"a picture the kept layer keeps moved", [&] { inKept->setPosition(44, 150); }},
+            {"a target drawn into anew", [&] { paint({220, 0, 0}); }},
         };
         rt_->render();
         for (const Change& c : changes) {
@@ -945,7 +960,10 @@ TEST_F(DrawPathTest, AFrameDrawnAgainOnlyWhereItChangedIsTheWholeFrame) {
                 EXPECT_GE(counts().changedRects, 1);
                 EXPECT_LT(counts().changedPixels, setup.frameW * setup.frameH);
             }
-            EXPECT_FALSE(counts().whole && !inKeptLayer) << "a change this small is drawn again in part";
+            // (A target has no scaled copies: scaled by the letterbox, SDL scales it, picking its
+            // pixels from where a clip would cut it, so that frame is drawn whole.)
+            const bool sdlScales = std::string(c.name) == "a target drawn into anew" && !setup.wall;
+            EXPECT_EQ(counts().whole, sdlScales) << "a change this small is drawn again in part";
             renderer().setDrawsOnlyChanges(false);
             const Picture whole = screenshot();
             EXPECT_EQ(largestDifference(changed, whole), 0);

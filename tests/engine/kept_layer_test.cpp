@@ -70,6 +70,8 @@ protected:
         o.windowHeight = kH;
         o.echoLogToStderr = false;
         rt_ = std::make_unique<Runtime>(o);
+        // Every frame drawn whole, as a software window's is: there the layer keeps its picture.
+        sdl::currentRenderer()->setDrawsOnlyChanges(false);
         GLView* view = GLView::create("test");
         view->setDesignResolutionSize(kW, kH, frameW == kW ? ResolutionPolicy::ExactFit : ResolutionPolicy::ShowAll);
         rt_->director().setOpenGLView(view);
@@ -212,6 +214,24 @@ TEST_F(KeptLayerTest, APhotoOfItDrawsItsChildrenDirectly) {
     photo->end();
     EXPECT_EQ(kept_->keptCounts().direct, before.direct + 1);
     EXPECT_EQ(kept_->keptCounts().kept, before.kept);
+}
+
+// A headless frame that the renderer draws again only where it changed keeps nothing of its own:
+// the layer draws its children directly there, and what stands still is not drawn again at all.
+TEST_F(KeptLayerTest, AFrameDrawnOnlyWhereItChangedGetsItsChildrenDirectly) {
+    start(kW);
+    sdl::SdlRenderer* r = sdl::currentRenderer();
+    r->setDrawsOnlyChanges(true);
+    screenshot();
+    const KeptLayer::Counts before = kept_->keptCounts();
+    a_.mark->setPosition(a_.mark->getPosition() + Vec2{3, -2});
+    b_.mark->setPosition(b_.mark->getPosition() + Vec2{3, -2});
+    const Picture shot = screenshot();
+    EXPECT_EQ(halvesDiffer(shot, 0), 0);
+    EXPECT_EQ(kept_->keptCounts().direct, before.direct + 1);
+    EXPECT_EQ(kept_->keptCounts().kept, before.kept);
+    EXPECT_FALSE(r->counts().whole);
+    EXPECT_LT(r->counts().changedPixels, kW * kH / 4) << "around the two marks only";
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 // that order cannot be kept (a button over a kept text), at an opacity under full, drawn into
 // anything but the frame (a photo), or by a GPU renderer (where drawing costs little and a
 // target's edges may round a pixel otherwise than the window's), the layer draws its children
-// directly, as any layer does.
+// directly, as any layer does. So it does into a headless frame, which the renderer itself draws
+// again only where something changed (a software window's frame is drawn whole each time).
 #pragma once
 
 #include <cstdint>

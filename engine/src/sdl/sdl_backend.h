@@ -99,6 +99,8 @@ public:
     // A frame whose draws reached the frame before its end (a picture read back mid-frame), a
     // letterbox with a surround, a new mapping or lost targets are drawn whole. On by default.
     void setDrawsOnlyChanges(bool on);
+    // Whether what is drawn now is so drawn (into a headless software frame).
+    bool drawsOnlyChanges() const { return drawsOnlyChanges_ && software_ && device_->surface && !map_.target; }
     // Checks each frame so drawn: drawn whole again at once and compared, a difference logged and
     // counted (tests). The frame is the whole one either way.
     void setChecksChanges(bool on) { checksChanges_ = on; }
