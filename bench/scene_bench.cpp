@@ -4,7 +4,8 @@
 //                          with no picture of the scene decoded before (target: one frame,
 //                          16.7 ms)
 //   SceneFrames/<scene>/software   a played minute in the scene (3,600 frames with a player's
-//                          touches) drawn by the headless runtime's software renderer: median and
+//                          touches) drawn by the headless runtime's software renderer (each frame
+//                          drawn again only where it changed, as every headless frame is): median and
 //                          99th percentile of the update (step) and the draw, and of the whole
 //                          frame, in milliseconds; frame_p99_screens is that p99 over the median of
 //                          one opaque full-screen copy measured beside it (BM_ScreenCopy; goal: 6);
