@@ -543,8 +543,8 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
         if (clipBroken_) {
             drawWhole(now_);
             counts_.whole = true;
-        } else if (checksChanges_ && !rects.empty()) {
-            // The frame so drawn, then drawn whole over it: the two must be the same.
+        } else if (checksChanges_) {
+            // The frame so drawn (or left as it was), then drawn whole over it: the two must be the same.
             SDL_Surface* frame = device_->surface;
             SDL_RenderFlush(device_->renderer);
             const auto* pixels = static_cast<const Uint32*>(frame->pixels);
@@ -557,9 +557,8 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
                 const int x = int(i % std::size_t(frame->pitch / 4)), y = int(i / std::size_t(frame->pitch / 4));
                 if (changeMismatches_++ < 5)
                     warn("a frame drawn only where it changed differs from the whole frame at %d,%d: %08x, not %08x "
-                         "(%zu rectangles drawn again, the first %d,%d %dx%d)",
-                         x, y, unsigned(checked_[i]), unsigned(pixels[i]), rects.size(), rects[0].x, rects[0].y, rects[0].w,
-                         rects[0].h);
+                         "(%zu rectangles drawn again)",
+                         x, y, unsigned(checked_[i]), unsigned(pixels[i]), rects.size());
                 break;
             }
         }
