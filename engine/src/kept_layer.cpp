@@ -32,6 +32,7 @@
 #include "engine/renderer.h"
 #include "engine/textures.h"
 #include "node_access.h"
+#include "sdl/frame_changes.h"
 #include "sdl/sdl_backend.h"
 
 namespace engine {
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int kPad = 2;              // pixels around a node's box that a blend's rounding may reach
 constexpr int kScratchStep = 64;     // the scratch target grows in steps of this many pixels
-constexpr int kMergeGap = 32;        // changed rectangles this close are drawn again as one
 constexpr double kWholeShare = 0.5;  // more changed than this share of the picture: draw it all
 constexpr std::uint64_t kHidden = 1;  // the hash of a node that shows nothing, its children neither
 
@@ -75,12 +75,6 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
     const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
     return {x0, y0, x1 - x0, y1 - y0};
-}
-
-// Whether two rectangles overlap, or come within `gap` pixels of each other.
-bool meet(const SDL_Rect& a, const SDL_Rect& b, int gap = 0) {
-    if (empty(a) || empty(b)) return false;
-    return a.x < b.x + b.w + gap && b.x < a.x + a.w + gap && a.y < b.y + b.h + gap && b.y < a.y + a.h + gap;
 }
 
 // Kept kinds: plain nodes and layers draw nothing of their own, sprites a picture, labels a
@@ -185,7 +179,7 @@ struct KeptLayer::Impl {
             for (std::size_t i = o.keptBefore; i < walk.size(); ++i) {
                 if (!walk[i].draws) continue;
                 for (const SDL_Rect& r : o.px)
-                    if (meet(r, walk[i].px)) return false;
+                    if (SDL_HasIntersection(&r, &walk[i].px)) return false;
             }
         return true;
     }
@@ -199,20 +193,9 @@ struct KeptLayer::Impl {
             const Seen& was = seen[i];
             if (now.node != was.node) return false;
             if (now.hash == was.hash && std::memcmp(&now.px, &was.px, sizeof now.px) == 0) continue;
-            SDL_Rect r = unite(now.px, was.px);
-            if (empty(r)) continue;
-            for (bool merged = true; merged;) {
-                merged = false;
-                for (std::size_t k = 0; k < out.size(); ++k) {
-                    if (!meet(out[k], r, kMergeGap)) continue;
-                    r = unite(out[k], r);
-                    out.erase(out.begin() + std::ptrdiff_t(k));
-                    merged = true;
-                    break;
-                }
-            }
-            out.push_back(r);
+            out.push_back(unite(now.px, was.px));
         }
+        out = sdl::mergedRects(std::move(out));
         double area = 0;
         for (const SDL_Rect& r : out) area += double(r.w) * double(r.h);
         return area <= kWholeShare * double(pixelW) * double(pixelH);
@@ -288,7 +271,7 @@ void KeptLayer::visit(Renderer& renderer, const Affine& parentToWorld, float par
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
         for (const Seen& s : m.walk)
-            if (s.draws && meet(s.px, area)) s.node->draw(renderer, s.toWorld, s.opacity);
+            if (s.draws && SDL_HasIntersection(&s.px, &area)) s.node->draw(renderer, s.toWorld, s.opacity);
     };
     std::vector<SDL_Rect> rects;
     if (!m.valid || m.losses != r->targetLosses() || !m.changes(rects)) {

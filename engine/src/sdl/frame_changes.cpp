@@ -9,8 +9,6 @@ namespace {
 
 // Past this many draws come, gone or changed, lining the lists up costs more than drawing.
 constexpr int kMostEdits = 48;
-// More rectangles than this are merged: each is a pass over the draws that touch it.
-constexpr std::size_t kMostRects = 8;
 // Two rectangles whose common box adds at most this many pixels are drawn as that box.
 constexpr long kFewPixels = 48 * 48;
 // More rectangles than this to begin with: drawn as one box round them all.
@@ -137,7 +135,7 @@ std::vector<SDL_Rect> changedRects(std::span<const SDL_Rect> before, std::span<c
         if (!sharedB[std::size_t(j)]) changed.push_back(now[head + std::size_t(j)]);
     for (SDL_Rect& r : changed)
         if (!SDL_IntersectRect(&r, &area, &r)) r = {0, 0, 0, 0};
-    return mergedRects(std::move(changed), kMostRects);
+    return mergedRects(std::move(changed));
 }
 
 }  // namespace engine::sdl

@@ -25,8 +25,9 @@ namespace engine::sdl {
 std::vector<SDL_Rect> changedRects(std::span<const SDL_Rect> before, std::span<const SDL_Rect> now,
                                    const std::function<bool(std::size_t, std::size_t)>& same, const SDL_Rect& area);
 
-// Rectangles merged until none overlaps or touches another; merged further, two by two, while
-// that adds few pixels, or while there are more than `most` of them.
-std::vector<SDL_Rect> mergedRects(std::vector<SDL_Rect> rects, std::size_t most);
+// Rectangles (empty ones dropped) merged until none overlaps another; merged further, two by two,
+// while that adds few pixels, or while there are more than `most` of them (each one drawn again
+// is a pass over the draws that reach it).
+std::vector<SDL_Rect> mergedRects(std::vector<SDL_Rect> rects, std::size_t most = 8);
 
 }  // namespace engine::sdl
