@@ -232,6 +232,7 @@ private:
     void drawWhole(const std::vector<Drawn>& draws);
     void drawIn(const std::vector<Drawn>& draws, const SDL_Rect& rect);
     void keepCopyOf(const Planned& p);
+    void checkAgainstWhole(std::size_t rectsDrawn);
     Drawn drawnOf(const Planned& p) const;
     SDL_Rect boundOf(const Planned& p) const;
     static bool sameDraw(const Drawn& a, const Drawn& b);
@@ -242,7 +243,7 @@ private:
     bool lastKnown_ = false;    // last_ is what the frame shows
     std::vector<Drawn> last_, now_;
     FrameKey lastKey_;
-    std::vector<SDL_Rect> boundsBefore_, boundsNow_;
+    std::vector<SDL_Rect> boundsBefore_, boundsNow_;  // each draw's bound, of last_ and now_
     std::vector<Uint32> checked_;
     bool clipped_ = false;      // drawing in clip_ only
     SDL_Rect clip_{};

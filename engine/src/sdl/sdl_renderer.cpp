@@ -506,6 +506,7 @@ void SdlRenderer::drawQueue(bool frameEnds) {
 // the rectangles where they differ (all of it when that is most of it, or nothing is known).
 void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t first, bool clear) {
     now_.clear();
+    boundsNow_.clear();
     if (clear) {
         Drawn d;
         d.clear = true;
@@ -513,14 +514,11 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
         now_.push_back(d);
     }
     for (std::size_t i = first; i < queue.size(); ++i) now_.push_back(drawnOf(queue[i]));
+    for (const Drawn& d : now_) boundsNow_.push_back(d.bound);
     const FrameKey key{device_->surface, device_->surface->w, device_->surface->h, frameClip()};
     std::vector<SDL_Rect> rects;
     bool whole = !lastKnown_ || !(key == lastKey_);
     if (!whole) {
-        boundsBefore_.clear();
-        boundsNow_.clear();
-        for (const Drawn& d : last_) boundsBefore_.push_back(d.bound);
-        for (const Drawn& d : now_) boundsNow_.push_back(d.bound);
         rects = changedRects(boundsBefore_, boundsNow_, [&](std::size_t i, std::size_t j) { return sameDraw(last_[i], now_[j]); },
                              key.clip);
         long changed = 0;
@@ -544,28 +542,32 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
             drawWhole(now_);
             counts_.whole = true;
         } else if (checksChanges_) {
-            // The frame so drawn (or left as it was), then drawn whole over it: the two must be the same.
-            SDL_Surface* frame = device_->surface;
-            SDL_RenderFlush(device_->renderer);
-            const auto* pixels = static_cast<const Uint32*>(frame->pixels);
-            const std::size_t n = std::size_t(frame->pitch / 4) * std::size_t(frame->h);
-            checked_.assign(pixels, pixels + n);
-            drawWhole(now_);
-            SDL_RenderFlush(device_->renderer);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (checked_[i] == pixels[i]) continue;
-                const int x = int(i % std::size_t(frame->pitch / 4)), y = int(i / std::size_t(frame->pitch / 4));
-                if (changeMismatches_++ < 5)
-                    warn("a frame drawn only where it changed differs from the whole frame at %d,%d: %08x, not %08x "
-                         "(%zu rectangles drawn again)",
-                         x, y, unsigned(checked_[i]), unsigned(pixels[i]), rects.size());
-                break;
-            }
+            checkAgainstWhole(rects.size());
         }
     }
     last_.swap(now_);
+    boundsBefore_.swap(boundsNow_);
     lastKey_ = key;
     lastKnown_ = true;
+}
+
+// The frame as drawn only where it changed (or left as it was), then drawn whole over it: the two
+// must be the same.
+void SdlRenderer::checkAgainstWhole(std::size_t rectsDrawn) {
+    SDL_Surface* frame = device_->surface;
+    SDL_RenderFlush(device_->renderer);
+    const auto* pixels = static_cast<const Uint32*>(frame->pixels);
+    const std::size_t row = std::size_t(frame->pitch / 4), n = row * std::size_t(frame->h);
+    checked_.assign(pixels, pixels + n);
+    drawWhole(now_);
+    SDL_RenderFlush(device_->renderer);
+    const auto differs = std::mismatch(checked_.begin(), checked_.end(), pixels).first;
+    if (differs == checked_.end()) return;
+    const std::size_t i = std::size_t(differs - checked_.begin());
+    if (changeMismatches_++ < 5)
+        warn("a frame drawn only where it changed differs from the whole frame at %d,%d: %08x, not %08x "
+             "(%zu rectangles drawn again)",
+             int(i % row), int(i / row), unsigned(checked_[i]), unsigned(pixels[i]), rectsDrawn);
 }
 
 // A draw the frame keeps from the last one still shows its scaled copy, which therefore stays
