@@ -12,7 +12,7 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
-#include "menus/DayStartCard.h"
+#include "kitchen/DayStartCard.h"
 
 using namespace engine;
 using namespace kitchen;

@@ -16,7 +16,7 @@
 #include "engine/menu.h"
 #include "engine/runtime.h"
 #include "engine/touch.h"
-#include "menus/DayStartCard.h"
+#include "kitchen/DayStartCard.h"
 #include "menus/LavelScreen.h"
 #include "menus/MenuAnimations.h"
 #include "menus/ModeScenes.h"

@@ -9,7 +9,7 @@
 #include "engine/label.h"
 #include "game_fixture.h"
 #include "kitchen/CareerModeScene.h"
-#include "menus/DayStartCard.h"
+#include "kitchen/DayStartCard.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "desktop_services.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
-#include "menus/DayStartCard.h"
+#include "kitchen/DayStartCard.h"
 
 namespace gametest {
 

@@ -1,5 +1,5 @@
 // The cards before a career day's clock; see DayStartCard.h.
-#include "menus/DayStartCard.h"
+#include "kitchen/DayStartCard.h"
 
 #include <memory>
 
