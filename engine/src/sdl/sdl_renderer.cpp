@@ -1,5 +1,4 @@
-// engine/src/sdl/sdl_renderer.cpp — the 2D renderer over SDL_Renderer, and the texture
-// factory the engine's modules use.
+// engine/src/sdl/sdl_renderer.cpp — see sdl_renderer.h.
 //
 // A quad that stays an upright rectangle on screen (no rotation or skew; mirroring allowed)
 // is drawn with SDL_RenderCopy, SDL's fastest path in the software renderer; a turned
@@ -15,31 +14,24 @@
 // engine reads where SDL keeps them, and into a headless frame it copies, turns and blends what
 // it can read itself, to the bit as SDL does it but several times faster. A headless frame, which
 // keeps its pixels from one frame to the next, is drawn again only where its draws changed.
+#include "sdl/sdl_renderer.h"
+
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 #include "engine/log.h"
-#include "platform.h"
+#include "sdl/blend.h"
 #include "sdl/frame_changes.h"
-#include "sdl/sdl_backend.h"
+#include "sdl/picture_parts.h"
+#include "sdl/scale.h"
+#include "sdl/texture_factory.h"
 #include "sdl/triangle_copy.h"
+#include "sdl/turn.h"
 
 namespace engine::sdl {
 namespace {
-
-std::mutex videoMutex;
-int videoUsers = 0;
 
 Uint8 alphaOf(float opacity) {
     return static_cast<Uint8>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
@@ -47,294 +39,16 @@ Uint8 alphaOf(float opacity) {
 
 bool nearly(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
-}  // namespace
-
-bool acquireVideo(std::string& error) {
-    std::lock_guard lock(videoMutex);
-    if (videoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    ++videoUsers;
-    return true;
-}
-
-void releaseVideo() {
-    std::lock_guard lock(videoMutex);
-    if (videoUsers > 0 && --videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-Device::~Device() {
-    if (renderer) SDL_DestroyRenderer(renderer);  // destroys any texture still made on it
-    if (surface) SDL_FreeSurface(surface);
-    if (window) SDL_DestroyWindow(window);
-    if (video) releaseVideo();
-}
-
-// A large picture with see-through parts, told apart once: the rectangles where it is opaque
-// (copied without blending, as fast as a plain copy), the ones where it is partly see-through
-// (blended), and, by being in neither, the ones where it is clear (not drawn at all). Drawn so,
-// it gives the same pixels as one blended copy: blending an opaque pixel copies it, and a clear
-// one leaves the frame as it was.
-struct Parts {
-    std::vector<SDL_Rect> opaque, mixed;
-    bool empty() const { return opaque.empty() && mixed.empty(); }
-};
-
-// A picture's copies, each scaled once to a whole-pixel size it is drawn at, so that drawing it
-// there is a plain copy instead of SDL's software scaling (the slow path, paid per pixel per
-// frame). Kept in the picture (Texture::derived), so they go with it. A copy not drawn for a
-// while is dropped, and a picture keeps a few times its own pixels at most: one whose size
-// changes every frame (a pulse) pays about what SDL itself pays for a scaled copy that reaches
-// past the frame's edge. Every scaled draw goes through a copy, from the first one on, so a
-// frame's pixels never depend on which sizes were drawn before.
-// Each copy is scaled by the engine into a streaming picture, whose pixels it can then read (and
-// copy or blend into a headless frame itself).
-struct ScaledCopy {
-    SDL_Rect src;
-    int w, h;
-    SDL_Texture* texture;  // its top-left w x h (a pulse's copies have room to spare)
-    int textureW, textureH;
-    std::uint64_t used;  // the frame it was last asked for
-    Parts parts;         // of the copy: the picture's own, scaled with it; or, for a small picture
-    bool partsKnown = false;  // scaled up large, read from the copy once it is drawn again
-    std::uint64_t frames = 1;  // how many frames it was drawn in: one drawn long is held (see scaledCopy)
-};
-
-struct ScaledCopies {
-    using Copy = ScaledCopy;
-    std::shared_ptr<Device> device;
-    std::vector<Copy> copies;
-    Parts own;                 // of the picture itself, drawn at its own size
-    // A pulse's size last drawn straight from the picture (no copy made for it): drawn again at
-    // once, it gets a copy.
-    SDL_Rect drawnSrc{0, 0, 0, 0};
-    int drawnW = 0, drawnH = 0;
-    std::uint64_t drawnFrame = 0;
-
-    explicit ScaledCopies(std::shared_ptr<Device> d) : device(std::move(d)) { device->scaledCopies.push_back(this); }
-    ~ScaledCopies() {
-        for (Copy& c : copies)
-            if (c.texture) SDL_DestroyTexture(c.texture);
-        std::erase(device->scaledCopies, this);
-    }
-    ScaledCopies(const ScaledCopies&) = delete;
-    ScaledCopies& operator=(const ScaledCopies&) = delete;
-    void drop(std::size_t i) {
-        if (copies[i].texture) SDL_DestroyTexture(copies[i].texture);
-        copies.erase(copies.begin() + std::ptrdiff_t(i));
-    }
-};
-
-namespace {
-
-constexpr int kMinPartsArea = 128 * 128;  // smaller pictures are drawn whole
-constexpr std::size_t kMaxParts = 96;     // more rectangles than that cost more than they save
-
-// The parts of ARGB8888 pixels: tiles of `tile` pixels are opaque, clear or mixed; same-kind
-// runs along a row of tiles, and the same runs in the rows below, make one rectangle. Empty
-// when the picture is all one kind, or too cut up to gain.
-Parts partsOf(const Uint32* pixels, int pitch, int w, int h, int tile) {
-    enum Kind : std::uint8_t { Clear, Opaque, Mixed };
-    const int cols = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
-    std::vector<std::uint8_t> kinds(std::size_t(cols) * std::size_t(rows));
-    for (int ty = 0; ty < rows; ++ty)
-        for (int tx = 0; tx < cols; ++tx) {
-            bool anyOpaque = false, anyClear = false, anyPartial = false;
-            for (int y = ty * tile; y < std::min(h, (ty + 1) * tile) && !anyPartial; ++y) {
-                const Uint32* row = pixels + std::ptrdiff_t(y) * pitch;
-                for (int x = tx * tile; x < std::min(w, (tx + 1) * tile); ++x) {
-                    const Uint32 a = row[x] >> 24;
-                    anyOpaque |= a == 0xFF;
-                    anyClear |= a == 0;
-                    anyPartial |= a != 0 && a != 0xFF;
-                }
-            }
-            kinds[std::size_t(ty) * std::size_t(cols) + std::size_t(tx)] =
-                anyPartial || (anyOpaque && anyClear) ? Mixed : anyOpaque ? Opaque : Clear;
-        }
-    struct Open {
-        int x0, x1;  // tiles
-        Kind kind;
-        int y0;      // tile row it began on
-        bool seen;   // continued by the row now read
-    };
-    Parts out;
-    std::vector<Open> open;
-    auto close = [&](const Open& o, int yEnd) {
-        const SDL_Rect r{o.x0 * tile, o.y0 * tile, std::min(w, o.x1 * tile) - o.x0 * tile, std::min(h, yEnd * tile) - o.y0 * tile};
-        (o.kind == Opaque ? out.opaque : out.mixed).push_back(r);
-    };
-    for (int ty = 0; ty <= rows; ++ty) {
-        for (Open& o : open) o.seen = false;
-        std::vector<Open> fresh;
-        for (int tx = 0; ty < rows && tx < cols;) {
-            const Kind k = Kind(kinds[std::size_t(ty) * std::size_t(cols) + std::size_t(tx)]);
-            int end = tx + 1;
-            while (end < cols && kinds[std::size_t(ty) * std::size_t(cols) + std::size_t(end)] == k) ++end;
-            if (k != Clear) {
-                bool continued = false;
-                for (Open& o : open)
-                    if (!o.seen && o.x0 == tx && o.x1 == end && o.kind == k) continued = o.seen = true;
-                if (!continued) fresh.push_back({tx, end, k, ty, true});
-            }
-            tx = end;
-        }
-        for (const Open& o : open)
-            if (!o.seen) close(o, ty);
-        std::erase_if(open, [](const Open& o) { return !o.seen; });
-        open.insert(open.end(), fresh.begin(), fresh.end());
-    }
-    if (out.mixed.size() == 1 && out.opaque.empty() && out.mixed[0].w == w && out.mixed[0].h == h) return {};
-    if (out.opaque.size() + out.mixed.size() > kMaxParts) return {};
-    return out;
-}
-
-// The parts of a large picture, from its pixels (ARGB8888), at the finest tiles that stay few.
-Parts partsOfPicture(const Uint32* pixels, int pitch, int w, int h) {
-    if (w * h < kMinPartsArea) return {};
-    for (int tile : {16, 32, 64}) {
-        Parts p = partsOf(pixels, pitch, w, h, tile);
-        if (!p.empty()) return p;
-    }
-    return {};
-}
-
-// For each edge i (0..from) between source pixels, the first of `to` scaled pixels that shows
-// source pixel i or a later one, as SDL's nearest scaling picks them: steps of from/to in 16.16
-// fixed point, the first one half a step in. (`to` when no scaled pixel does.)
-std::vector<int> firstShowing(int from, int to) {
-    std::vector<int> first(std::size_t(from) + 1, to);
-    const Uint32 step = (Uint32(from) << 16) / Uint32(to);
-    int edge = 0;
-    for (int d = 0; d < to && edge <= from; ++d) {
-        const int shown = int((step / 2 + Uint32(d) * step) >> 16);
-        while (edge <= shown && edge <= from) first[std::size_t(edge++)] = d;
-    }
-    return first;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define GRILLVANE_AVX2 __attribute__((target("avx2")))
-const bool kAvx2 = [] {
-    __builtin_cpu_init();  // this may run before the run-time's own set-up
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-#endif
-
-// out[x] = from[at[x]] for n pixels (a scaled or turned row), four loads before their stores (the
-// processor's gather instruction is slower here than plain loads).
-void gatherRow(const Uint32* __restrict from, const int* __restrict at, Uint32* __restrict out, int n) {
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        const Uint32 a = from[at[x]], b = from[at[x + 1]], c = from[at[x + 2]], d = from[at[x + 3]];
-        out[x] = a;
-        out[x + 1] = b;
-        out[x + 2] = c;
-        out[x + 3] = d;
-    }
-    for (; x < n; ++x) out[x] = from[at[x]];
-}
-
-#ifdef GRILLVANE_AVX2
-// A scaled row, eight pixels at a time where they come from within sixteen of the row's pixels
-// (any scale above a half): those sixteen read in two loads and the eight picked from them.
-GRILLVANE_AVX2 void scaleRowAvx2(const Uint32* row, int rowW, const int* columns, Uint32* out, int n) {
-    const __m256i seven = _mm256_set1_epi32(7);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const int first = columns[x];
-        if (columns[x + 7] - first >= 16 || first + 16 > rowW) {
-            gatherRow(row, columns + x, out + x, 8);
-            continue;
-        }
-        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x)), _mm256_set1_epi32(first));
-        // The permute reads the low three bits of each place.
-        const __m256i lo = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first)), at);
-        const __m256i hi = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first + 8)), at);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(lo, hi, _mm256_cmpgt_epi32(at, seven)));
-    }
-    gatherRow(row, columns + x, out + x, n - x);
-}
-#endif
-
-// out[x] = row[columns[x]] for the n pixels of a scaled row (columns rising, below rowW).
-void scaleRow(const Uint32* row, int rowW, const int* columns, Uint32* out, int n) {
-#ifdef GRILLVANE_AVX2
-    if (kAvx2) return scaleRowAvx2(row, rowW, columns, out, n);
-#endif
-    (void)rowW;
-    gatherRow(row, columns, out, n);
-}
-
-// The picture's column each of `to` scaled columns shows, from `first` (SDL's nearest scaling:
-// steps of from/to in 16.16 fixed point, the first one half a step in).
-void scaledColumns(int from, int to, int first, std::vector<int>& out) {
-    const Uint32 step = (Uint32(from) << 16) / Uint32(to);
-    out.resize(std::size_t(to));
-    for (int x = 0; x < to; ++x) out[std::size_t(x)] = first + int((step / 2 + Uint32(x) * step) >> 16);
-}
-
-// The picture's part `src` scaled into `to` (its w x h) as SDL's nearest scaling does it.
-void scalePixels(const Pixels& from, const SDL_Rect& src, const Pixels& to, std::vector<int>& columns) {
-    const Uint32 stepY = (Uint32(src.h) << 16) / Uint32(to.h);
-    scaledColumns(src.w, to.w, src.x, columns);
-    for (int y = 0; y < to.h; ++y) {
-        const Uint32* row = from.data + std::ptrdiff_t(src.y + int((stepY / 2 + Uint32(y) * stepY) >> 16)) * from.pitch;
-        scaleRow(row, from.w, columns.data(), to.data + std::ptrdiff_t(y) * to.pitch, to.w);
-    }
-}
-
-// The parts of a copy of the picture's part `src` scaled to w x h, from the picture's own: each
-// scaled pixel shows exactly one pixel of the picture, so a part of the picture becomes exactly
-// the rectangle of scaled pixels that show it (or nothing, shrunk between two of them).
-Parts scaledParts(const Parts& own, const SDL_Rect& src, int w, int h) {
-    const std::vector<int> fx = firstShowing(src.w, w), fy = firstShowing(src.h, h);
-    auto scale = [&](const std::vector<SDL_Rect>& rects, std::vector<SDL_Rect>& out) {
-        for (const SDL_Rect& r : rects) {
-            const int x0 = std::max(r.x, src.x) - src.x, x1 = std::min(r.x + r.w, src.x + src.w) - src.x;
-            const int y0 = std::max(r.y, src.y) - src.y, y1 = std::min(r.y + r.h, src.y + src.h) - src.y;
-            if (x0 >= x1 || y0 >= y1) continue;
-            const int dx0 = fx[std::size_t(x0)], dx1 = fx[std::size_t(x1)], dy0 = fy[std::size_t(y0)], dy1 = fy[std::size_t(y1)];
-            if (dx0 < dx1 && dy0 < dy1) out.push_back({dx0, dy0, dx1 - dx0, dy1 - dy0});
-        }
-    };
-    Parts out;
-    scale(own.opaque, out.opaque);
-    scale(own.mixed, out.mixed);
-    if (out.opaque.empty() && out.mixed.size() == 1 && out.mixed[0].w == w && out.mixed[0].h == h) return {};
-    return out;
-}
-
-}  // namespace
-
-namespace {
-
-constexpr int kMaxCopySide = 8192;
-// The copies a picture keeps, in pixels: four times its own, and room for a few parts of a
-// small one (a font's page holds many letters).
-constexpr long kCopyPixelsPerPicturePixel = 4;
-constexpr long kCopyPixelsAtLeast = 256 * 256;
-constexpr std::uint64_t kCopyKeptFrames = 120;     // a copy not drawn for two seconds goes
-constexpr std::uint64_t kHeldFrames = 20;          // a copy drawn in this many frames is held
-constexpr std::uint64_t kSweepEveryFrames = 30;
-// A pulse's copies are a multiple of this many pixels wide and high, and the pictures that its
-// earlier sizes leave are kept half a second (at most a few) for its next sizes to be scaled into:
-// a picture made anew costs more than the scaling itself (fresh memory, page by page).
-constexpr int kSpareStep = 16;
-constexpr std::size_t kMaxSpares = 3;
-constexpr std::uint64_t kSpareKeptFrames = 30;
-
+constexpr std::uint64_t kSweepEveryFrames = 30;  // frames between sweeps of the scaled copies
 // How far a slanted quad may be from square and still be drawn as a turned rectangle: a rocking
 // button (10 degrees) in the 0.85 squeeze is 3.2 degrees off.
 constexpr float kMaxSlantRadians = 6.0f * 3.14159265f / 180.0f;
 // The largest side of the picture aside that blended triangles are drawn into first.
 constexpr int kMaxAsideSide = 1024;
 
-
 }  // namespace
 
-SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(device)) {
+SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(device)), copies_(device_) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(device_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     int w = 0, h = 0;
@@ -345,7 +59,6 @@ SdlRenderer::SdlRenderer(std::shared_ptr<Device> device) : device_(std::move(dev
 SdlRenderer::~SdlRenderer() {
     flush();
     dropAside();
-    dropSpares();
 }
 
 void SdlRenderer::setMapping(Size design, SDL_Rect area) {
@@ -408,7 +121,7 @@ void SdlRenderer::beginFrame() {
     map_.clearOwed = true;
     frameHanded_ = false;
     counts_ = {};
-    if (++frames_ % kSweepEveryFrames == 0) sweepScaledCopies();
+    if (++frames_ % kSweepEveryFrames == 0) copies_.sweep(frames_);
 }
 
 void SdlRenderer::finishFrame() {
@@ -571,16 +284,10 @@ void SdlRenderer::checkAgainstWhole(std::size_t rectsDrawn) {
 }
 
 // A draw the frame keeps from the last one still shows its scaled copy, which therefore stays
-// (copies not drawn for a while go: see sweepScaledCopies).
+// (copies not drawn for a while go: see KeptCopies::sweep).
 void SdlRenderer::keepCopyOf(const Planned& p) {
-    if (!p.texture || !p.texture->derived() || (p.kind != Planned::Kind::Copy && p.kind != Planned::Kind::Turned)) return;
-    const int w = int(p.dst.w), h = int(p.dst.h);
-    if (p.src.w == w && p.src.h == h) return;
-    for (ScaledCopy& c : static_cast<ScaledCopies*>(p.texture->derived().get())->copies)
-        if (c.w == w && c.h == h && SDL_RectEquals(&c.src, &p.src)) {
-            c.used = frames_;
-            return;
-        }
+    if (!p.texture || (p.kind != Planned::Kind::Copy && p.kind != Planned::Kind::Turned)) return;
+    copies_.keep(*p.texture, p.src, int(p.dst.w), int(p.dst.h), frames_);
 }
 
 void SdlRenderer::drawWhole(const std::vector<Drawn>& draws) {
@@ -843,7 +550,7 @@ void SdlRenderer::execute(const Planned& p) {
                     ++counts_.scaledHere;
                     return;
                 }
-                if ((copy = scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h)))) {
+                if ((copy = copies_.scaledCopy(*p.texture, src, int(p.dst.w), int(p.dst.h), frames_, counts_))) {
                     ++counts_.fromScaled;
                     tex = copy->texture;
                     src = {0, 0, int(p.dst.w), int(p.dst.h)};
@@ -907,7 +614,7 @@ void SdlRenderer::execute(const Planned& p) {
             const SDL_FPoint centre{p.dst.w / 2.0f, p.dst.h / 2.0f};
             std::optional<Pixels> pixels;
             if (software_ && w > 0 && h > 0 && (src.w != w || src.h != h)) {
-                if (const ScaledCopy* copy = scaledCopy(*p.texture, src, w, h)) {
+                if (const ScaledCopy* copy = copies_.scaledCopy(*p.texture, src, w, h, frames_, counts_)) {
                     ++counts_.fromScaled;
                     tex = copy->texture;
                     src = {0, 0, w, h};
@@ -1010,189 +717,7 @@ void SdlRenderer::drawTriangles(const Planned& p) {
     SDL_RenderCopy(r, aside_, &area, &to);
 }
 
-ScaledCopies* SdlRenderer::copiesOf(const Texture& texture) {
-    std::shared_ptr<void>& slot = texture.derived();
-    if (!slot) {
-        // Only pictures that never change: a render target's pixels are drawn anew.
-        int access = 0;
-        if (SDL_QueryTexture(native(texture), nullptr, &access, nullptr, nullptr) != 0 || access == SDL_TEXTUREACCESS_TARGET)
-            return nullptr;
-        slot = std::make_shared<ScaledCopies>(device_);
-    }
-    return static_cast<ScaledCopies*>(slot.get());
-}
 
-std::optional<Pixels> SdlRenderer::pixelsOf(const Texture& texture) {
-    // A picture of the software renderer is streaming (see nativeFromReady): locking it hands out
-    // its own pixels, where they stay while it lives; nothing is written to them.
-    SDL_Texture* tex = native(texture);
-    int access = 0;
-    void* locked = nullptr;
-    int pitch = 0;
-    if (!software_ || !tex || SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || SDL_LockTexture(tex, nullptr, &locked, &pitch) != 0)
-        return std::nullopt;
-    SDL_UnlockTexture(tex);
-    return Pixels{static_cast<Uint32*>(locked), pitch / 4, texture.width(), texture.height()};
-}
-
-std::optional<Pixels> SdlRenderer::lockedPixels(const ScaledCopy& copy) {
-    const SDL_Rect whole{0, 0, copy.w, copy.h};
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(copy.texture, &whole, &locked, &pitch) != 0) return std::nullopt;
-    SDL_UnlockTexture(copy.texture);  // a software picture's pixels stay where they are
-    return Pixels{static_cast<Uint32*>(locked), pitch / 4, copy.w, copy.h};
-}
-
-namespace {
-
-Uint32 div255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }  // x / 255 for x up to 255 * 255
-
-// One pixel of SDL's blending of a tinted or faded copy (its generated ARGB8888 blitter with
-// colour and alpha modulation), to the bit: the picture's colour and alpha scaled by the tint and
-// opacity (by 255 when there is none, which changes nothing), the colour by that alpha, then over
-// the frame by what is left of it.
-Uint32 blendPixel(Uint32 s, Uint32 d, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
-    const Uint32 sa = div255((s >> 24) * ma);
-    const Uint32 sr = div255(div255(((s >> 16) & 0xFF) * mr) * sa), sg = div255(div255(((s >> 8) & 0xFF) * mg) * sa);
-    const Uint32 sb = div255(div255((s & 0xFF) * mb) * sa), keep = 255 - sa;
-    return ((sa + div255(keep * (d >> 24))) << 24) | ((sr + div255(keep * ((d >> 16) & 0xFF))) << 16) |
-           ((sg + div255(keep * ((d >> 8) & 0xFF))) << 8) | (sb + div255(keep * (d & 0xFF)));
-}
-
-// One pixel of SDL's plain blending (its MMX blitter for ARGB8888 with per-pixel alpha): clear
-// leaves the frame, opaque is copied, anything between mixes each channel in 8 bits, the frame's
-// alpha with what the picture leaves of it.
-Uint32 blendPlainPixel(Uint32 s, Uint32 d) {
-    const Uint32 a = s >> 24;
-    if (a == 0) return d;
-    if (a == 255) return s;
-    const Uint32 keep = 255 - a;
-    const Uint32 oa = ((255 * a) >> 8) + (((d >> 24) * keep) >> 8);
-    const Uint32 orr = ((((s >> 16) & 0xFF) * a) >> 8) + ((((d >> 16) & 0xFF) * keep) >> 8);
-    const Uint32 og = ((((s >> 8) & 0xFF) * a) >> 8) + ((((d >> 8) & 0xFF) * keep) >> 8);
-    const Uint32 ob = (((s & 0xFF) * a) >> 8) + (((d & 0xFF) * keep) >> 8);
-    return (oa << 24) | (orr << 16) | (og << 8) | ob;
-}
-
-#ifdef __SSE2__
-// Two pixels of it, their channels in 16-bit lanes (blue, green, red, alpha each).
-__m128i blendPlainTwo(__m128i s, __m128i d) {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    const __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
-    const __m128i keep = _mm_sub_epi16(full, a);
-    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, by), 8), _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
-}
-// Four pixels: clear ones leave the frame as it is, opaque ones are copied.
-__m128i blendPlainFour(__m128i s, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha = _mm_srli_epi32(s, 24);
-    const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
-    if (_mm_movemask_epi8(opaque) == 0xFFFF) return s;  // most of a picture is all one or the other
-    if (_mm_movemask_epi8(clear) == 0xFFFF) return d;
-    const __m128i mixed = _mm_packus_epi16(blendPlainTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                                           blendPlainTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-    const __m128i either = _mm_or_si128(clear, opaque);
-    return _mm_or_si128(_mm_andnot_si128(either, mixed), _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)));
-}
-#endif
-
-#ifdef __SSE2__
-__m128i div255(__m128i x) {  // per 16-bit lane: x / 255 = (x + 1) * 257 / 65536 for x below 65535
-    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_set1_epi16(257));
-}
-// Two pixels, their channels in 16-bit lanes (blue, green, red, alpha each).
-__m128i blendTwo(__m128i s, __m128i d, __m128i mod) {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i m = div255(_mm_mullo_epi16(s, mod));                                  // tinted, faded
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);          // its alpha, in every lane
-    __m128i over = div255(_mm_mullo_epi16(m, a));                                       // colour by alpha
-    over = _mm_or_si128(_mm_andnot_si128(alphaLanes, over), _mm_and_si128(alphaLanes, m));
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
-    return _mm_add_epi16(over, div255(_mm_mullo_epi16(keep, d)));
-}
-#endif
-
-#ifdef GRILLVANE_AVX2
-// The same as blendTwo, eight pixels at a time where the processor has AVX2 (16-bit lanes within
-// each 128-bit half, as SSE2 has them); blendRowAvx2 returns how many of the n pixels it blended.
-GRILLVANE_AVX2 __m256i div255Avx2(__m256i x) {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
-}
-GRILLVANE_AVX2 __m256i blendFourAvx2(__m256i s, __m256i d, __m256i mod) {
-    const __m256i m = div255Avx2(_mm256_mullo_epi16(s, mod));
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, 0xFF), 0xFF);
-    const __m256i over = _mm256_blend_epi16(div255Avx2(_mm256_mullo_epi16(m, a)), m, 0x88);  // the alpha lanes: m's
-    return _mm256_add_epi16(over, div255Avx2(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d)));
-}
-// The last n (below 8) pixels of a row, read and written under a mask.
-GRILLVANE_AVX2 __m256i tailMask(int n) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-GRILLVANE_AVX2 __m256i blendEightAvx2(__m256i s, __m256i d, __m256i mod) {
-    const __m256i zero = _mm256_setzero_si256();
-    return _mm256_packus_epi16(blendFourAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod),
-                               blendFourAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod));
-}
-GRILLVANE_AVX2 void blendRowAvx2(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
-    const __m256i mod = _mm256_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb),
-                                         short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendEightAvx2(s, d, mod));
-    }
-    if (x == n) return;
-    const __m256i mask = tailMask(n - x);
-    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), mask);
-    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + x), mask);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), mask, blendEightAvx2(s, d, mod));
-}
-// And blendPlainFour's, eight pixels at a time.
-GRILLVANE_AVX2 __m256i blendPlainFourAvx2(__m256i s, __m256i d) {
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    const __m256i by = _mm256_blend_epi16(a, full, 0x88);  // the alpha lanes: 255
-    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, by), 8),
-                            _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)), 8));
-}
-GRILLVANE_AVX2 __m256i blendPlainEightAvx2(__m256i s, __m256i d, __m256i clear, __m256i opaque) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i mixed = _mm256_packus_epi16(blendPlainFourAvx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                              blendPlainFourAvx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-    const __m256i either = _mm256_or_si256(clear, opaque);
-    return _mm256_or_si256(_mm256_andnot_si256(either, mixed), _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_and_si256(clear, d)));
-}
-GRILLVANE_AVX2 void blendPlainRowAvx2(const Uint32* in, Uint32* out, int n) {
-    const __m256i zero = _mm256_setzero_si256(), opaqueAlpha = _mm256_set1_epi32(255);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
-        if (_mm256_movemask_epi8(opaque) == -1) {  // most of a picture is all one or the other
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), s);
-            continue;
-        }
-        if (_mm256_movemask_epi8(clear) == -1) continue;
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), blendPlainEightAvx2(s, d, clear, opaque));
-    }
-    if (x == n) return;
-    const __m256i mask = tailMask(n - x);
-    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + x), mask);
-    const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + x), mask);
-    const __m256i alpha = _mm256_srli_epi32(s, 24);
-    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), opaque = _mm256_cmpeq_epi32(alpha, opaqueAlpha);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + x), mask, blendPlainEightAvx2(s, d, clear, opaque));
-}
-#endif
-
-}  // namespace
 
 bool SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts) {
     SDL_Surface* frame = device_->surface;
@@ -1213,98 +738,6 @@ bool SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, const P
     return true;
 }
 
-namespace {
-
-// A row of n pixels of a picture blended over the frame's, as SDL blends them (see above).
-void blendRow(const Uint32* in, Uint32* out, int n, Uint32 mr, Uint32 mg, Uint32 mb, Uint32 ma) {
-    int x = 0;
-    if (mr == 255 && mg == 255 && mb == 255 && ma == 255) {
-#ifdef GRILLVANE_AVX2
-        if (kAvx2) return blendPlainRowAvx2(in, out, n);
-#endif
-#ifdef __SSE2__
-        for (; x + 4 <= n; x += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), blendPlainFour(s, d));
-        }
-#endif
-        for (; x < n; ++x) out[x] = blendPlainPixel(in[x], out[x]);
-        return;
-    }
-#ifdef GRILLVANE_AVX2
-    if (kAvx2) return blendRowAvx2(in, out, n, mr, mg, mb, ma);
-#endif
-#ifdef __SSE2__
-    const __m128i mod = _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
-        const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod);
-        const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; x < n; ++x) out[x] = blendPixel(in[x], out[x], mr, mg, mb, ma);
-}
-
-// Where the pixels of a turned row lie in the picture: the n pixels at (u, v), (u + du, v + dv),
-// ... in 16.16 fixed point, each at base + (u >> 16) * dx + (v >> 16) * dy (the flips in the signs).
-struct TurnedPixel {
-    int base, dx, dy;
-};
-#ifdef GRILLVANE_AVX2
-GRILLVANE_AVX2 int turnedIndicesAvx2(int u, int v, int du, int dv, int n, const TurnedPixel& at, int* out) {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
-    const __m256i du8 = _mm256_set1_epi32(du * 8), dv8 = _mm256_set1_epi32(dv * 8);
-    const __m256i base = _mm256_set1_epi32(at.base), dx = _mm256_set1_epi32(at.dx), dy = _mm256_set1_epi32(at.dy);
-    int x = 0;
-    for (; x + 8 <= n; x += 8, uv = _mm256_add_epi32(uv, du8), vv = _mm256_add_epi32(vv, dv8)) {
-        const __m256i across = _mm256_mullo_epi32(_mm256_srai_epi32(uv, 16), dx);
-        const __m256i down = _mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), dy);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_add_epi32(base, _mm256_add_epi32(across, down)));
-    }
-    return x;
-}
-#endif
-void turnedIndices(int u, int v, int du, int dv, int n, const TurnedPixel& at, int* out) {
-    int x = 0;
-#ifdef GRILLVANE_AVX2
-    if (kAvx2) {
-        x = turnedIndicesAvx2(u, v, du, dv, n, at, out);
-        u += x * du;
-        v += x * dv;
-    }
-#endif
-    for (; x < n; ++x, u += du, v += dv) out[x] = at.base + (u >> 16) * at.dx + (v >> 16) * at.dy;
-}
-
-long long floorDivide(long long n, long long d) {  // d > 0
-    const long long q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-// Where x0 + x * step (x = 0, 1, ...) shifted down by 16 lies in [0, size): [lo, hi] of x (hi < lo
-// when nowhere). Exact: the shift is a floor.
-void within(long long x0, long long step, long long size, long long& lo, long long& hi) {
-    const long long top = size * 65536 - 1;  // the largest value that still shifts below size
-    if (step == 0) {
-        if (x0 < 0 || x0 > top) hi = lo - 1;
-        return;
-    }
-    if (step > 0) {
-        lo = std::max(lo, -floorDivide(x0, step));  // the first x with x0 + x * step >= 0
-        hi = std::min(hi, floorDivide(top - x0, step));
-    } else {
-        lo = std::max(lo, -floorDivide(top - x0, -step));
-        hi = std::min(hi, floorDivide(x0, -step));
-    }
-}
-
-}  // namespace
 
 SDL_Rect SdlRenderer::frameClip() const {
     SDL_Rect clip{0, 0, device_->surface->w, device_->surface->h};
@@ -1394,59 +827,22 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
     return true;
 }
 
-// SDL's turned copy in software (its rotating surface code, without smoothing, then one blended
-// copy of what that made), to the bit: the box the turned picture's pixel centres fill, and for
-// each pixel of it the picture's pixel under it in 16.16 fixed point (none outside: clear).
-// Here each row is turned into a row of its own and blended at once, with nothing made anew.
+// SDL's turned copy in software, turned and blended by the engine (turn.h).
 bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre) {
     SDL_Surface* frame = device_->surface;
     if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
-    const double angle = p.angle;
-    if (int(angle / 90) == angle / 90) return false;  // SDL turns quarter turns otherwise
-    const int w = picture.w, h = picture.h;
-    const double rad = angle * (3.14159265358979323846 / 180.0), sine = std::sin(rad), cosine = std::cos(rad);
-    const double cx = centre.x, cy = centre.y;
-    double xs[4], ys[4];
-    const double corners[4][2] = {{0.5, 0.5}, {w - 0.5, 0.5}, {0.5, h - 0.5}, {w - 0.5, h - 0.5}};
-    for (int i = 0; i < 4; ++i) {
-        const double sx = corners[i][0] - cx, sy = corners[i][1] - cy;
-        xs[i] = cosine * sx - sine * sy + cx;
-        ys[i] = sine * sx + cosine * sy + cy;
-    }
-    const int minX = int(std::floor(std::min(std::min(xs[0], xs[1]), std::min(xs[2], xs[3]))));
-    const int maxX = int(std::ceil(std::max(std::max(xs[0], xs[1]), std::max(xs[2], xs[3]))));
-    const int minY = int(std::floor(std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]))));
-    const int maxY = int(std::ceil(std::max(std::max(ys[0], ys[1]), std::max(ys[2], ys[3]))));
-    const int boxW = maxX - minX, boxH = maxY - minY;
-    if (boxW <= 0 || boxH <= 0) return true;
-    const int isin = int(-sine * 65536.0), icos = int(cosine * 65536.0);  // turned back, for each pixel
-    const int fx = int(cx * 65536.0), fy = int(cy * 65536.0), half = 1 << 15;
-    const bool flipX = (p.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (p.flip & SDL_FLIP_VERTICAL) != 0;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
-    // The box's place in the frame, and the part of it the frame shows.
     const bool area = map_.area.w > 0 && map_.area.h > 0;
-    const int boxX = int(p.dst.x) + minX + (area ? map_.area.x : 0), boxY = int(p.dst.y) + minY + (area ? map_.area.y : 0);
-    const SDL_Rect clip = frameClip();
-    turnedRow_.resize(std::size_t(boxW));
-    turnedAt_.resize(std::size_t(boxW));
-    // The pixel (u, v) of the picture, in 16.16 fixed point, is at base + (u >> 16) * dx + (v >> 16) * dy.
-    const TurnedPixel at{(flipY ? (h - 1) * picture.pitch : 0) + (flipX ? w - 1 : 0), flipX ? -1 : 1,
-                         flipY ? -picture.pitch : picture.pitch};
-    for (int y = std::max(0, clip.y - boxY); y < boxH && boxY + y < clip.y + clip.h; ++y) {
-        const double sx = minX + 0 + 0.5 - cx, sy = minY + y + 0.5 - cy;
-        const int u0 = int((icos * sx - isin * sy) + fx - half), v0 = int((isin * sx + icos * sy) + fy - half);
-        // The run of the row over the picture (clear elsewhere, which blending leaves as it is).
-        long long lo = std::max(0, clip.x - boxX), hi = std::min(boxW, clip.x + clip.w - boxX) - 1;
-        within(u0, icos, w, lo, hi);
-        within(v0, isin, h, lo, hi);
-        if (lo > hi) continue;
-        const int n = int(hi - lo) + 1;
-        turnedIndices(u0 + int(lo) * icos, v0 + int(lo) * isin, icos, isin, n, at, turnedAt_.data());
-        gatherRow(picture.data, turnedAt_.data(), turnedRow_.data(), n);
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + std::ptrdiff_t(boxY + y) * frame->pitch) + boxX + lo;
-        blendRow(turnedRow_.data(), out, n, p.tint.r, p.tint.g, p.tint.b, p.alpha);
-    }
-    return true;
+    Turn turn;
+    turn.angle = p.angle;
+    turn.centre = centre;
+    turn.flip = p.flip;
+    turn.x = int(p.dst.x) + (area ? map_.area.x : 0);
+    turn.y = int(p.dst.y) + (area ? map_.area.y : 0);
+    turn.tint = p.tint;
+    turn.alpha = p.alpha;
+    const Pixels into{static_cast<std::uint32_t*>(frame->pixels), frame->pitch / 4, frame->w, frame->h};
+    return turnInto(picture, turn, into, frameClip());
 }
 
 void SdlRenderer::dropAside() {
@@ -1455,139 +851,22 @@ void SdlRenderer::dropAside() {
     asideW_ = asideH_ = 0;
 }
 
-
-ScaledCopies::Copy* SdlRenderer::scaledCopy(const Texture& texture, const SDL_Rect& src, int w, int h) {
-    if (w > kMaxCopySide || h > kMaxCopySide) return nullptr;
-    ScaledCopies* owner = copiesOf(texture);
-    if (!owner) return nullptr;
-    for (ScaledCopies::Copy& c : owner->copies)
-        if (c.w == w && c.h == h && c.src.x == src.x && c.src.y == src.y && c.src.w == src.w && c.src.h == src.h) {
-            if (c.used != frames_) ++c.frames;
-            c.used = frames_;
-            if (!c.partsKnown) {
-                c.partsKnown = true;
-                if (!texture.isOpaque() && w * h >= kMinPartsArea)
-                    if (const auto pixels = lockedPixels(c)) c.parts = partsOfPicture(pixels->data, pixels->pitch, w, h);
-            }
-            return &c;
-        }
-    const std::optional<Pixels> picture = pixelsOf(texture);
-    if (!picture) return nullptr;
-    // A second size of the same part is most likely a pulse: its copies get a little room to
-    // spare, so that the next sizes can be scaled into the pictures the earlier ones leave.
-    bool pulse = false;
-    for (const ScaledCopies::Copy& c : owner->copies) pulse |= SDL_RectEquals(&c.src, &src);
-    const int tw = pulse ? (w + kSpareStep - 1) / kSpareStep * kSpareStep : w;
-    const int th = pulse ? (h + kSpareStep - 1) / kSpareStep * kSpareStep : h;
-    // Room for it: the copies drawn longest ago go first, their pictures kept aside a while; a
-    // held one (drawn in many frames: a breathing title's size at rest) only when no other is
-    // left, so that a pulse's passing sizes do not push out the size it comes back to.
-    const long budget = std::max(kCopyPixelsAtLeast, kCopyPixelsPerPicturePixel * texture.width() * texture.height());
-    long kept = long(tw) * th;
-    for (const ScaledCopies::Copy& c : owner->copies) kept += long(c.textureW) * c.textureH;
-    while (kept > budget && !owner->copies.empty()) {
-        const std::size_t none = owner->copies.size();
-        std::size_t oldest = none;
-        for (const bool held : {false, true}) {
-            for (std::size_t k = 0; k < owner->copies.size(); ++k)
-                if ((owner->copies[k].frames >= kHeldFrames) == held &&
-                    (oldest == none || owner->copies[k].used < owner->copies[oldest].used))
-                    oldest = k;
-            if (oldest != none) break;
-        }
-        ScaledCopies::Copy& gone = owner->copies[oldest];
-        kept -= long(gone.textureW) * gone.textureH;
-        spare_.push_back({gone.texture, gone.textureW, gone.textureH, frames_});
-        gone.texture = nullptr;
-        owner->drop(oldest);
-    }
-    // Scaled once, exactly as SDL scales a copy that reaches past the target's edge (into a
-    // picture of the destination's size, unblended, then copied), by the engine into a streaming
-    // picture whose pixels it can read: into the top-left of a picture set aside that has room
-    // for it and not much more, or else a new one.
-    SDL_Texture* copy = nullptr;
-    int copyW = tw, copyH = th;
-    std::size_t best = spare_.size();
-    for (std::size_t k = 0; k < spare_.size(); ++k) {
-        const Spare& c = spare_[k];
-        if (c.w >= w && c.h >= h && long(c.w) * c.h * 2 <= long(w) * h * 3 &&
-            (best == spare_.size() || long(c.w) * c.h < long(spare_[best].w) * spare_[best].h))
-            best = k;
-    }
-    if (best < spare_.size()) {
-        copy = spare_[best].texture;
-        copyW = spare_[best].w;
-        copyH = spare_[best].h;
-        spare_.erase(spare_.begin() + std::ptrdiff_t(best));
-        ++counts_.madeInSpare;
-    } else {
-        copy = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
-    }
-    while (spare_.size() > kMaxSpares) {
-        SDL_DestroyTexture(spare_.front().texture);
-        spare_.erase(spare_.begin());
-    }
-    if (!copy) return nullptr;
-    const SDL_Rect whole{0, 0, w, h};
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(copy, &whole, &locked, &pitch) != 0) {
-        SDL_DestroyTexture(copy);
-        return nullptr;
-    }
-    scalePixels(*picture, src, {static_cast<Uint32*>(locked), pitch / 4, w, h}, scaledColumns_);
-    SDL_UnlockTexture(copy);
-    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    owner->copies.push_back({src, w, h, copy, copyW, copyH, frames_, {}, false});
-    ++counts_.scaledMade;
-    // A large picture's parts were told apart when it was made (none: not worth drawing in parts);
-    // its copies have the same ones, scaled.
-    if (!texture.isOpaque() && texture.width() * texture.height() >= kMinPartsArea) {
-        ScaledCopy& made = owner->copies.back();
-        made.partsKnown = true;
-        if (!owner->own.empty() && w * h >= kMinPartsArea) made.parts = scaledParts(owner->own, src, w, h);
-    }
-    return &owner->copies.back();
-}
-
-void SdlRenderer::sweepScaledCopies() {
-    for (ScaledCopies* s : device_->scaledCopies)
-        for (std::size_t i = s->copies.size(); i-- > 0;)
-            if (s->copies[i].used + kCopyKeptFrames < frames_) s->drop(i);
-    std::erase_if(spare_, [&](const Spare& c) {
-        if (c.since + kSpareKeptFrames >= frames_) return false;
-        SDL_DestroyTexture(c.texture);
-        return true;
-    });
-}
-
-void SdlRenderer::dropSpares() {
-    for (const Spare& c : spare_) SDL_DestroyTexture(c.texture);
-    spare_.clear();
-}
-
-std::size_t SdlRenderer::scaledCopiesKept() const {
-    std::size_t n = 0;
-    for (const ScaledCopies* s : device_->scaledCopies) n += s->copies.size();
-    return n;
-}
-
-std::size_t SdlRenderer::scaledCopyBytes() const {
-    std::size_t n = 0;
-    for (const Spare& c : spare_) n += std::size_t(c.w) * std::size_t(c.h) * 4;
-    for (const ScaledCopies* s : device_->scaledCopies)
-        for (const ScaledCopy& c : s->copies) n += std::size_t(c.textureW) * std::size_t(c.textureH) * 4;
-    return n;
-}
-
 void SdlRenderer::dropScaledCopies() {
     flush();
     ++targetLosses_;  // every loss of the targets' pixels comes through here
     lastKnown_ = false;
     dropAside();
-    dropSpares();
-    for (ScaledCopies* s : device_->scaledCopies)
-        while (!s->copies.empty()) s->drop(s->copies.size() - 1);
+    copies_.dropAll();
+}
+
+std::size_t SdlRenderer::scaledCopiesKept() const { return copies_.kept(); }
+
+std::size_t SdlRenderer::scaledCopyBytes() const { return copies_.bytes(); }
+
+std::optional<Pixels> SdlRenderer::pixelsOf(const Texture& texture) {
+    // A picture of the software renderer is streaming (see nativeFromReady).
+    if (!software_) return std::nullopt;
+    return streamingPixels(texture);
 }
 
 bool SdlRenderer::rebuildDevice(std::string& error) {
@@ -1604,255 +883,6 @@ bool SdlRenderer::rebuildDevice(std::string& error) {
     SDL_GetRendererOutputSize(device_->renderer, &w, &h);
     setMapping({float(w), float(h)}, w, h);
     return true;
-}
-
-SdlRenderer* currentRenderer() {
-    if (!Runtime::exists()) return nullptr;
-    return dynamic_cast<SdlRenderer*>(&platform().renderer());
-}
-
-namespace {
-
-// A texture of `r` with the picture's pixels (ARGB8888).
-SDL_Texture* nativeFromReady(SDL_Renderer* r, const ReadyPicture& picture) {
-    const SDL_Surface* s = picture.pixels;
-    if (!s) {
-        SDL_SetError("no pixels");
-        return nullptr;
-    }
-    // In software a streaming picture: SDL hands its pixels out to be read, at no cost (see
-    // SdlRenderer::pixelsOf); elsewhere the GPU has them.
-    SDL_RendererInfo info{};
-    const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                                         software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
-    if (!tex) return nullptr;
-    if (SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch) != 0) {
-        SDL_DestroyTexture(tex);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return tex;
-}
-
-// Bytes R, G, B, A in memory (what a PNG with an alpha channel decodes to), turned into ARGB8888
-// in place; whether every pixel is opaque.
-bool rgbaToArgbInPlace(SDL_Surface* s) {
-    Uint8 all = 0xFF;
-    for (int y = 0; y < s->h; ++y) {
-        Uint8* p = static_cast<Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x, p += 4) {
-            const Uint32 v = Uint32(p[3]) << 24 | Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | Uint32(p[2]);
-            all &= p[3];
-            std::memcpy(p, &v, 4);
-        }
-    }
-    return all == 0xFF;
-}
-
-// Bytes R, G, B in memory (a PNG without an alpha channel) copied into `to`, ARGB8888, opaque.
-void rgbToArgb(const SDL_Surface* from, SDL_Surface* to) {
-    for (int y = 0; y < from->h; ++y) {
-        const Uint8* p = static_cast<const Uint8*>(from->pixels) + std::ptrdiff_t(y) * from->pitch;
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to->pixels) + std::ptrdiff_t(y) * to->pitch);
-        for (int x = 0; x < from->w; ++x, p += 3)
-            out[x] = 0xFF000000u | Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | Uint32(p[2]);
-    }
-}
-
-bool allOpaque(const SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
-
-// An empty render target of w x h pixels of `r`, cleared to transparent.
-SDL_Texture* nativeTarget(SDL_Renderer* r, int w, int h) {
-    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!tex) return nullptr;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, tex);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-    SDL_RenderClear(r);
-    SDL_SetRenderTarget(r, previous);
-    return tex;
-}
-
-void registerTexture(const std::shared_ptr<Device>& device, Texture* texture, Device::Made made) {
-    std::lock_guard lock(device->texturesMutex);
-    device->textures.emplace(texture, std::move(made));
-}
-
-}  // namespace
-
-void Device::forget(Texture* texture) {
-    std::lock_guard lock(texturesMutex);
-    textures.erase(texture);
-}
-
-SDL_Renderer* makeWindowRenderer(SDL_Window* window) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    SDL_Renderer* r = nullptr;
-    if (!offscreen) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return r;
-}
-
-bool Device::rebuild(std::string& error) {
-    std::lock_guard lock(texturesMutex);
-    // The old handles first, while their renderer is still there (on a lost context SDL only
-    // frees its own records of them).
-    for (auto& [texture, made] : textures) {
-        if (texture->native()) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->native()));
-        texture->setNative(nullptr);
-    }
-    if (renderer) SDL_DestroyRenderer(renderer);
-    renderer = window ? makeWindowRenderer(window) : surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        error = SDL_GetError();
-        return false;
-    }
-    for (auto& [texture, made] : textures) {
-        SDL_Texture* tex = nullptr;
-        if (made.target) {
-            tex = nativeTarget(renderer, texture->width(), texture->height());
-        } else if (SDL_Surface* pixels = made.remake ? made.remake() : nullptr) {
-            tex = nativeFromReady(renderer, readyPicture(pixels, false));
-        }
-        if (!tex) engine::warn("renderer: \"%s\" cannot be made again after the lost context: %s", texture->file().c_str(),
-                               SDL_GetError());
-        texture->setNative(tex);
-    }
-    return true;
-}
-
-ReadyPicture::~ReadyPicture() {
-    if (pixels) SDL_FreeSurface(pixels);
-    if (owner) SDL_FreeSurface(owner);
-}
-
-ReadyPicture::ReadyPicture(ReadyPicture&& other) noexcept
-    : pixels(std::exchange(other.pixels, nullptr)), owner(std::exchange(other.owner, nullptr)), opaque(other.opaque),
-      parts(std::move(other.parts)) {}
-
-ReadyPicture& ReadyPicture::operator=(ReadyPicture&& other) noexcept {
-    // What this held goes with `other`.
-    std::swap(pixels, other.pixels);
-    std::swap(owner, other.owner);
-    std::swap(opaque, other.opaque);
-    std::swap(parts, other.parts);
-    return *this;
-}
-
-ReadyPicture readyPicture(SDL_Surface* decoded, bool withParts) {
-    ReadyPicture out;
-    if (!decoded) return out;
-    const Uint32 format = decoded->format->format;
-    const bool plain = !SDL_MUSTLOCK(decoded) && !SDL_HasColorKey(decoded) && decoded->format->palette == nullptr;
-    bool known = false;  // whether `out.opaque` is already known
-    if (format == SDL_PIXELFORMAT_ARGB8888) {
-        out.pixels = decoded;
-    } else if (plain && format == SDL_PIXELFORMAT_RGBA32) {
-        // The decoder's own memory, its bytes put in order: no second picture.
-        out.opaque = rgbaToArgbInPlace(decoded);
-        known = true;
-        out.owner = decoded;
-        out.pixels = SDL_CreateRGBSurfaceWithFormatFrom(decoded->pixels, decoded->w, decoded->h, 32, decoded->pitch,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    } else if (plain && format == SDL_PIXELFORMAT_RGB24) {
-        out.pixels = SDL_CreateRGBSurfaceWithFormat(0, decoded->w, decoded->h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (out.pixels) rgbToArgb(decoded, out.pixels);
-        out.opaque = known = true;
-        SDL_FreeSurface(decoded);
-    } else {
-        // A palette, a colour key (its pixels become clear) or another layout: SDL converts it.
-        out.pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(decoded);
-    }
-    if (!out.pixels) {
-        if (out.owner) SDL_FreeSurface(std::exchange(out.owner, nullptr));
-        return out;
-    }
-    if (SDL_LockSurface(out.pixels) != 0) return out;
-    if (!known) out.opaque = allOpaque(out.pixels);
-    const int w = out.pixels->w, h = out.pixels->h;
-    if (withParts && !out.opaque && w * h >= kMinPartsArea) {
-        Parts parts = partsOfPicture(static_cast<const Uint32*>(out.pixels->pixels), out.pixels->pitch / 4, w, h);
-        if (!parts.empty()) out.parts = std::make_shared<const Parts>(std::move(parts));
-    }
-    SDL_UnlockSurface(out.pixels);
-    return out;
-}
-
-bool drawsInParts() {
-    const SdlRenderer* renderer = currentRenderer();
-    return renderer && renderer->software();
-}
-
-std::shared_ptr<Texture> textureFromReady(const ReadyPicture& picture, std::string name, std::string* error, Remake remake) {
-    SdlRenderer* renderer = currentRenderer();
-    if (!renderer) {
-        if (error) *error = "no renderer (no runtime)";
-        return nullptr;
-    }
-    SDL_Texture* tex = nativeFromReady(renderer->sdl(), picture);
-    if (!tex) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>(std::move(name), picture.pixels->w, picture.pixels->h, tex);
-    texture->setOwner(renderer->device());
-    texture->setOpaque(picture.opaque);
-    if (renderer->software() && picture.parts && !picture.parts->empty()) {
-        auto extras = std::make_shared<ScaledCopies>(renderer->device());
-        extras->own = *picture.parts;
-        texture->derived() = std::move(extras);
-    }
-    registerTexture(renderer->device(), texture.get(), {std::move(remake), false});
-    return texture;
-}
-
-std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error, Remake remake) {
-    if (!surface) {
-        if (error) *error = "no pixels";
-        return nullptr;
-    }
-    // The surface stays the caller's: held once more when it is already ARGB8888, else copied.
-    SDL_Surface* mine = nullptr;
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        ++surface->refcount;
-        mine = surface;
-    } else {
-        mine = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (!mine) {
-            if (error) *error = SDL_GetError();
-            return nullptr;
-        }
-    }
-    return textureFromReady(readyPicture(mine, drawsInParts()), std::move(name), error, std::move(remake));
-}
-
-std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::string* error) {
-    SdlRenderer* renderer = currentRenderer();
-    if (!renderer) {
-        if (error) *error = "no renderer (no runtime)";
-        return nullptr;
-    }
-    SDL_Texture* tex = nativeTarget(renderer->sdl(), w, h);
-    if (!tex) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
-    texture->setOwner(renderer->device());
-    registerTexture(renderer->device(), texture.get(), {{}, true});
-    return texture;
 }
 
 }  // namespace engine::sdl

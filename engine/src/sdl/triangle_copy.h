@@ -8,15 +8,9 @@
 
 #include <SDL.h>
 
-#include <cstdint>
+#include "sdl/pixel_rows.h"
 
 namespace engine::sdl {
-
-struct Pixels {
-    std::uint32_t* data = nullptr;
-    int pitch = 0;  // in pixels
-    int w = 0, h = 0;
-};
 
 // Copies triangle (a, b, c) of `picture` into `into`: the corners' positions are in the pixels of
 // `into` (not below zero: SDL truncates them towards zero, as here), their texture coordinates
