@@ -56,14 +56,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::log("winSize=%f,%f", frame.width, frame.height);
     // A desktop window can take any shape, at launch and after, and full screen is rarely 4:3:
     // there the landscape design keeps its proportions in every window, scaled to fit, with the
-    // calendar room's wooden wall around it. The phone keeps its stretch. A window held in
-    // landscape that is still taller than wide is only turning: it keeps the landscape design
-    // too, stretched until the window has turned.
+    // calendar room's wooden wall around it. A phone held in landscape keeps its stretch over
+    // the whole screen; its window may still be narrower than the design (split screen, a
+    // window on a desktop, the phone turning): there the design keeps its proportions inside
+    // the same wall, and goes back to the stretch when the window is wide again.
     const engine::RuntimeOptions& options = engine::Runtime::current().options();
-    if (options.desktop) {
-        glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ShowAll);
+    if (options.desktop || options.landscapeOnly) {
+        glview->setDesignResolutionSize(
+            1024, 768, options.desktop ? engine::ResolutionPolicy::ShowAll : engine::ResolutionPolicy::StretchWide);
         glview->setSurroundPicture("career_bg.png");
-    } else if (frame.width > frame.height || options.landscapeOnly)
+    } else if (frame.width > frame.height)
         glview->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::ExactFit);
     else
         glview->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);

@@ -51,7 +51,8 @@ Vec2 GLView::getScale() const {
     if (d.width <= 0 || d.height <= 0) return {1, 1};
     const Size area = getSafeArea().size;
     const Vec2 stretch{area.width / d.width, area.height / d.height};
-    if (policy_ == ResolutionPolicy::ShowAll) {
+    const bool narrower = stretch.x < stretch.y;  // the area is narrower than the design's proportions
+    if (policy_ == ResolutionPolicy::ShowAll || (policy_ == ResolutionPolicy::StretchWide && narrower)) {
         const float even = std::min(stretch.x, stretch.y);
         return {even, even};
     }

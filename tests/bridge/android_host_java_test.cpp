@@ -135,6 +135,11 @@ protected:
             ADD_FAILURE() << "HostDriver." << method << " threw";
         }
     }
+    bool callBool(const char* method) {
+        jmethodID id = env_->GetStaticMethodID(HostClasses::get().driver(), method, "()Z");
+        EXPECT_NE(id, nullptr) << method;
+        return id && env_->CallStaticBooleanMethod(HostClasses::get().driver(), id) != JNI_FALSE;
+    }
     int callInt(const char* method) {
         jmethodID id = env_->GetStaticMethodID(HostClasses::get().driver(), method, "()I");
         return id ? env_->CallStaticIntMethod(HostClasses::get().driver(), id) : -1;
@@ -297,12 +302,52 @@ TEST_F(AudioFocus, TheGameAsksForItInFrontAndFollowsEveryChangeTheSystemMakes) {
         EXPECT_EQ(focus(), s.focus);
     }
 
-    // In the background the focus is given up (SDL pauses the sound itself there); back in
-    // front it is asked for again.
+    // Paused, the focus is given up; back in front it is asked for again.
     call("pause", "()V");
-    EXPECT_EQ(takeCalls(), std::vector<std::string>{"abandon focus"});
+    EXPECT_EQ(without(takeCalls(), "SDL "), std::vector<std::string>{"abandon focus"});
     call("resume", "()V");
     EXPECT_TRUE(has(takeCalls(), "request focus"));
+}
+
+// Wherever the activity gives the focus up the game is silent: it pauses its own sound there,
+// since SDL pauses its sound only once the game is out of sight (onStop from Android 7 on).
+TEST_F(AudioFocus, TheGameIsSilentWhereverTheFocusIsGivenUp) {
+    struct Path {
+        const char* what;
+        std::vector<const char*> away, back;  // the lifecycle's steps
+    };
+    const Path paths[] = {
+        {"the share chooser over the game", {"pause"}, {"resume"}},
+        {"the home button", {"pause", "stop"}, {"start", "resume"}},
+        {"a dialog over the game", {"focus lost"}, {"focus gained"}},
+        {"the chooser, then home from there", {"pause", "focus lost", "stop"}, {"start", "resume", "focus gained"}},
+    };
+    for (int sdk : {29, 36}) {
+        for (const Path& p : paths) {
+            SCOPED_TRACE(std::string(p.what) + " at API " + std::to_string(sdk));
+            startActivity(sdk);
+            ASSERT_EQ(focus(), "full");
+            auto expectSilentWithoutTheFocus = [&](const char* step) {
+                frames(1);  // a report reaches the game at its next frame
+                const bool held = callBool("audioFocusHeld");
+                const bool sdlPaused = callBool("sdlPaused");
+                if (!held) {
+                    EXPECT_TRUE(sdlPaused || focus() == "lost") << "the game plays on after " << step << " without the focus";
+                }
+            };
+            for (const char* step : p.away) {
+                call("lifecycle", "(Ljava/lang/String;)V", str(step));
+                expectSilentWithoutTheFocus(step);
+            }
+            for (const char* step : p.back) {
+                call("lifecycle", "(Ljava/lang/String;)V", str(step));
+                expectSilentWithoutTheFocus(step);
+            }
+            EXPECT_TRUE(callBool("audioFocusHeld"));
+            EXPECT_FALSE(callBool("sdlPaused"));
+            EXPECT_EQ(focus(), "full") << "the sound is back with the game";
+        }
+    }
 }
 
 TEST_F(AudioFocus, AFocusThatIsDelayedOrRefusedKeepsTheGameSilentUntilItIsGranted) {
@@ -374,28 +419,33 @@ TEST_F(PhoneHost, BackOnTheMainMenuSendsTheAppToTheBackgroundAndLeavesItRunning)
 // --- the system bars and the safe area ---
 
 TEST_F(PhoneHost, TheBarsHideWithASwipeToShowThemAndTheSafeAreaReachesTheView) {
+    constexpr int kFlagFullscreen = 0x400, kFlagForceNotFullscreen = 0x800;
     struct Case {
         int sdk;
-        std::vector<std::string> window;  // what the window is told at the start
-        std::vector<std::string> hide;    // and each time the bars are hidden
+        int cutoutMode;                 // the game is drawn over the cutout
+        std::vector<std::string> hide;  // what the window is told each time the bars are hidden
     };
     const Case cases[] = {
-        {36, {"cutout mode 3", "decor fits false", "requestApplyInsets"}, {"bars behavior 2", "hide bars 0x7"}},
-        {29, {"cutout mode 1", "requestApplyInsets"}, {"systemUiVisibility 0x1706"}},
+        {36, 3, {"bars behavior 2", "hide bars 0x7"}},
+        {29, 1, {"systemUiVisibility 0x1706"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sdk);
         startActivity(c.sdk);
-        auto expected = c.window;
-        expected.insert(expected.end(), c.hide.begin(), c.hide.end());  // onCreate
-        expected.insert(expected.end(), c.hide.begin(), c.hide.end());  // onResume
-        EXPECT_EQ(without(takeCalls(), "request focus"), expected);
+        // SDL's start posts its window style (not full screen: the bars shown), which the UI
+        // thread runs after the activity's own start; the game's full screen comes back after it.
+        const auto calls = takeCalls();
+        EXPECT_TRUE(has(calls, "systemUiVisibility 0x100")) << "SDL's window style did not run: " << ::testing::PrintToString(calls);
+        EXPECT_FALSE(callBool("barsShown")) << ::testing::PrintToString(calls);
+        EXPECT_EQ(callInt("windowFlags") & (kFlagFullscreen | kFlagForceNotFullscreen), kFlagFullscreen);
+        EXPECT_EQ(callInt("cutoutMode"), c.cutoutMode);
 
         // A dialog takes the focus and gives it back: the bars are hidden again.
         call("windowFocus", "(Z)V", jboolean(JNI_FALSE));
-        EXPECT_TRUE(takeCalls().empty());
+        EXPECT_EQ(without(takeCalls(), "SDL "), std::vector<std::string>{});
         call("windowFocus", "(Z)V", jboolean(JNI_TRUE));
-        EXPECT_EQ(takeCalls(), c.hide);
+        EXPECT_EQ(without(takeCalls(), "SDL "), c.hide);
+        EXPECT_FALSE(callBool("barsShown"));
 
         // A three-button bar at the right, the status bar's place at the top, a camera at the left.
         call("applyInsets", "(IIIIIIII)V", jint(0), jint(63), jint(126), jint(0), jint(80), jint(0), jint(0), jint(0));

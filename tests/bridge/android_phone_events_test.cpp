@@ -37,7 +37,9 @@
 #include "menus/LavelScreen.h"
 #include "menus/MainScene.h"
 #include "menus/PauseScene.h"
+#include "picture_helpers.h"
 #include "platform.h"
+#include "scene_controls.h"
 #include "sdl/sdl_backend.h"
 
 namespace {
@@ -268,7 +270,7 @@ TEST_F(Phone, TheKitchensClockStandsStillWhileTheAppIsAway) {
 
 // --- the window ---
 
-TEST_F(Phone, APortraitShapedWindowKeepsTheLandscapeDesignAndSDLIsAskedForLandscapeOnly) {
+TEST_F(Phone, SDLIsAskedForLandscapeOnlyAndBackStaysWithTheGame) {
     SDL_ResetHint(SDL_HINT_ORIENTATIONS);
     SDL_ResetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON);
     start(768, 1024);  // the phone held upright as the game starts, before it has turned
@@ -278,12 +280,181 @@ TEST_F(Phone, APortraitShapedWindowKeepsTheLandscapeDesignAndSDLIsAskedForLandsc
     const char* trap = SDL_GetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON);
     ASSERT_NE(trap, nullptr);
     EXPECT_STREQ(trap, "1");
-
     engine::GLView* view = engine::director().getOpenGLView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->getFrameSize(), (engine::Size{768, 1024}));
-    EXPECT_EQ(view->getDesignResolutionSize(), (engine::Size{1024, 768}));
-    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::ExactFit) << "the phone keeps the stretch";
+    EXPECT_EQ(view->getDesignResolutionSize(), (engine::Size{1024, 768})) << "the landscape design, even upright";
+}
+
+// The windows a phone gives the game: its whole screen held sideways, and the narrower ones
+// of split screen, a window on a desktop or the player's aspect-ratio setting.
+struct WindowShape {
+    const char* name;
+    int width, height;
+    engine::Rect drawn;  // where the design is drawn, window pixels (origin top-left)
+};
+
+const WindowShape kWindowShapes[] = {
+    // Sideways, wider than 4:3: stretched over the whole screen, as the wide-screen layout expects.
+    {"LandscapePhone", 2400, 1080, {{0, 0}, {2400, 1080}}},
+    // Narrower than 4:3: the design at its own proportions, the wall above and below.
+    {"SideBySideSplitScreen", 1176, 1080, {{0, 99}, {1176, 882}}},
+    {"PortraitSplitScreen", 1080, 1150, {{0, 170}, {1080, 810}}},
+    {"SquareWindow", 1200, 1200, {{0, 150}, {1200, 900}}},
+    {"PortraitWindow", 1080, 2400, {{0, 795}, {1080, 810}}},
+};
+
+std::string ShapeName(const ::testing::TestParamInfo<WindowShape>& info) { return info.param.name; }
+void PrintTo(const WindowShape& shape, std::ostream* os) { *os << shape.name; }
+
+class WindowShapes : public Phone, public ::testing::WithParamInterface<WindowShape> {
+protected:
+    // Frames without drawing them (a large window drawn in software costs a lot of time).
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            rt_->pumpEvents();
+            rt_->step(1.0 / 60);
+        }
+    }
+    // Where the design point `p` is drawn in this window, by the table's numbers.
+    engine::Vec2 drawnAt(engine::Vec2 p) const {
+        const engine::Rect& d = GetParam().drawn;
+        return {d.origin.x + p.x * d.size.width / 1024, d.origin.y + d.size.height - p.y * d.size.height / 768};
+    }
+    // A finger down at window pixel `at`, as SDL hands it on (x and y from 0 to 1 of the window).
+    void finger(Uint32 type, engine::Vec2 at) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = at.x / float(GetParam().width);
+        e.tfinger.y = at.y / float(GetParam().height);
+        push(e);
+    }
+    void tapDrawn(engine::Vec2 design) {
+        finger(SDL_FINGERDOWN, drawnAt(design));
+        steps(1);
+        finger(SDL_FINGERUP, drawnAt(design));
+        steps(1);
+    }
+    // The controls of the running screen that a finger put down where each is drawn misses: the
+    // touch reaches the game at a design point outside the control's box. A catcher over the
+    // whole screen takes each touch (so that no button is pressed) and says where it landed.
+    std::vector<std::string> controlsATouchMisses() {
+        auto* catcher = engine::Node::create();
+        engine::director().getRunningScene()->addChild(catcher, 100000);
+        std::optional<engine::Vec2> landed;
+        engine::TouchListener l;
+        l.swallowTouches = true;
+        l.onTouchBegan = [&landed](const engine::Touch& t) {
+            landed = t.getLocation();
+            return true;
+        };
+        rt_->touches().addListener(l, catcher);
+        const nlohmann::json scene = engine::dumpNode(engine::director().getRunningScene());
+        std::vector<std::string> missed;
+        int controls = 0;
+        gametest::ForEachShownControl(scene, [&](const nlohmann::json& n) {
+            if (gametest::IsParkedCalendarDate(n, scene["box"])) return;
+            const nlohmann::json& b = n["box"];
+            const engine::Vec2 centre{(b[0].get<float>() + b[2].get<float>()) / 2, (b[1].get<float>() + b[3].get<float>()) / 2};
+            landed.reset();
+            tapDrawn(centre);
+            ++controls;
+            constexpr float kSlack = 1.5f;  // design units: a pixel's rounding at these scales
+            if (!landed || landed->x < b[0].get<float>() - kSlack || landed->x > b[2].get<float>() + kSlack ||
+                landed->y < b[1].get<float>() - kSlack || landed->y > b[3].get<float>() + kSlack)
+                missed.push_back(gametest::TextureOf(n) + " at " + b.dump() + " got " +
+                                 (landed ? std::to_string(landed->x) + "," + std::to_string(landed->y) : "no touch"));
+        });
+        EXPECT_GT(controls, 0) << "no control found on " << layerType();
+        catcher->removeFromParent();
+        return missed;
+    }
+};
+
+TEST_P(WindowShapes, TheDesignKeepsItsProportionsWhereTheWindowIsNarrowAndEveryControlAnswersWhereItIsDrawn) {
+    const WindowShape& shape = GetParam();
+    start(shape.width, shape.height);
+    engine::GLView* view = engine::director().getOpenGLView();
+    ASSERT_EQ(view->getFrameSize(), (engine::Size{float(shape.width), float(shape.height)}));
+    const engine::Rect drawn = view->getViewport();
+    EXPECT_FLOAT_EQ(drawn.origin.x, shape.drawn.origin.x);
+    EXPECT_FLOAT_EQ(drawn.origin.y, shape.drawn.origin.y);
+    EXPECT_FLOAT_EQ(drawn.size.width, shape.drawn.size.width);
+    EXPECT_FLOAT_EQ(drawn.size.height, shape.drawn.size.height);
+
+    // On screen: in a narrow window the wall fills the bands above and below the design.
+    drawnFrame("shape");
+    const enginetest::Picture shot = enginetest::loadPng((dir_ / "shape.png").string());
+    ASSERT_EQ(shot.width, shape.width);
+    if (shape.drawn.origin.y > 4) {
+        int dark = 0, samples = 0;
+        for (int x = 0; x < shot.width; x += 7, ++samples)
+            dark += shot.at(x, int(shape.drawn.origin.y / 2)).near(enginetest::kBlack, 24);
+        EXPECT_LT(dark, samples / 10) << "the band above the design is black, not the wall";
+    }
+
+    // Every control of every screen, under a finger put down where it is drawn.
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        engine::director().replaceScene(screen.make());
+        steps(150);
+        EXPECT_EQ(controlsATouchMisses(), std::vector<std::string>{});
+        if (!screen.pauses) continue;
+        sendBack();  // the pause overlay over the kitchen or the creator
+        steps(45);
+        ASSERT_TRUE(overlayOpen());
+        {
+            SCOPED_TRACE("pause overlay");
+            EXPECT_EQ(controlsATouchMisses(), std::vector<std::string>{});
+        }
+        sendBack();  // resumed, before the next screen
+        steps(45);
+    }
+
+    // And a button does what it says when tapped where it is drawn: play leads on.
+    engine::director().replaceScene(MainScene::createScene());
+    steps(150);
+    const nlohmann::json scene = engine::dumpNode(engine::director().getRunningScene());
+    std::optional<engine::Vec2> play;
+    gametest::ForEachShownControl(scene, [&](const nlohmann::json& n) {
+        const nlohmann::json& b = n["box"];
+        if (gametest::TextureOf(n) == "btn_play.png")
+            play = engine::Vec2{(b[0].get<float>() + b[2].get<float>()) / 2, (b[1].get<float>() + b[3].get<float>()) / 2};
+    });
+    ASSERT_TRUE(play);
+    tapDrawn(*play);
+    steps(90);
+    EXPECT_EQ(layerType(), "LavelScreen");
+}
+
+INSTANTIATE_TEST_SUITE_P(APhonesWindows, WindowShapes, ::testing::ValuesIn(kWindowShapes), ShapeName);
+
+// Split screen comes and goes while the game runs: the mapping follows the window each time.
+TEST_F(Phone, TheDesignFollowsTheWindowIntoSplitScreenAndBack) {
+    start(2400, 1080);
+    engine::GLView* view = engine::director().getOpenGLView();
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    struct Step {
+        int w, h;
+        engine::Rect drawn;
+    };
+    const Step steps[] = {
+        {1080, 1150, {{0, 170}, {1080, 810}}},
+        {2400, 1080, {{0, 0}, {2400, 1080}}},
+        {1176, 1080, {{0, 99}, {1176, 882}}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::to_string(st.w) + "x" + std::to_string(st.h));
+        SDL_SetWindowSize(window, st.w, st.h);
+        frames(2);
+        EXPECT_EQ(view->getFrameSize(), (engine::Size{float(st.w), float(st.h)}));
+        EXPECT_EQ(view->getViewport().origin, st.drawn.origin);
+        EXPECT_EQ(view->getViewport().size, st.drawn.size);
+        EXPECT_EQ(view->windowToDesign({st.drawn.origin.x, st.drawn.origin.y + st.drawn.size.height}), (engine::Vec2{0, 0}))
+            << "a touch at the design's bottom-left corner";
+    }
 }
 
 // --- the GPU ---

@@ -21,6 +21,8 @@ enum class ResolutionPolicy {
     ExactFit,             // the design area stretched over the whole frame, x and y apart
     ShowAll,              // the whole design area scaled evenly in every frame, centred; the
                           // rest of the frame shows the view's surround (black without one)
+    StretchWide,          // ExactFit in a frame at least as wide as the design area's proportions,
+                          // ShowAll in a narrower one (portrait, or nearly square)
 };
 
 // Window pixels along each edge of the frame that the design area keeps clear of: a phone's

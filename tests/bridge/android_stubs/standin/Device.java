@@ -16,8 +16,11 @@ public final class Device {
     private static final Map<String, Throwable> failures = new HashMap<>();
     private static final Set<String> nothingAt = new HashSet<>();
     private static final Set<String> openedSchemes = new HashSet<>();
+    private static final List<Runnable> uiQueue = new ArrayList<>();
     private static File filesDir = new File(".");
     private static int pendingRows;
+    private static boolean sdlPaused;
+    private static boolean statusBarShown = true, navigationBarShown = true;
 
     private Device() {}
 
@@ -30,12 +33,30 @@ public final class Device {
         openedSchemes.clear();
         openedSchemes.add("https");
         openedSchemes.add("market");
+        uiQueue.clear();
+        sdlPaused = false;
+        statusBarShown = navigationBarShown = true;
         filesDir = files;
         pendingRows = 0;
         Thread.setDefaultUncaughtExceptionHandler((thread, e) -> record("uncaught " + e));
     }
 
     public static synchronized void record(String call) { calls.add(call); }
+
+    // The UI thread's queue: what was posted to its looper, run when the driver lets it (after
+    // the lifecycle call that is running, as the looper does), posts made meanwhile included.
+    public static synchronized void post(Runnable r) { uiQueue.add(r); }
+
+    public static void runUiQueue() {
+        for (;;) {
+            Runnable next;
+            synchronized (Device.class) {
+                if (uiQueue.isEmpty()) return;
+                next = uiQueue.remove(0);
+            }
+            next.run();
+        }
+    }
 
     public static synchronized String[] takeCalls() {
         String[] out = calls.toArray(new String[0]);
@@ -44,6 +65,22 @@ public final class Device {
     }
 
     public static synchronized File filesDir() { return filesDir; }
+
+    // SDL's game thread, and with it the sound it mixes, paused (true) or running again.
+    public static synchronized void sdlPaused(boolean paused) {
+        if (paused != sdlPaused) record(paused ? "SDL pauses the game" : "SDL resumes the game");
+        sdlPaused = paused;
+    }
+
+    public static synchronized boolean sdlPaused() { return sdlPaused; }
+
+    // Whether the window's system bars show, as its window says after each change.
+    public static synchronized void bars(boolean statusShown, boolean navigationShown) {
+        statusBarShown = statusShown;
+        navigationBarShown = navigationShown;
+    }
+
+    public static synchronized boolean barsShown() { return statusBarShown || navigationBarShown; }
 
     // The media store's `step` ("insert", "openOutputStream", "write", "update", "delete")
     // throws `failure` from now on.

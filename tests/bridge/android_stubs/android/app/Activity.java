@@ -10,8 +10,10 @@ public class Activity extends Context {
     private final Window window = new Window();
 
     protected void onCreate(Bundle savedInstanceState) {}
+    protected void onStart() {}
     protected void onResume() {}
     protected void onPause() {}
+    protected void onStop() {}
     protected void onDestroy() {}
     public void onWindowFocusChanged(boolean hasFocus) {}
     public Window getWindow() { return window; }

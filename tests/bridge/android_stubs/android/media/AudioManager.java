@@ -36,6 +36,9 @@ public class AudioManager {
         if (r != null && r.listener != null) r.listener.onAudioFocusChange(change);
     }
 
+    // Whether a request of the app holds the focus (or waits for it), as the system knows.
+    public static synchronized boolean focusHeld() { return held != null; }
+
     public int requestAudioFocus(AudioFocusRequest request) {
         synchronized (AudioManager.class) {
             Device.record("request focus gain " + request.gain + " usage " + request.attributes.usage + " delayed "

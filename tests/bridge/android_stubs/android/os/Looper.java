@@ -1,5 +1,11 @@
 package android.os;
 
+// The stand-in phone has one looper, the UI thread's: what is posted to it waits in
+// standin.Device's queue until the driver lets the UI thread run it.
 public final class Looper {
-    public static Looper getMainLooper() { throw new RuntimeException("Stub!"); }
+    private static final Looper MAIN = new Looper();
+
+    private Looper() {}
+
+    public static Looper getMainLooper() { return MAIN; }
 }

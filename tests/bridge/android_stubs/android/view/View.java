@@ -3,6 +3,8 @@ package android.view;
 import standin.Device;
 
 public class View {
+    public static final int INVISIBLE = 0x4;
+    public static final int SYSTEM_UI_FLAG_VISIBLE = 0;
     public static final int SYSTEM_UI_FLAG_LAYOUT_STABLE = 0x100;
     public static final int SYSTEM_UI_FLAG_LAYOUT_HIDE_NAVIGATION = 0x200;
     public static final int SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN = 0x400;

@@ -33,12 +33,15 @@ public final class HostDriver extends SDLActivity {
         AudioManager.answerRequestsWith(focusAnswer);
         activity = new AppActivity();
         activity.onCreate(null);
+        callLifecycle("onStart");
         activity.onResume();
+        Device.runUiQueue();  // what the start posted to the UI thread runs after it
     }
 
     public static void stop() {
         if (activity == null) return;
         activity.onPause();
+        callLifecycle("onStop");
         activity.onDestroy();
         activity = null;
     }
@@ -97,9 +100,48 @@ public final class HostDriver extends SDLActivity {
 
     public static void windowFocus(boolean hasFocus) { activity.onWindowFocusChanged(hasFocus); }
 
-    public static void pause() { activity.onPause(); }
+    // onStart and onStop, which AppActivity leaves to SDL's activity: protected there, in
+    // another package, so called as the system calls them, past their access.
+    private static void callLifecycle(String method) {
+        try {
+            java.lang.reflect.Method m = SDLActivity.class.getDeclaredMethod(method);
+            m.setAccessible(true);
+            m.invoke(activity);
+        } catch (java.lang.reflect.InvocationTargetException e) {
+            throw new RuntimeException(e.getCause());
+        } catch (ReflectiveOperationException e) {
+            throw new AssertionError(e);
+        }
+    }
 
-    public static void resume() { activity.onResume(); }
+    // One step of the activity's lifecycle, by name, then what it posted to the UI thread.
+    public static void lifecycle(String step) {
+        switch (step) {
+            case "pause": activity.onPause(); break;
+            case "stop": callLifecycle("onStop"); break;
+            case "start": callLifecycle("onStart"); break;
+            case "resume": activity.onResume(); break;
+            case "focus lost": activity.onWindowFocusChanged(false); break;
+            case "focus gained": activity.onWindowFocusChanged(true); break;
+            default: throw new IllegalArgumentException("no lifecycle step " + step);
+        }
+        Device.runUiQueue();
+    }
+
+    public static void pause() { lifecycle("pause"); }
+
+    public static void resume() { lifecycle("resume"); }
+
+    public static boolean barsShown() { return Device.barsShown(); }
+
+    public static int windowFlags() { return activity.getWindow().getAttributes().flags; }
+
+    public static int cutoutMode() { return activity.getWindow().getAttributes().layoutInDisplayCutoutMode; }
+
+    // Whether the game is silent as far as the phone goes: SDL's thread (and its sound) paused.
+    public static boolean sdlPaused() { return Device.sdlPaused(); }
+
+    public static boolean audioFocusHeld() { return AudioManager.focusHeld(); }
 
     // --- the audio focus ---
 

@@ -19,8 +19,8 @@
 // shows them for a moment), the places of the cutout and the bars are told to the game
 // (nativeSafeAreaInsets), which keeps its view out of them, and the audio focus is asked for
 // while the game is in front and its changes told to the game (nativeAudioFocus), which pauses
-// or ducks its music and effects. Its lifecycle methods override SDL 2.32's SDLActivity and
-// call it first.
+// or ducks its music and effects; it falls silent as soon as the activity pauses. Its lifecycle
+// methods override SDL 2.32's SDLActivity and call it first.
 package com.velmora.grillvane;
 
 import android.app.Activity;
@@ -38,6 +38,8 @@ import android.net.Uri;
 import android.os.Build;
 import android.os.Bundle;
 import android.os.Environment;
+import android.os.Handler;
+import android.os.Looper;
 import android.provider.MediaStore;
 import android.util.Log;
 import android.view.DisplayCutout;
@@ -91,6 +93,10 @@ public class AppActivity extends SDLActivity {
         NativeJNI.report(1.0f);
         watchSafeArea();
         hideSystemBars();
+        // SDL's onCreate has posted its own window style to the UI thread, which runs it after
+        // this start: not full screen (the bars shown, the full-screen flag cleared, its own
+        // cutout mode). The game's full screen is put back right behind it.
+        new Handler(Looper.getMainLooper()).post(this::fullScreenAgain);
     }
 
     @Override
@@ -100,9 +106,13 @@ public class AppActivity extends SDLActivity {
         requestAudioFocus();
     }
 
+    // Paused: behind another activity that may leave the game in sight (the share chooser, a
+    // permission prompt), or on the way to the background. SDL pauses its own sound only once
+    // the game is out of sight (onStop), so the game falls silent here, with the focus given up.
     @Override
     protected void onPause() {
-        abandonAudioFocus();  // in the background SDL pauses the sound itself
+        abandonAudioFocus();
+        tellAudioFocus(AUDIO_FOCUS_LOST);
         super.onPause();
     }
 
@@ -120,6 +130,26 @@ public class AppActivity extends SDLActivity {
     }
 
     // --- the system bars, the cutout and the game's safe area ---
+
+    // The game's window as it starts, set again after SDL's own window style: drawn over the
+    // cutout, full screen, the bars hidden.
+    @SuppressWarnings("deprecation")
+    private void fullScreenAgain() {
+        Window window = getWindow();
+        if (window == null) return;
+        layOutOverTheCutout(window);
+        window.clearFlags(WindowManager.LayoutParams.FLAG_FORCE_NOT_FULLSCREEN);
+        window.addFlags(WindowManager.LayoutParams.FLAG_FULLSCREEN);
+        hideSystemBars();
+    }
+
+    private static void layOutOverTheCutout(Window window) {
+        WindowManager.LayoutParams attributes = window.getAttributes();
+        attributes.layoutInDisplayCutoutMode = Build.VERSION.SDK_INT >= 30
+                ? WindowManager.LayoutParams.LAYOUT_IN_DISPLAY_CUTOUT_MODE_ALWAYS
+                : WindowManager.LayoutParams.LAYOUT_IN_DISPLAY_CUTOUT_MODE_SHORT_EDGES;
+        window.setAttributes(attributes);
+    }
 
     // Immersive: no status or navigation bar over the game; a swipe from the edge shows them
     // for a moment, over the game, which keeps its controls out of their places anyway.
@@ -147,11 +177,7 @@ public class AppActivity extends SDLActivity {
         Window window = getWindow();
         View content = mLayout;  // SDL's layout, which holds the game's surface
         if (window == null || content == null) return;  // SDL could not load the game: nothing to keep clear
-        WindowManager.LayoutParams attributes = window.getAttributes();
-        attributes.layoutInDisplayCutoutMode = Build.VERSION.SDK_INT >= 30
-                ? WindowManager.LayoutParams.LAYOUT_IN_DISPLAY_CUTOUT_MODE_ALWAYS
-                : WindowManager.LayoutParams.LAYOUT_IN_DISPLAY_CUTOUT_MODE_SHORT_EDGES;
-        window.setAttributes(attributes);
+        layOutOverTheCutout(window);
         if (Build.VERSION.SDK_INT >= 30) window.setDecorFitsSystemWindows(false);
         content.setOnApplyWindowInsetsListener((view, insets) -> {
             int[] safe = safeInsets(insets);
