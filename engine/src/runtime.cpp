@@ -204,6 +204,29 @@ void Runtime::enterForeground() {
     if (impl_->app) impl_->app->applicationWillEnterForeground();
 }
 
+// --- the renderer asked for ---
+
+namespace {
+struct RendererChoiceName {
+    RendererChoice choice;
+    const char* name;
+};
+constexpr RendererChoiceName kRendererChoiceNames[] = {
+    {RendererChoice::Auto, "auto"}, {RendererChoice::OpenGL, "opengl"}, {RendererChoice::Software, "software"}};
+}  // namespace
+
+const char* rendererChoiceName(RendererChoice choice) {
+    for (const RendererChoiceName& n : kRendererChoiceNames)
+        if (n.choice == choice) return n.name;
+    return "";
+}
+
+std::optional<RendererChoice> rendererChoiceFromName(std::string_view name) {
+    for (const RendererChoiceName& n : kRendererChoiceNames)
+        if (name == n.name) return n.choice;
+    return std::nullopt;
+}
+
 // --- what the system says ---
 
 namespace {

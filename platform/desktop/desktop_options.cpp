@@ -15,6 +15,9 @@ std::string usage() {
            "  --script FILE|-     commands from FILE (- for stdin); answers as JSON Lines on stdout\n"
            "  --window WxH        window size in pixels (default: the largest 4:3 window the screen\n"
            "                      holds, at most 1024x768 unless the screen is much larger)\n"
+           "  --renderer auto|opengl|software\n"
+           "                      what draws the window (default auto: OpenGL where a GPU draws it,\n"
+           "                      the software renderer where the CPU would draw OpenGL)\n"
            "  --resources DIR     the built content (default: the build's Resources folder)\n"
            "  --verbose           the game's debug log on stderr too\n"
            "  --help              this text\n";
@@ -55,6 +58,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v) return std::nullopt;
             o.resourceDir = *v;
+        } else if (a == "--renderer") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto choice = engine::rendererChoiceFromName(*v);
+            if (!choice) {
+                error = "--renderer takes auto, opengl or software, got '" + *v + "'";
+                return std::nullopt;
+            }
+            o.renderer = *choice;
         } else if (a == "--script") {
             const std::string* v = value();
             if (!v) return std::nullopt;

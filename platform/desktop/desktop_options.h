@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime.h"
+
 namespace desktop {
 
 struct Options {
@@ -20,6 +22,7 @@ struct Options {
     int width = 1024, height = 768;
     bool sizeGiven = false;       // --window: exactly that size; else the first window fits the display
     std::string resourceDir;      // where the built content is; "" = the build's folder
+    engine::RendererChoice renderer = engine::RendererChoice::Auto;  // --renderer
 };
 
 // Parses argv; on bad input returns nullopt and sets `error` to one line saying what is wrong.

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     ro.windowIcon = "icon.png";
     ro.echoLogToStderr = options->verbose;
     ro.firstPictures = AppDelegate::FirstPictures();  // decoded while the window is made
+    ro.renderer = options->renderer;
 
     // A window without a script keeps SDL's own handlers, which close the window (SDL puts them
     // in only where the default ones are); a stop asked for before then ends the run here.

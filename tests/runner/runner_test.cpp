@@ -210,6 +210,7 @@ TEST_F(Runner, ShotWritesARealPicture) {
 TEST_F(Runner, BadOptionsGiveOneClearLine) {
     for (std::vector<std::string> bad : {std::vector<std::string>{"--seed", "x"},
                                          {"--window", "10x"},
+                                         {"--renderer", "vulkan"},
                                          {"--bogus"},
                                          {"--data-dir"}}) {
         Game g(bad);

@@ -680,3 +680,81 @@ TEST_F(RealWindow, TheKeyCapsReadThePlayersLayoutAndFollowAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace whole;
+
+// The log lines of a run so far that start with `prefix`.
+std::vector<std::string> logLines(Game& g, const std::string& prefix) {
+    std::vector<std::string> out;
+    const json e = g.ask("events", 30);
+    if (e.is_object())
+        for (const json& ev : e["events"])
+            if (ev.value("kind", "") == "log" && ev.value("text", "").rfind(prefix, 0) == 0) out.push_back(ev.value("text", ""));
+    return out;
+}
+
+// The renderer is chosen by what it costs: under Xvfb OpenGL is Mesa's, drawn by the CPU, so the
+// game draws with the software renderer unless the player asks for OpenGL. The log says which and
+// why.
+TEST_F(RealWindow, TheRendererFollowsWhatOpenGlCostsAndThePlayersChoice) {
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    struct Case {
+        const char* option;  // nullptr: none given
+        const char* renderer;
+        const char* why;
+    };
+    const Case cases[] = {
+        {nullptr, "software", "drawn by the CPU"},
+        {"auto", "software", "drawn by the CPU"},
+        {"opengl", "opengl", "as asked"},
+        {"software", "software", "as asked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "(no option)");
+        TempDir dir("window-renderer");
+        std::vector<std::string> more;
+        if (c.option) more = {"--renderer", c.option};
+        const auto game = startGame(x, dir, more);
+        Game& g = *game;
+        g.send("wait 0.2");
+        const auto lines = logLines(g, "renderer: ");
+        ASSERT_EQ(lines.size(), 1u) << "the log does not say which renderer draws";
+        EXPECT_EQ(lines[0].rfind(std::string("renderer: ") + c.renderer + ":", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    }
+}
+
+// A window fitted to the display learns the window manager's borders before it is shown, and with
+// no window manager it has none to wait for: its launch asks, and goes on.
+TEST_F(RealWindow, ALaunchWaitsForBordersOnlyWhereAWindowManagerDrawsThem) {
+    if (openbox_.empty()) GTEST_SKIP() << "needs a window manager (./run installs openbox)";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "with none");
+        Xvfb x(xvfb_, "1366x768x24");
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+        std::unique_ptr<WindowManager> wm;
+        if (managed) {
+            wm = std::make_unique<WindowManager>(openbox_, x.display());
+            ASSERT_TRUE(wm->running());
+        }
+        TempDir dir("window-borders");
+        const auto game = startGame(x, dir, {}, /*sized=*/false);
+        Game& g = *game;
+        g.send("wait 0.2");
+        const auto lines = logLines(g, "window: ");
+        ASSERT_EQ(lines.size(), 1u) << "the log does not say how the borders were learnt";
+        if (managed)
+            EXPECT_NE(lines[0].find("known before showing"), std::string::npos) << lines[0];
+        else
+            EXPECT_EQ(lines[0], "window: no window manager runs, so no borders to wait for");
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    }
+}
+
+}  // namespace

@@ -38,6 +38,12 @@ class SettingsStore;
 class TextureCache;
 class TouchDispatcher;
 
+// Which renderer draws a desktop window: by its cost (OpenGL where a GPU draws it, software where
+// the CPU would), or the one the player asked for.
+enum class RendererChoice { Auto, OpenGL, Software };
+const char* rendererChoiceName(RendererChoice choice);  // "auto", "opengl", "software"
+std::optional<RendererChoice> rendererChoiceFromName(std::string_view name);
+
 struct RuntimeOptions {
     bool window = false;            // false: headless (no window; software drawing on demand)
     bool audio = true;              // try an audio device (headless runs use SDL's dummy driver)
@@ -68,6 +74,7 @@ struct RuntimeOptions {
     // The first scene's pictures: decoded while the window and its renderer are being made, so
     // that the first scene finds them ready (TextureCache::decodeAhead).
     std::vector<std::string> firstPictures;
+    RendererChoice renderer = RendererChoice::Auto;  // a window's (engine/src/sdl/renderer_choice.h)
 };
 
 // What the system tells a running game, on whichever platform it runs: heard by the SDL layer

@@ -1,8 +1,6 @@
 // engine/src/sdl/device.cpp — see device.h.
 #include "sdl/device.h"
 
-#include <string_view>
-
 #include "engine/log.h"
 #include "engine/textures.h"
 #include "sdl/texture_factory.h"
@@ -42,15 +40,6 @@ void Device::forget(Texture* texture) {
     textures.erase(texture);
 }
 
-SDL_Renderer* makeWindowRenderer(SDL_Window* window) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    SDL_Renderer* r = nullptr;
-    if (!offscreen) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return r;
-}
-
 bool Device::rebuild(std::string& error) {
     std::lock_guard lock(texturesMutex);
     // The old handles first, while their renderer is still there (on a lost context SDL only
@@ -60,7 +49,7 @@ bool Device::rebuild(std::string& error) {
         texture->setNative(nullptr);
     }
     if (renderer) SDL_DestroyRenderer(renderer);
-    renderer = window ? makeWindowRenderer(window) : surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    renderer = window ? makeWindowRenderer(window, choice) : surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
         error = SDL_GetError();
         return false;

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sdl/renderer_choice.h"
+
 namespace engine {
 class Texture;
 }
@@ -32,6 +34,7 @@ struct Device {
     SDL_Window* window = nullptr;     // window runs only
     SDL_Surface* surface = nullptr;   // headless runs: the offscreen picture drawn into
     SDL_Renderer* renderer = nullptr;
+    RendererChoice choice = RendererChoice::Auto;  // the player's, for a window's renderer made again
     std::vector<ScaledCopies*> scaledCopies;  // of every living picture that has some
     ~Device();
 
@@ -50,11 +53,6 @@ struct Device {
     // be made again draw nothing (and are said once each). False when no renderer could be made.
     bool rebuild(std::string& error);
 };
-
-// A renderer for the window as a window run has it: accelerated with render targets, except
-// under the offscreen driver (no screen to accelerate) unless SDL_RENDER_DRIVER asks; software
-// when nothing else can be had.
-SDL_Renderer* makeWindowRenderer(SDL_Window* window);
 
 // SDL's video subsystem, counted: the first user initialises it, the last one shuts it down.
 bool acquireVideo(std::string& error);

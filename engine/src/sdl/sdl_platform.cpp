@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform.h"
 #include "sdl/png_file.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/window_borders.h"
 
 namespace engine {
 namespace sdl {
@@ -341,32 +343,64 @@ bool usableBounds(int display, SDL_Rect& usable) {
     return SDL_GetDisplayUsableBounds(std::max(0, display), &usable) == 0 && usable.w > 0 && usable.h > 0;
 }
 
-// The first window's place and size, before it exists: sized for the likely borders, its frame
-// centred on the usable area of the first display. (An X11 window manager places a new
-// window's frame, not its inside, where it is asked to.)
-SDL_Rect firstWindow(int wantW, int wantH) {
+// The first window's place and size for borders `frame`: its frame centred on the usable area
+// of the first display. (An X11 window manager places a new window's frame, not its inside,
+// where it is asked to.)
+SDL_Rect firstWindow(int wantW, int wantH, const SDL_Rect& f = kLikelyFrame) {
     SDL_Rect usable{};
     if (!usableBounds(0, usable)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), wantW, wantH};
-    const SDL_Point size = fittedWindowSize(usable, kLikelyFrame, wantW, wantH);
-    const SDL_Rect& f = kLikelyFrame;
+    const SDL_Point size = fittedWindowSize(usable, f, wantW, wantH);
     return {usable.x + (usable.w - (size.x + f.x + f.w)) / 2, usable.y + (usable.h - (size.y + f.y + f.h)) / 2, size.x,
             size.y};
 }
 
-// Once it is on the screen and the window manager has said what borders it added: made smaller
-// if they are larger than the likely ones, so the whole frame still fits. It is never moved
-// there: window managers differ in how they take a move of a mapped window (SDL asks for the
-// inside's place, some place the frame there).
-void shrinkToDisplay(SDL_Window* window, int wantW, int wantH) {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    for (int i = 0; i < 50; ++i) {  // the window manager says it soon after the window is mapped
-        SDL_PumpEvents();
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) break;
-        SDL_Delay(5);
+// A window manager answers within a frame or two; the launch waits no longer for it.
+constexpr double kLongestBordersWait = 2.0 / 60.0;
+
+double millisecondsSince(Uint64 start) {
+    return double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+// Before the window is shown: asked of the window manager, the borders it will add, and the
+// window sized and placed for them. False when it did not say in time.
+bool fitBeforeShowing(SDL_Window* window, int wantW, int wantH) {
+    const Uint64 asked = SDL_GetPerformanceCounter();
+    const std::optional<Borders> b = bordersBeforeShowing(window, kLongestBordersWait);
+    if (!b) return false;
+    if (!b->any()) {
+        engine::log("window: no window manager runs, so no borders to wait for");
+        return true;
     }
+    engine::log("window: borders %d, %d, %d, %d (left, top, right, bottom) known before showing, after %.1f ms", b->left,
+                b->top, b->right, b->bottom, millisecondsSince(asked));
+    const SDL_Rect at = firstWindow(wantW, wantH, {b->left, b->top, b->right, b->bottom});
+    SDL_SetWindowSize(window, at.w, at.h);
+    // SDL places the inside once it knows the borders (it has read the window manager's answer
+    // by now, which came before its value), and the frame before that.
+    SDL_PumpEvents();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0;
+    SDL_SetWindowPosition(window, at.x + (known ? left : 0), at.y + (known ? top : 0));
+    return true;
+}
+
+// Once it is on the screen and the window manager has said what borders it added (one that did
+// not say before): made smaller if they are larger than the likely ones, so the whole frame
+// still fits. It is never moved there: window managers differ in how they take a move of a
+// mapped window (SDL asks for the inside's place, some place the frame there).
+void shrinkToDisplay(SDL_Window* window, int wantW, int wantH) {
+    const Uint64 asked = SDL_GetPerformanceCounter();
+    const std::optional<Borders> borders = bordersOf(window, kLongestBordersWait);
+    if (!borders) {
+        engine::log("window: the window manager gave no borders within %.0f ms; sized for the likely ones",
+                    kLongestBordersWait * 1000.0);
+        return;
+    }
+    engine::log("window: borders %d, %d, %d, %d (left, top, right, bottom) known after %.1f ms", borders->left,
+                borders->top, borders->right, borders->bottom, millisecondsSince(asked));
     SDL_Rect usable{};
-    if (top + left + bottom + right <= 0 || !usableBounds(SDL_GetWindowDisplayIndex(window), usable)) return;
-    const SDL_Point size = fittedWindowSize(usable, {left, top, right, bottom}, wantW, wantH);
+    if (!borders->any() || !usableBounds(SDL_GetWindowDisplayIndex(window), usable)) return;
+    const SDL_Point size = fittedWindowSize(usable, {borders->left, borders->top, borders->right, borders->bottom}, wantW, wantH);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     if (size.y < h) SDL_SetWindowSize(window, size.x, size.y);
@@ -385,25 +419,31 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& e
                             ? firstWindow(options.windowWidth, options.windowHeight)
                             : SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.windowWidth,
                                        options.windowHeight};
+    // The offscreen driver has no screen to accelerate: there the software renderer draws the
+    // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.
+    // SDL_RENDER_DRIVER, when set, still picks the renderer. The same for the window's own
+    // surface, which SDL would otherwise back with a GL texture.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // A window OpenGL may draw is made for it at once: SDL would otherwise make it again, shown,
+    // when the OpenGL renderer comes.
+    const bool mayUseGl = !offscreen && options.renderer != RendererChoice::Software && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     device->window = SDL_CreateWindow(options.windowTitle.c_str(), at.x, at.y, at.w, at.h,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (mayUseGl ? SDL_WINDOW_OPENGL : 0));
     if (!device->window) {
         error = SDL_GetError();
         return nullptr;
     }
-    // Made for the display with the borders a window manager usually adds, shown, then made
-    // smaller if the borders it did add (known only once the window is on the screen) need it.
+    // Sized and placed for the borders the window manager says it will add, then shown; one that
+    // does not say before gets a window made for the likely borders, made smaller once shown if
+    // the ones it did add need it.
+    const bool fitted = options.fitWindowToDisplay && fitBeforeShowing(device->window, options.windowWidth, options.windowHeight);
     SDL_ShowWindow(device->window);
-    if (options.fitWindowToDisplay) shrinkToDisplay(device->window, options.windowWidth, options.windowHeight);
+    if (options.fitWindowToDisplay && !fitted) shrinkToDisplay(device->window, options.windowWidth, options.windowHeight);
     if (!options.windowIcon.empty()) setWindowIcon(device->window, options.windowIcon);
-    // The offscreen driver has no screen to accelerate: there the software renderer draws the
-    // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.
-    // SDL_RENDER_DRIVER, when set, still picks the renderer.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    // The same for the window's own surface, which SDL would otherwise back with a GL texture.
-    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    device->renderer = makeWindowRenderer(device->window);
+    device->choice = options.renderer;
+    device->renderer = makeWindowRenderer(device->window, options.renderer);
     if (!device->renderer) {
         error = SDL_GetError();
         return nullptr;
