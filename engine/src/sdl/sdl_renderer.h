@@ -19,6 +19,7 @@
 #include "engine/types.h"
 #include "sdl/device.h"
 #include "sdl/pixel_rows.h"
+#include "sdl/plan.h"
 #include "sdl/scaled_copies.h"
 
 namespace engine::sdl {
@@ -126,22 +127,7 @@ public:
     const std::shared_ptr<Device>& device() const { return device_; }
 
 private:
-    // One draw as SDL is to get it, in the pixels of the target it was planned for.
-    struct Planned {
-        enum class Kind { Copy, Turned, Triangles, Fill } kind = Kind::Copy;
-        const Texture* texture = nullptr;  // Copy, Turned, Triangles
-        SDL_Rect src{};                    // Copy, Turned: the picture's part
-        SDL_FRect dst{};                   // Copy, Turned (before the turn), Fill
-        double angle = 0;                  // Turned: degrees clockwise on screen
-        int flip = SDL_FLIP_NONE;          // Copy, Turned
-        Color3B tint{255, 255, 255};
-        Uint8 alpha = 255;
-        bool blend = true;                 // false: an opaque picture at full opacity, copied as it is
-        int vertices = 0;                  // Triangles: 4 (two triangles) or 5 (a fan round the centre)
-        SDL_Vertex v[5]{};
-        bool covers = false;               // opaque, and over every pixel of the target
-    };
-    bool plan(const Texture& texture, const Quad& quad, Color3B tint, float opacity, Planned& out) const;
+    Placement placement() const { return {map_.sx, map_.sy, map_.designH, map_.pixelW, map_.pixelH}; }
     void execute(const Planned& p);
     void drawTriangles(const Planned& p);
     // The pixels of a picture (software only, where they stay put while it lives).
