@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +366,56 @@ TEST_F(AudioFocus, AFocusThatIsDelayedOrRefusedKeepsTheGameSilentUntilItIsGrante
     call("start", "(Ljava/lang/String;II)V", str((dir_ / "files").string()), jint(36), jint(kRequestGranted));
     frames(1);
     EXPECT_EQ(focus(), "full");
+}
+
+// --- the share ---
+
+// The share sheet gets a copy of the creator's picture from a folder of its own, the only one
+// the app's FileProvider (its real paths file) exposes: nothing else of the app can be read
+// through it, the progress store least of all.
+TEST_F(PhoneHost, TheShareHandsOutACopyOfThePictureAndNothingElseOfTheApp) {
+    const fs::path files = dir_ / "files";
+    const std::string picture(150000, 'p');
+    std::ofstream(files / "my_image.png", std::ios::binary) << picture;
+    startActivity();
+    call("useFilePaths", "(Ljava/lang/String;)V", str(GRILLVANE_SOURCE_DIR "/platform/android/app/src/main/res/xml/file_paths.xml"));
+    takeCalls();
+    call("share", "(J)V", jlong(42));
+    const auto calls = takeCalls();
+    EXPECT_EQ(without(calls, "log "),
+              std::vector<std::string>{"share image/png content://com.velmora.grillvane.fileprovider/shared/my_image.png read granted"})
+        << ::testing::PrintToString(calls);
+    const fs::path copy = dir_ / "cache" / "shared" / "my_image.png";
+    std::ifstream in(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), picture) << "the copy is not the whole picture";
+    EXPECT_FALSE(fs::exists(copy.string() + ".part"));
+
+    // A later picture replaces the copy at the next share.
+    std::ofstream(files / "my_image.png", std::ios::binary | std::ios::trunc) << "a newer picture";
+    call("share", "(J)V", jlong(43));
+    std::ifstream again(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "a newer picture");
+
+    std::ofstream(files / "settings.sqlite") << "the progress";
+    for (const fs::path& p : {files / "settings.sqlite", files / "my_image.png", dir_ / "cache" / "other.png"}) {
+        jmethodID id = env_->GetStaticMethodID(HostClasses::get().driver(), "addressFor", "(Ljava/lang/String;)Ljava/lang/String;");
+        ASSERT_NE(id, nullptr);
+        auto answer = static_cast<jstring>(env_->CallStaticObjectMethod(HostClasses::get().driver(), id, str(p.string())));
+        ASSERT_FALSE(env_->ExceptionCheck());
+        const char* chars = env_->GetStringUTFChars(answer, nullptr);
+        EXPECT_STREQ(chars, "refused") << p;
+        env_->ReleaseStringUTFChars(answer, chars);
+    }
+}
+
+TEST_F(PhoneHost, AShareWithoutAPictureOpensNothing) {
+    startActivity();
+    call("useFilePaths", "(Ljava/lang/String;)V", str(GRILLVANE_SOURCE_DIR "/platform/android/app/src/main/res/xml/file_paths.xml"));
+    takeCalls();
+    call("share", "(J)V", jlong(42));
+    const auto calls = takeCalls();
+    EXPECT_FALSE(has(calls, "share ")) << ::testing::PrintToString(calls);
+    EXPECT_FALSE(has(calls, "uncaught"));
 }
 
 // --- store links ---

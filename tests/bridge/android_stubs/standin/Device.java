@@ -18,6 +18,8 @@ public final class Device {
     private static final Set<String> openedSchemes = new HashSet<>();
     private static final List<Runnable> uiQueue = new ArrayList<>();
     private static File filesDir = new File(".");
+    private static File cacheDir = new File("cache");
+    private static File filePaths;  // the app's res/xml/file_paths.xml, when a test gives it
     private static int pendingRows;
     private static boolean sdlPaused;
     private static boolean statusBarShown = true, navigationBarShown = true;
@@ -37,6 +39,8 @@ public final class Device {
         sdlPaused = false;
         statusBarShown = navigationBarShown = true;
         filesDir = files;
+        cacheDir = new File(files.getParentFile(), "cache");
+        filePaths = null;
         pendingRows = 0;
         Thread.setDefaultUncaughtExceptionHandler((thread, e) -> record("uncaught " + e));
     }
@@ -65,6 +69,13 @@ public final class Device {
     }
 
     public static synchronized File filesDir() { return filesDir; }
+
+    public static synchronized File cacheDir() { return cacheDir; }
+
+    // The FileProvider's paths, as the app declares them (its res/xml/file_paths.xml).
+    public static synchronized void useFilePaths(File xml) { filePaths = xml; }
+
+    public static synchronized File filePaths() { return filePaths; }
 
     // SDL's game thread, and with it the sound it mixes, paused (true) or running again.
     public static synchronized void sdlPaused(boolean paused) {

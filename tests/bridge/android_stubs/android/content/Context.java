@@ -12,13 +12,22 @@ public abstract class Context {
     private final android.media.AudioManager audio = new android.media.AudioManager();
 
     public File getFilesDir() { return Device.filesDir(); }
+    public File getCacheDir() { return Device.cacheDir(); }
     public ContentResolver getContentResolver() { return resolver; }
     public String getPackageName() { return "com.velmora.grillvane"; }
     public SharedPreferences getSharedPreferences(String name, int mode) { throw new RuntimeException("Stub!"); }
     public Object getSystemService(String name) { return AUDIO_SERVICE.equals(name) ? audio : null; }
 
-    // Opens a link by its scheme when an app on the stand-in phone takes it.
+    // Opens a link by its scheme when an app on the stand-in phone takes it; a chooser of a
+    // share is shown (and what it would hand out recorded).
     public void startActivity(Intent intent) {
+        if (Intent.ACTION_CHOOSER.equals(intent.getAction())) {
+            Intent send = intent.chooserTarget();
+            android.net.Uri stream = send.getParcelableExtra(Intent.EXTRA_STREAM, android.net.Uri.class);
+            Device.record("share " + send.getType() + " " + stream
+                    + ((send.getFlags() & Intent.FLAG_GRANT_READ_URI_PERMISSION) != 0 ? " read granted" : ""));
+            return;
+        }
         android.net.Uri data = intent.getData();
         String scheme = data == null ? "" : data.getScheme();
         if (!Device.opens(scheme)) {

@@ -6,22 +6,49 @@ import android.os.Parcelable;
 public class Intent {
     public static final String ACTION_VIEW = "android.intent.action.VIEW";
     public static final String ACTION_SEND = "android.intent.action.SEND";
+    public static final String ACTION_CHOOSER = "android.intent.action.CHOOSER";
     public static final String EXTRA_STREAM = "android.intent.extra.STREAM";
     public static final int FLAG_GRANT_READ_URI_PERMISSION = 1;
 
     private final String action;
     private final Uri data;
+    private String type;
+    private Parcelable stream;
+    private int flags;
+    private Intent target;  // a chooser's
 
     public Intent(String action) { this(action, null); }
     public Intent(String action, Uri uri) {
         this.action = action;
         this.data = uri;
     }
+    public String getAction() { return action; }
     public Uri getData() { return data; }
-    public Intent setType(String type) { throw new RuntimeException("Stub!"); }
-    public Intent putExtra(String name, Parcelable value) { throw new RuntimeException("Stub!"); }
-    public Intent addFlags(int flags) { throw new RuntimeException("Stub!"); }
-    public static Intent createChooser(Intent target, CharSequence title) { throw new RuntimeException("Stub!"); }
+    public String getType() { return type; }
+    public int getFlags() { return flags; }
+    public Intent setType(String type) {
+        this.type = type;
+        return this;
+    }
+    public Intent putExtra(String name, Parcelable value) {
+        if (!EXTRA_STREAM.equals(name)) throw new RuntimeException("Stub!");
+        stream = value;
+        return this;
+    }
+    public <T extends Parcelable> T getParcelableExtra(String name, Class<T> clazz) {
+        return EXTRA_STREAM.equals(name) && clazz.isInstance(stream) ? clazz.cast(stream) : null;
+    }
+    public Intent addFlags(int flags) {
+        this.flags |= flags;
+        return this;
+    }
+    public static Intent createChooser(Intent target, CharSequence title) {
+        Intent chooser = new Intent(ACTION_CHOOSER);
+        chooser.target = target;
+        return chooser;
+    }
+    // A chooser's intent (not in the platform's API, which keeps it as an extra).
+    public Intent chooserTarget() { return target; }
     @Override
     public String toString() { return "Intent { act=" + action + " dat=" + data + " }"; }
 }

@@ -15,6 +15,8 @@ import java.io.File;
 import java.util.ArrayList;
 import java.util.List;
 
+import androidx.core.content.FileProvider;
+
 import org.libsdl.app.SDLActivity;
 
 import standin.Device;
@@ -76,6 +78,22 @@ public final class HostDriver extends SDLActivity {
             if (t.getName().equals("grillvane-gallery")) out.add(t);
         }
         return out;
+    }
+
+    // --- the share ---
+
+    // The FileProvider's paths from now on: the app's own res/xml/file_paths.xml.
+    public static void useFilePaths(String xml) { Device.useFilePaths(new File(xml)); }
+
+    public static void share(long score) { AppActivity.OpenShareActivityWithScore(score); }
+
+    // The address the app's FileProvider gives `path`, or why it refuses it.
+    public static String addressFor(String path) {
+        try {
+            return FileProvider.getUriForFile(activity, activity.getPackageName() + ".fileprovider", new File(path)).toString();
+        } catch (IllegalArgumentException e) {
+            return "refused";
+        }
     }
 
     // --- links ---

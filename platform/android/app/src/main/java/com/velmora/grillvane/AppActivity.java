@@ -9,7 +9,7 @@
 //   OpenURL(String)                                               the link, through ACTION_VIEW
 //   saveImageToLibrary()                                          my_image.png into the gallery
 //                                                                 (MediaStore), then nativeImageDownloaded
-//   OpenShareActivityWithScore(long)                              my_image.png through ACTION_SEND
+//   OpenShareActivityWithScore(long)                              a copy of my_image.png through ACTION_SEND
 //   ShowLoadingScreen(String) DismissLoadingScreen()              a dialog with the text
 //
 // The game writes my_image.png into Context.getFilesDir(), the folder SDL reports to it as the
@@ -57,6 +57,7 @@ import org.libsdl.app.SDLActivity;
 
 import java.io.File;
 import java.io.FileInputStream;
+import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
@@ -64,6 +65,7 @@ import java.io.OutputStream;
 public class AppActivity extends SDLActivity {
     private static final String TAG = "grillvane";
     private static final String PICTURE = "my_image.png";
+    private static final String SHARED_FOLDER = "shared";  // in the cache: what the share hands out
 
     // The game's audio focus levels (the library's kAudioFocus* values).
     static final int AUDIO_FOCUS_FULL = 0;    // play as the game set it
@@ -396,14 +398,39 @@ public class AppActivity extends SDLActivity {
         }
     }
 
+    // The share hands out a copy of the picture from a folder of its own in the cache, the only
+    // one the FileProvider exposes (res/xml/file_paths.xml): the files folder, the progress store
+    // in it, stays private. The copy is written beside its place and renamed there once whole,
+    // so that an app still reading the last one shared never sees half a picture.
+    private File sharedCopy(File source) {
+        File folder = new File(getCacheDir(), SHARED_FOLDER);
+        File copy = new File(folder, PICTURE);
+        File part = new File(folder, PICTURE + ".part");
+        try {
+            if (!folder.isDirectory() && !folder.mkdirs()) throw new IOException("cannot make " + folder);
+            try (InputStream in = new FileInputStream(source); OutputStream out = new FileOutputStream(part)) {
+                byte[] buffer = new byte[65536];
+                for (int n = in.read(buffer); n > 0; n = in.read(buffer)) out.write(buffer, 0, n);
+            }
+            if (!part.renameTo(copy)) throw new IOException("cannot rename " + part + " to " + copy);
+            return copy;
+        } catch (IOException e) {
+            Log.w(TAG, "OpenShareActivityWithScore: no copy to share: " + e);
+            if (part.exists() && !part.delete()) Log.w(TAG, "OpenShareActivityWithScore: " + part + " stays behind");
+            return null;
+        }
+    }
+
     private void share(long score) {
         File source = picture();
         if (!source.isFile()) {
             Log.w(TAG, "OpenShareActivityWithScore: no picture at " + source);
             return;
         }
-        Log.i(TAG, "OpenShareActivityWithScore: sharing " + source + " (score " + score + ")");
-        Uri uri = FileProvider.getUriForFile(this, getPackageName() + ".fileprovider", source);
+        File copy = sharedCopy(source);
+        if (copy == null) return;
+        Log.i(TAG, "OpenShareActivityWithScore: sharing " + copy + " (score " + score + ")");
+        Uri uri = FileProvider.getUriForFile(this, getPackageName() + ".fileprovider", copy);
         Intent send = new Intent(Intent.ACTION_SEND);
         send.setType("image/png");
         send.putExtra(Intent.EXTRA_STREAM, uri);
