@@ -5,6 +5,7 @@
 #include "app/MyClass.h"
 #include "app/Progress.h"
 #include "app/SoundSwitch.h"
+#include "app/StoreOwner.h"
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
 #include "bridge/Services.h"
@@ -75,6 +76,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::audio().setBackgroundMusicVolume(1.0f);
     // The sound switch as the player left it (stored under a key of its own; none means on).
     LoadSoundSwitch();
+
+    // Another game saving to the same folder: this one says so, and plays without saving.
+    WatchStoreOwner();
 
     // 8-9. First run, then the stored career position.
     if (!engine::store().getBoolForKey(kIasAppLoadeFirstTime)) WriteFirstRunValues();

@@ -66,7 +66,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.audio = std::make_unique<AudioEngine>(options_.audio, !options_.window);
     if (options_.notices) r.notices = std::make_unique<NoticeBoard>();
     r.store = std::make_unique<SettingsStore>(
-        options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName);
+        options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName,
+        options_.storeOwnership);
     // The player hears once that the saved progress was damaged, where the damaged file is kept,
     // and whether the game goes on from what could still be read of it.
     if (!r.store->setAside().empty())
@@ -75,8 +76,9 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
                     (r.store->recoveredCount() > 0 ? "; the game goes on from what could still be read of it."
                                                    : "; nothing in it could be read, so the game starts afresh."))
                        .c_str());
-    // The player hears once that this run saves nothing (the store has logged the details).
-    if (!r.store->problem().empty())
+    // The player hears once that this run saves nothing (the store has logged the details). A
+    // store that another game owns, or that waits for its host, is the game's to tell of.
+    if (!r.store->problem().empty() && r.store->owned())
         messageBox("Progress cannot be saved",
                    ("Your progress cannot be saved this time: " + r.store->problem() +
                     ". You can play on; nothing will be kept after you quit.").c_str());

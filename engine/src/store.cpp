@@ -31,7 +31,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -266,10 +269,47 @@ std::vector<std::pair<std::string, StoreValue>> readWhatIsLeft(const std::string
     return rows;
 }
 
+// --- the owner's lock ---
+
+enum class LockResult {
+    Taken,          // this process holds it now
+    HeldElsewhere,  // another process (or another store of this one) holds it
+    NotTaken,       // it cannot be had here (no folder, one that may not be written, ...): the
+                    // store's own open then says what stands in the way of saving
+};
+
+// Takes the flock on `lockPath` (made when it is not there; never followed when it is a link).
+// The descriptor is kept open while the lock is held; closing it drops the lock.
+LockResult takeLock(const std::string& lockPath, int& fd) {
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);  // a folder that may not be written
+    if (fd < 0) {
+        if (errno != EACCES && errno != EROFS && errno != EPERM && errno != ENOENT && errno != ENOTDIR)
+            engine::warn("store: cannot use %s as the lock of the store (%s)", lockPath.c_str(), std::strerror(errno));
+        return LockResult::NotTaken;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        engine::warn("store: %s is not a file, so it cannot be the lock of the store", lockPath.c_str());
+        ::close(fd);
+        fd = -1;
+        return LockResult::NotTaken;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::Taken;
+    const int e = errno;
+    ::close(fd);
+    fd = -1;
+    if (e == EWOULDBLOCK) return LockResult::HeldElsewhere;
+    engine::warn("store: cannot lock %s (%s)", lockPath.c_str(), std::strerror(e));
+    return LockResult::NotTaken;
+}
+
 }  // namespace
 
 struct SettingsStore::Impl {
     sqlite3* db = nullptr;
+    int lockFd = -1;  // the owner's flock, while it is held
     sqlite3_stmt* upsert = nullptr;
     ValueMap values;
     std::size_t dirty = 0;
@@ -277,7 +317,15 @@ struct SettingsStore::Impl {
     int failedCode = 0;   // of the last failed flush: SQLite's extended result code
     int failedErrno = 0;  // and the system's error number behind it (0: none)
 
-    ~Impl() { close(); }
+    ~Impl() {
+        close();
+        unlock();
+    }
+
+    void unlock() {
+        if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
+    }
 
     void close() {
         if (upsert) sqlite3_finalize(upsert);
@@ -384,6 +432,45 @@ struct SettingsStore::Impl {
         return OpenResult::Ok;
     }
 
+    // Reads every row of the file without ever writing it (another game owns it). False, with
+    // `error` saying why, when it cannot be read; the values are then those of a fresh install.
+    bool read(const std::string& path) {
+        for (const std::string& name : {path, path + kCompanions[0], path + kCompanions[1], path + kCompanions[2]})
+            if (isSymlink(name)) {
+                error = fs::path(name).filename().string() + " is a symbolic link, which the store never follows";
+                return false;
+            }
+        if (!pathExists(path)) return true;
+        sqlite3* reader = nullptr;
+        int rc = sqlite3_open_v2(throughRealFolder(path).c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(reader, 250);
+            rc = sqlite3_prepare_v2(reader, "SELECT key, type, value FROM kv", -1, &st, nullptr);
+            // A file the owner has only just made has no table yet: nothing is stored.
+            if (rc == SQLITE_ERROR && std::string_view(sqlite3_errmsg(reader)).rfind("no such table", 0) == 0) rc = SQLITE_DONE;
+        }
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const int len = sqlite3_column_bytes(st, 0);
+                StoreValue v;
+                switch (sqlite3_column_int(st, 1)) {
+                    case kTypeBool: v = sqlite3_column_int64(st, 2) != 0; break;
+                    case kTypeInt: v = static_cast<int>(sqlite3_column_int64(st, 2)); break;
+                    case kTypeFloat: v = static_cast<float>(sqlite3_column_double(st, 2)); break;
+                    default: continue;
+                }
+                if (key) values.insert_or_assign(std::string(key, static_cast<std::size_t>(len)), Entry{v, false});
+            }
+        if (rc != SQLITE_DONE) error = reader ? sqlite3_errmsg(reader) : sqlite3_errstr(rc);
+        sqlite3_finalize(st);
+        sqlite3_close_v2(reader);
+        if (rc == SQLITE_DONE) return true;
+        values.clear();
+        return false;
+    }
+
     // Notes why a write failed, while the connection still holds the reason.
     void noteFailure(int rc) {
         error = sqlite3_errmsg(db);
@@ -446,12 +533,43 @@ struct SettingsStore::Impl {
     }
 };
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
+const char* storeOwnerName(StoreOwner owner) {
+    switch (owner) {
+        case StoreOwner::ThisGame: return "this-game";
+        case StoreOwner::AnotherGame: return "another-game";
+        case StoreOwner::NoOne: return "no-one";
+    }
+    return "";
+}
+
+SettingsStore::SettingsStore(std::string path, StoreOwnership ownership)
+    : path_(std::move(path)), ownership_(ownership), impl_(std::make_unique<Impl>()) {
     if (path_.empty()) return;  // memory only, by request
     std::error_code ec;
     const fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ownership_ == StoreOwnership::Host) {
+        owner_ = StoreOwner::NoOne;
+        problem_ = "the game has not been given " + path_ + " to save to yet";
+        openAsReader();
+        return;
+    }
+    if (takeLock(path_ + ".lock", impl_->lockFd) == LockResult::HeldElsewhere) {
+        owner_ = StoreOwner::AnotherGame;
+        problem_ = "another game is saving to " + path_ + " (it holds " + path_ + ".lock)";
+        engine::warn("store: %s; this one reads it and saves nothing", problem_.c_str());
+        openAsReader();
+        return;
+    }
+    openAsOwner();
+}
 
+void SettingsStore::openAsReader() {
+    if (!impl_->read(path_))
+        engine::warn("store: %s cannot be read (%s); starting from nothing, in memory", path_.c_str(), impl_->error.c_str());
+}
+
+void SettingsStore::openAsOwner() {
     const OpenResult first = impl_->open(path_);
     if (first == OpenResult::Ok) return;
     if (first == OpenResult::ReadOnly) {
@@ -576,6 +694,53 @@ std::map<std::string, StoreValue> SettingsStore::entries() const {
     std::map<std::string, StoreValue> out;
     for (const auto& [key, entry] : impl_->values) out.emplace(key, entry.value);
     return out;
+}
+
+void SettingsStore::changeOwner(StoreOwner owner, const std::string& why) {
+    owner_ = owner;
+    if (Runtime::exists())
+        events().record({{"kind", "store"}, {"op", "owner"}, {"owner", storeOwnerName(owner)}, {"reason", why}});
+    if (onOwner_) onOwner_();
+}
+
+bool SettingsStore::release(const std::string& reason) {
+    if (!owned() || path_.empty()) return true;
+    const bool flushed = flush();
+    impl_->close();
+    impl_->unlock();
+    failing_ = false;
+    problem_ = reason;
+    engine::log("store: %s released (%s)%s", path_.c_str(), reason.c_str(), flushed ? "" : "; what was not saved stays in memory");
+    changeOwner(StoreOwner::NoOne, reason);
+    return flushed;
+}
+
+void SettingsStore::heldElsewhere(const std::string& reason) {
+    if (path_.empty()) return;
+    if (owned()) {
+        if (!flush()) engine::warn("store: %s goes to another game with changes it could not save", path_.c_str());
+        impl_->close();
+        impl_->unlock();
+        failing_ = false;
+    }
+    problem_ = reason;
+    if (owner_ != StoreOwner::AnotherGame) changeOwner(StoreOwner::AnotherGame, reason);
+}
+
+bool SettingsStore::claim() {
+    if (owned()) return true;
+    if (ownership_ == StoreOwnership::FileLock && takeLock(path_ + ".lock", impl_->lockFd) == LockResult::HeldElsewhere)
+        return false;
+    impl_->values.clear();
+    impl_->dirty = 0;
+    problem_.clear();
+    setAside_.clear();
+    recovered_ = 0;
+    failing_ = false;
+    openAsOwner();
+    engine::log("store: %s claimed, %zu entries read anew", path_.c_str(), impl_->values.size());
+    changeOwner(StoreOwner::ThisGame, "claimed");
+    return true;
 }
 
 bool SettingsStore::isPersistent() const { return impl_->db != nullptr; }

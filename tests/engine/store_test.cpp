@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -490,6 +491,134 @@ TEST(SettingsStore, AKilledWriterLeavesTheLastFlushWhole) {
     }
 }
 
+// One owner of a store file: a second store on the same file (another game on the same folder)
+// reads it as it stands, plays in memory and never writes it; the owner's saves are never
+// undone by it. Once the owner has gone, the other may claim the file: it reads it anew, as the
+// owner left it, and saves to it from then on.
+TEST(SettingsStoreOwner, ASecondStoreOnTheFileReadsItAndNeverWritesIt) {
+    TempDir dir("owner");
+    const std::string path = dir.file("settings.sqlite");
+    auto first = std::make_unique<SettingsStore>(path);
+    ASSERT_TRUE(first->owned());
+    first->setIntegerForKey("WhichDate", 17);
+    ASSERT_TRUE(first->flush());
+
+    SettingsStore second(path);
+    EXPECT_EQ(second.owner(), engine::StoreOwner::AnotherGame);
+    EXPECT_FALSE(second.isPersistent());
+    EXPECT_NE(second.problem().find("another game"), std::string::npos) << second.problem();
+    EXPECT_EQ(second.getIntegerForKey("WhichDate"), 17) << "the file is read as it stands";
+    EXPECT_FALSE(second.claim()) << "the owner still holds it";
+
+    // Both play on: the owner wins up to the 20th, the other one day of its own.
+    first->setIntegerForKey("WhichDate", 20);
+    ASSERT_TRUE(first->flush());
+    second.setIntegerForKey("WhichDate", 18);
+    second.setBoolForKey("OnlyTheSecond", true);
+    EXPECT_FALSE(second.flush());
+    first.reset();
+    EXPECT_EQ(second.getIntegerForKey("WhichDate"), 18) << "nothing changes under a game that plays in memory";
+    {
+        // A third look, after the owner has gone and while the second still plays: the owner's.
+        SettingsStore look(path);
+        EXPECT_EQ(look.getIntegerForKey("WhichDate"), 20);
+        EXPECT_FALSE(look.contains("OnlyTheSecond"));
+    }
+
+    ASSERT_TRUE(second.claim());
+    EXPECT_TRUE(second.owned());
+    EXPECT_TRUE(second.isPersistent());
+    EXPECT_EQ(second.problem(), "");
+    EXPECT_EQ(second.getIntegerForKey("WhichDate"), 20) << "a claim reads the file anew";
+    EXPECT_FALSE(second.contains("OnlyTheSecond")) << "what was never saved is not the saved progress";
+    EXPECT_EQ(second.dirtyCount(), 0u);
+    second.setIntegerForKey("WhichDate", 21);
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(SettingsStore(dir.file("settings.sqlite")).getIntegerForKey("WhichDate"), 21);
+}
+
+// release() hands the file over with everything saved; the released store plays on in memory.
+TEST(SettingsStoreOwner, AReleaseSavesWhatIsDirtyAndLetsAnotherOwnerIn) {
+    TempDir dir("release");
+    const std::string path = dir.file("settings.sqlite");
+    SettingsStore first(path);
+    first.setIntegerForKey("Coins", 5);
+    int told = 0;
+    first.setOwnerListener([&] { ++told; });
+    ASSERT_TRUE(first.release("the page went to the background"));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(first.owner(), engine::StoreOwner::NoOne);
+    EXPECT_FALSE(first.isPersistent());
+    EXPECT_EQ(first.problem(), "the page went to the background");
+    first.setIntegerForKey("Coins", 6);
+    EXPECT_EQ(first.getIntegerForKey("Coins"), 6);
+
+    SettingsStore second(path);
+    ASSERT_TRUE(second.owned()) << second.problem();
+    EXPECT_EQ(second.getIntegerForKey("Coins"), 5) << "the release saved what was dirty";
+    second.setIntegerForKey("Coins", 9);
+    ASSERT_TRUE(second.flush());
+    EXPECT_FALSE(first.claim());
+    EXPECT_EQ(told, 1) << "a claim that fails changes nothing";
+}
+
+// A host that decides (a web page's lock): the store opens reading, claims when told, and hears
+// that another game owns the file now.
+TEST(SettingsStoreOwner, AHostDecidesWhoOwnsTheFile) {
+    TempDir dir("host");
+    const std::string path = dir.file("settings.sqlite");
+    {
+        SettingsStore s(path);
+        s.setIntegerForKey("Day", 3);
+    }
+    SettingsStore s(path, engine::StoreOwnership::Host);
+    EXPECT_EQ(s.owner(), engine::StoreOwner::NoOne);
+    EXPECT_FALSE(s.isPersistent());
+    EXPECT_EQ(s.getIntegerForKey("Day"), 3);
+    ASSERT_TRUE(s.claim());
+    EXPECT_TRUE(s.isPersistent());
+    s.setIntegerForKey("Day", 4);
+    s.heldElsewhere("another tab saves the progress now");
+    EXPECT_EQ(s.owner(), engine::StoreOwner::AnotherGame);
+    EXPECT_EQ(s.problem(), "another tab saves the progress now");
+    EXPECT_EQ(SettingsStore(path).getIntegerForKey("Day"), 4) << "the owner saved what was dirty before it gave way";
+}
+
+// The lock goes with the process that held it, however it ends.
+TEST(SettingsStoreOwner, AKilledOwnerLeavesTheFileToTheNext) {
+    TempDir dir("killed-owner");
+    const std::string path = dir.file("settings.sqlite");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        SettingsStore s(path);
+        s.setIntegerForKey("Owner", int(::getpid()));
+        const char ready = s.owned() && s.flush() ? 'y' : 'n';
+        if (::write(fds[1], &ready, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(fds[0], &ready, 1), 1);
+    ::close(fds[0]);
+    ASSERT_EQ(ready, 'y');
+    {
+        SettingsStore s(path);
+        EXPECT_EQ(s.owner(), engine::StoreOwner::AnotherGame);
+        EXPECT_EQ(s.getIntegerForKey("Owner"), int(child));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    SettingsStore s(path);
+    EXPECT_TRUE(s.owned());
+    EXPECT_TRUE(s.isPersistent());
+    EXPECT_EQ(s.getIntegerForKey("Owner"), int(child));
+}
+
 class SettingsStoreEvents : public enginetest::EngineTest {};
 
 TEST_F(SettingsStoreEvents, WritesAndFlushesAreRecorded) {
@@ -516,6 +645,19 @@ TEST_F(SettingsStoreEvents, WritesAndFlushesAreRecorded) {
     }
     EXPECT_EQ(events[3]["op"], "flush");
     EXPECT_FALSE(events[3].contains("key"));
+}
+
+TEST_F(SettingsStoreEvents, AChangeOfOwnerIsRecorded) {
+    SettingsStore& s = rt_->store();
+    ASSERT_TRUE(s.owned());
+    rt_->events().clear();
+    ASSERT_TRUE(s.release("for a test"));
+    ASSERT_TRUE(s.claim());
+    const auto events = eventsOfKind("store");
+    std::vector<std::string> owners;
+    for (const auto& e : events)
+        if (e["op"] == "owner") owners.push_back(e["owner"].get<std::string>() + ": " + e["reason"].get<std::string>());
+    EXPECT_EQ(owners, (std::vector<std::string>{"no-one: for a test", "this-game: claimed"}));
 }
 
 }  // namespace

@@ -255,8 +255,10 @@ TEST_P(StoreLaunch, TheGameStartsAndSaysSoOnce) {
             const auto it = folderAfter.find(name);
             EXPECT_TRUE(it != folderAfter.end() && it->second == what) << name << " was changed or removed";
         }
+        // The one entry a launch may add: the empty lock file that makes the game the folder's owner.
         for (const auto& [name, what] : folderAfter)
-            EXPECT_TRUE(folderBefore.count(name)) << name << " was made (" << what.substr(0, 40) << ")";
+            EXPECT_TRUE(folderBefore.count(name) || (fs::path(name).filename() == "settings.sqlite.lock" && what.size() < 8))
+                << name << " was made (" << what.substr(0, 40) << ")";
     }
 
     const Launch second = launchOnce(dataDir, asPlayer);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "engine/keys.h"
+#include "engine/store.h"
 #include "engine/types.h"
 #include "engine/touch.h"
 
@@ -50,6 +51,9 @@ struct RuntimeOptions {
     std::string resourceDir;        // where content is read from
     std::string writableDir;        // settings store and saved pictures; "" keeps the store in memory
     std::string storeFileName = "settings.sqlite";
+    // Who decides that this game owns the store's file (engine/store.h): an flock beside it, or
+    // the host (a web page's own lock), which then calls store().claim().
+    StoreOwnership storeOwnership = StoreOwnership::FileLock;
     std::uint64_t seed = 1;
     int windowWidth = 1024;         // the frame (window) size in pixels
     int windowHeight = 768;

@@ -9,6 +9,16 @@
 // flush keeps the values in memory and dirty; the next flush tries again. The player hears of it
 // through the message box once when flushes start failing, and once more when one gets through
 // again. Every write and flush is recorded in the event log.
+//
+// One owner: a store file is saved to by one game at a time, its owner. Another game on the same
+// folder (a second launch, another browser tab) reads the file as it stands but never writes it:
+// it plays in memory, isPersistent() is false and problem() says why; the game tells the player.
+// Who owns it is decided by an flock on "<file>.lock" beside the store (StoreOwnership::FileLock,
+// the desktop and Android: the system drops it when the process dies, however it dies), or by
+// the host (StoreOwnership::Host, a web page: the page's own lock decides and calls claim() or
+// heldElsewhere()). An owner may release() the file (what is dirty is flushed first) and a store
+// that does not own it may claim() it, which reads the file anew, as the last owner left it.
+// Every change of owner is recorded in the event log ({"kind":"store","op":"owner",...}).
 #pragma once
 
 #include <functional>
@@ -22,10 +32,24 @@ namespace engine {
 
 using StoreValue = std::variant<bool, int, float>;
 
+// Who decides which game owns a store's file (see the top of this file).
+enum class StoreOwnership {
+    FileLock,  // an flock on "<file>.lock", taken when the store opens and by claim()
+    Host,      // the host: the store opens not owning; the host calls claim() when it may save
+};
+
+// Where a store stands with its file.
+enum class StoreOwner {
+    ThisGame,     // it owns the file (or lives in memory by request): reads and saves are its own
+    AnotherGame,  // another game owns the file: read when this store opened, never written
+    NoOne,        // released, or not yet claimed under StoreOwnership::Host: plays in memory
+};
+const char* storeOwnerName(StoreOwner owner);  // "this-game", "another-game", "no-one"
+
 class SettingsStore {
 public:
     // Opens (or creates) the store file. An empty path gives a store that lives in memory only.
-    explicit SettingsStore(std::string path);
+    explicit SettingsStore(std::string path, StoreOwnership ownership = StoreOwnership::FileLock);
     ~SettingsStore();
 
     bool getBoolForKey(std::string_view key, bool fallback = false) const;
@@ -55,9 +79,35 @@ public:
     // its own step to be kept, as a web page's does, takes it there). Null: nothing is called.
     void setCommitListener(std::function<void()> listener) { onCommit_ = std::move(listener); }
 
+    // --- the owner of the file ---
+    StoreOwner owner() const { return owner_; }
+    bool owned() const { return owner_ == StoreOwner::ThisGame; }
+    // Gives the file up: flushes what is dirty (false when that fails: the values stay in memory),
+    // closes it, drops the lock and plays on in memory; problem() then reads `reason`. Nothing
+    // happens to a store that does not own its file.
+    bool release(const std::string& reason);
+    // Takes the file over: under FileLock when no other game holds its lock (false when one
+    // does), under Host at once. Every value in memory is replaced by the file's, read anew as its
+    // last owner left it (what this store changed meanwhile is dropped: it was never the saved
+    // progress); then the store saves to it as at a launch. True when the store owns the file now.
+    bool claim();
+    // The host's word that another game owns the file now (a web page whose lock went to another
+    // tab): an owner releases it as release() does; either way owner() reads AnotherGame.
+    void heldElsewhere(const std::string& reason);
+    // Called after every change of owner() (the game tells the player, or shows the values read
+    // anew after a claim). Null: nothing is called.
+    void setOwnerListener(std::function<void()> listener) { onOwner_ = std::move(listener); }
+
     struct Impl;
 private:
+    void changeOwner(StoreOwner owner, const std::string& why);
+    void openAsOwner();       // the launch's open: recovery of a damaged file included
+    void openAsReader();      // reads the file without ever writing it (another game owns it)
+
     std::string path_;
+    StoreOwnership ownership_;
+    StoreOwner owner_ = StoreOwner::ThisGame;
+    std::function<void()> onOwner_;
     std::string problem_;
     std::string setAside_;
     std::size_t recovered_ = 0;
