@@ -284,7 +284,8 @@ TEST_F(Runner, ShotTakesTheRestOfTheLineAsTheFileName) {
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
     std::vector<std::string> made;
     for (const auto& e : fs::directory_iterator(dir_))
-        if (e.path().filename() != "settings.sqlite") made.push_back(e.path().filename().string());
+        if (e.path().filename() != "settings.sqlite" && e.path().filename() != "settings.sqlite.lock")
+            made.push_back(e.path().filename().string());
     std::sort(made.begin(), made.end());
     std::vector<std::string> wanted;
     for (const auto& c : cases) wanted.push_back(c.file);
