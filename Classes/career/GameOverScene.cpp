@@ -96,8 +96,15 @@ bool GameOverScene::init() {
     nextOrRetryButton->setPosition(880.258f, 170.743f);
     nextOrRetryButton->setTag(kNextOrRetryTag);
     menu->addItem(nextOrRetryButton);
-    // The keyboard: Escape goes home, Enter or Space presses next (or retry).
-    keyboard::BindMenuKeys(this, {.back = keyboard::Presses(menu, homeButton), .main = keyboard::Presses(menu, nextOrRetryButton)});
+    // The keyboard: Escape goes home, Enter or Space presses next (or retry). A key pressed
+    // before the buttons were in is taken and does nothing, as a tap then does.
+    auto press = [this](engine::MenuItemImage* button) {
+        return [this, button] {
+            if (engine::keys().pressTime() < buttonsInAt) return true;
+            return menu->activateItem(button);
+        };
+    };
+    keyboard::BindMenuKeys(this, {.back = press(homeButton), .main = press(nextOrRetryButton)});
     keyboard::ShowKeyCap(homeButton, "Esc");
     keyboard::ShowKeyCap(nextOrRetryButton, "Enter");
     // Out of sight and deaf until their entrance.
@@ -141,7 +148,9 @@ void GameOverScene::onEnterTransitionDidFinish() {
             engine::DelayTime(kEntranceDelay),
             engine::EaseBounceOut(engine::ScaleTo(kEntrance - kEntranceDelay, 1.0f)),
             engine::CallFunc([this, last] {
-                if (last) menu->setEnabled(true);
+                if (!last) return;
+                menu->setEnabled(true);
+                buttonsInAt = engine::Runtime::current().time();
             })));
     }
 }

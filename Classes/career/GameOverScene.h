@@ -19,9 +19,9 @@ public:
     void onEnterTransitionDidFinish() override;  // the fade is over: the buttons' entrance
     void buttonAction(engine::MenuItem* sender);  // tag 0 home, tag 1 next or retry
 
-    // The buttons come in once the screen has faded in and take no tap until they are in: a
-    // player still tapping the kitchen as 00:00 passed presses nothing unseen. Seconds after
-    // the fade's end.
+    // The buttons come in once the screen has faded in and take no tap nor key pressed until they
+    // are in: a player still tapping the kitchen as 00:00 passed presses nothing unseen. Seconds
+    // after the fade's end.
     static constexpr float kEntranceDelay = 0.4f;
     static constexpr float kEntrance = 1.0f;
 
@@ -43,5 +43,6 @@ private:
     engine::Label* valueLabels[kValueCount] = {};      // the tallies, in the order of the value table
     engine::Sprite* signIcons[kValueCount] = {};       // tags 1..9
     bool entered = false;                              // the entrance has begun
+    double buttonsInAt = 1e300;                        // game time the entrance ended (keys pressed before do nothing)
     bool toCalendar = false;                           // a won day that reached no new date: next opens the calendar
 };

@@ -9,6 +9,7 @@
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/keys.h"
 #include "engine/label.h"
 #include "engine/renderer.h"
@@ -79,19 +80,29 @@ DayStartCard* DayStartCard::show(engine::Node* scene, Kind kind, std::vector<int
     else
         card->buildNewToday(newItems);
 
-    // Any key puts it away, and no key reaches what lies under it.
+    // Any key puts it away, and no key reaches what lies under it. A press made before the card
+    // stood on the screen (kept from the screen before, or made while the kitchen fades in) was
+    // not made for it: the card takes it and stays, so that it is never put away unread.
+    const double madeAt = engine::Runtime::current().time();
+    auto unread = [madeAt](double pressedAt) { return engine::director().isInTransition() || pressedAt < madeAt; };
     engine::KeyListener keys;
-    keys.onKeyPressed = [card](engine::Key key) {
+    keys.onKeyPressed = [card, unread](engine::Key key) {
         if (IsWindowKey(key)) return false;  // full screen and the like stay the window's
-        card->dismiss();
+        if (!unread(engine::keys().pressTime())) card->dismiss();
         return true;
     };
     engine::keys().addListener(std::move(keys), card);
     // So does a tap, anywhere; the touch is the card's alone.
     engine::TouchListener touch;
     touch.swallowTouches = true;
-    touch.onTouchBegan = [](const engine::Touch&) { return true; };
-    touch.onTouchEnded = [card](const engine::Touch&) { card->dismiss(); };
+    auto tapBegan = std::make_shared<bool>(false);
+    touch.onTouchBegan = [unread, tapBegan](const engine::Touch&) {
+        *tapBegan = !unread(engine::Runtime::current().time());
+        return true;
+    };
+    touch.onTouchEnded = [card, tapBegan](const engine::Touch&) {
+        if (*tapBegan) card->dismiss();
+    };
     engine::touches().addListener(std::move(touch), card);
     return card;
 }

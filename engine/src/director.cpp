@@ -2,7 +2,7 @@
 //
 // getRunningScene() during a fade: the old scene until the fade's midpoint (it is the one on
 // screen and it still runs), the new scene from the midpoint on, when the old one has been
-// dropped. isInTransition() is true for the whole fade. The new scene runs (its schedules and
+// dropped. isInTransition() is true for the whole fade; input is off only for its first half. The new scene runs (its schedules and
 // actions advance) from the moment the fade starts.
 #include "engine/director.h"
 
@@ -99,6 +99,10 @@ Scene* Director::getRunningScene() const {
 }
 
 bool Director::isInTransition() const { return impl_->fading; }
+
+bool Director::takesInput() const { return !impl_->fading || impl_->fadeMidDone; }
+
+bool Director::isChangePending() const { return impl_->pending != nullptr; }
 
 void Director::setOpenGLView(GLView* view) {
     if (!view) return;
@@ -206,6 +210,7 @@ void Director::Impl::update(double dt) {
             fadeMidDone = true;
             drop(fadeFrom);
             fadeFrom = nullptr;
+            Runtime::current().touches().setEnabled(true);  // the new scene is drawn from now on
         }
         if (fadeElapsed + kFadeEpsilon >= fadeDuration) finishFade();
     }

@@ -59,6 +59,13 @@ std::optional<Key> keyFromName(std::string_view name) {
 }
 
 struct KeyDispatcher::Impl : ListenerRegistry<KeyListener> {
+    struct Kept {
+        Key key;
+        double at;  // game time it was pressed
+    };
+    std::vector<Kept> kept;  // in the order pressed, one per key
+    bool offeringKept = false;
+
     // The running scene's entries, top-most first, then the node-less ones in registration order.
     std::vector<Entry*> hearingOrder(bool withScene) const {
         std::vector<Entry*> order;
@@ -83,14 +90,22 @@ void KeyDispatcher::removeListener(KeyListener* listener) { impl_->remove(listen
 
 void KeyDispatcher::removeListenersFor(Node* node) { impl_->removeFor(node); }
 
-bool KeyDispatcher::dispatchKey(Key key) {
-    if (key != Key::Back) setKeyboardInUse(true);
+namespace {
+// The window's keys, answered by the runtime when the game leaves them (F11: full screen).
+bool isWindowKey(Key key) { return key >= Key::F1 && key <= Key::F12; }
+
+// A press for the scene would reach a screen that cannot take it yet, or one on its way out.
+bool sceneHearsNow() {
+    const Director& director = Runtime::current().director();
+    return director.takesInput() && !director.isChangePending();
+}
+}  // namespace
+
+bool KeyDispatcher::offer(Key key) {
     Impl& d = *impl_;
     ++d.depth;
     bool handled = false;
-    // During a fade only the node-less listeners hear, as no scene hears a touch then.
-    const bool sceneHears = !Runtime::current().director().isInTransition();
-    for (Impl::Entry* e : d.hearingOrder(sceneHears)) {
+    for (Impl::Entry* e : d.hearingOrder(sceneHearsNow())) {
         if (!Impl::awake(e) || !e->listener.onKeyPressed) continue;
         if (e->listener.onKeyPressed(key)) {
             handled = true;
@@ -101,6 +116,39 @@ bool KeyDispatcher::dispatchKey(Key key) {
     d.sweep();
     return handled;
 }
+
+bool KeyDispatcher::dispatchKey(Key key) {
+    if (key != Key::Back) setKeyboardInUse(true);
+    offerKeptPresses();  // the older presses first
+    Impl& d = *impl_;
+    const double now = Runtime::current().time();
+    std::erase_if(d.kept, [key](const Impl::Kept& k) { return k.key == key; });  // this one is the last
+    pressTime_ = now;
+    const bool handled = offer(key);
+    if (!handled && !isWindowKey(key)) d.kept.push_back({key, now});
+    return handled;
+}
+
+void KeyDispatcher::offerKeptPresses() {
+    Impl& d = *impl_;
+    if (d.offeringKept) return;  // a listener pressing a key while it hears a kept one
+    const double now = Runtime::current().time();
+    std::erase_if(d.kept, [now](const Impl::Kept& k) { return now - k.at > kKeptFor + 1e-9; });
+    d.offeringKept = true;
+    // In order; once one of them asks for a new screen, the rest wait for it.
+    for (std::size_t i = 0; i < d.kept.size() && sceneHearsNow();) {
+        const Impl::Kept k = d.kept[i];
+        pressTime_ = k.at;
+        if (offer(k.key)) {
+            std::erase_if(d.kept, [&k](const Impl::Kept& other) { return other.key == k.key && other.at == k.at; });
+        } else {
+            ++i;
+        }
+    }
+    d.offeringKept = false;
+}
+
+std::size_t KeyDispatcher::keptPresses() const { return impl_->kept.size(); }
 
 void KeyDispatcher::setKeyboardInUse(bool inUse) {
     if (inUse == inUse_) return;

@@ -360,6 +360,7 @@ void Runtime::step(double dt) {
     r.scheduler->update(dt);
     r.actions->update(dt);
     r.director->impl().update(dt);
+    r.keys->offerKeptPresses();
     r.keys->deliverWaitingFocusLoss();
     if (drawEachStep_) render();
     r.scheduler->endFrame();

@@ -106,7 +106,7 @@ TEST_F(DirectorTest, AFadeBringsTheBuiltSceneInAndDropsTheOldAtItsMidpoint) {
     EXPECT_FLOAT_EQ(ev["duration"].get<float>(), 0.5f);
 
     const int ticksA = a->ticks;
-    tap({5, 5});  // touches are off for the whole fade
+    tap({5, 5});  // touches are off while the old scene darkens
     frames(13);   // 0.233 s into the fade
     EXPECT_EQ(a->ticks, ticksA + 14);  // the old scene still runs
     EXPECT_EQ(b->ticks, 14);           // and so does the new one
@@ -114,16 +114,18 @@ TEST_F(DirectorTest, AFadeBringsTheBuiltSceneInAndDropsTheOldAtItsMidpoint) {
     EXPECT_EQ(rt_->director().getRunningScene(), second);
     EXPECT_TRUE(rt_->director().isInTransition());
     EXPECT_EQ(log, (std::vector<std::string>{"built b", "enter b", "exit a", "destroyed a"}));
-    tap({5, 5});
+    EXPECT_EQ(touchesA + touchesB, 0);
+    tap({5, 5});  // and on from the midpoint, where the new scene is drawn under the lifting veil
+    EXPECT_EQ(touchesB, 1);
     frames(13);  // 29 frames: still fading
     EXPECT_TRUE(rt_->director().isInTransition());
     frames(1);   // 0.5 s after the fade started
     EXPECT_FALSE(rt_->director().isInTransition());
     EXPECT_EQ(rt_->director().getRunningScene(), second);
     EXPECT_EQ(log.back(), "finished b");
-    EXPECT_EQ(touchesA + touchesB, 0);
     tap({5, 5});
-    EXPECT_EQ(touchesB, 1);
+    EXPECT_EQ(touchesA, 0);
+    EXPECT_EQ(touchesB, 2);
 }
 
 TEST_F(DirectorTest, TheFadeDrawsTheOldSceneDarkeningThenTheNewBrightening) {

@@ -4,7 +4,10 @@
 // boundary (after the action pass), so no scene is destroyed while its own handler runs. With a
 // fade, the new scene (already fully built by the caller) enters when the fade starts, the old
 // one keeps drawing under a darkening veil for the first half and is dropped at the midpoint;
-// touches are off during the whole fade, and after `duration` the new scene is the running one.
+// touches and keys are off for that first half (the screen on its way out hears nothing more),
+// and from the midpoint on the new scene, drawn under the lifting veil, hears them (a click on
+// a control already drawn where it rests is taken at once). After `duration` the new scene is
+// the running one.
 #pragma once
 
 #include <memory>
@@ -86,6 +89,9 @@ public:
     void runWithScene(Scene* scene);                 // the first scene, at once
     void replaceScene(Scene* scene, Transition t = Transition::none());  // applied at the frame boundary
     bool isInTransition() const;                     // true for the whole fade
+    // The running scene hears touches and keys now: no fade, or a fade past its midpoint.
+    bool takesInput() const;
+    bool isChangePending() const;                    // a change asked for, not yet applied
 
     GLView* getOpenGLView() const { return view_; }
     void setOpenGLView(GLView* view);                // takes ownership

@@ -9,10 +9,19 @@
 //
 // A listener belongs to a node. A key press is heard in the order the scene draws the nodes
 // from the top down (the node drawn last hears first), by listeners of running, unpaused nodes,
-// until one answers true; nothing is heard while a scene fade runs. Listeners without a node
-// hear what the scene left unanswered, fades or not.
+// until one answers true; the scene hears nothing in the first half of a scene fade, nor while a
+// scene change waits to be applied. Listeners without a node hear what the scene left
+// unanswered, fades or not.
+//
+// No press is lost while a screen comes in: a press that no listener takes (a screen fading in,
+// its controls still coming in or busy, a screen on its way out) is kept and offered again at
+// every frame, and at every later press before that one, until a listener takes it; the last
+// press of each key is kept, in the order they were pressed, and a press older than kKeptFor is
+// dropped. A listener that wants only presses made while it was there asks pressTime(). The
+// function keys are the window's (F11: full screen) and are not kept.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,10 +62,16 @@ public:
     void removeListener(KeyListener* listener);      // harmless when already gone
     void removeListenersFor(Node* node);             //
 
-    // One key press now: marks the keyboard in use (but for Back), then offers the key as
-    // described above.
-    // Returns whether a listener handled it.
+    // One key press now: marks the keyboard in use (but for Back), offers the kept presses, then
+    // the key, as described above. Returns whether a listener handled it (false: it is kept).
     bool dispatchKey(Key key);
+    // The runtime's frame step: the kept presses are offered again; those too old are dropped.
+    void offerKeptPresses();
+    static constexpr double kKeptFor = 1.0;          // seconds a press that nothing took is kept
+    std::size_t keptPresses() const;                 // waiting now
+    // While a listener hears a press: the game time it was pressed at (earlier than the runtime's
+    // time() when it was kept).
+    double pressTime() const { return pressTime_; }
     // Tells every listener of a running node (paused ones too, and those of a scene fading in)
     // and the node-less ones when the keyboard comes into use or goes out of it; a touch ends
     // keyboard use.
@@ -77,8 +92,10 @@ public:
     struct Impl;
 private:
     std::unique_ptr<Impl> impl_;
+    bool offer(Key key);                             // to the listeners, now
     bool inUse_ = false;
     bool focusLossWaiting_ = false;
+    double pressTime_ = 0;
 };
 
 }  // namespace engine

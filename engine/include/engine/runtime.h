@@ -4,7 +4,8 @@
 //
 // One frame (step): run the tasks posted from other threads -> deliver queued input as touches
 // -> timers (in the order they were scheduled) -> actions -> apply a pending scene change ->
-// draw (when drawing is on) -> destroy the nodes released during the frame.
+// offer again the key presses nothing took yet (engine/keys.h) -> draw (when drawing is on) ->
+// destroy the nodes released during the frame.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,8 @@
 // draws their nodes from the top down (the node drawn last hears first). A listener whose
 // onTouchBegan returns true claims the touch and gets its moves and its end; if it also
 // swallows, listeners below do not hear the touch at all. Listeners of paused nodes, of nodes
-// outside the running scene, and all listeners while a scene fade runs, hear nothing.
+// outside the running scene, and all listeners during the first half of a scene fade (the screen
+// on its way out), hear nothing.
 #pragma once
 
 #include <functional>
