@@ -5,7 +5,7 @@
 //   {"kind":"effect","file","loop","pitch","pan","gain"}  {"kind":"effects_stop"}
 //   {"kind":"volume","channel":"music"|"effects","value"}  {"kind":"audio_focus","focus"}
 // Without a device (none asked for, or opening one failed) nothing is played and the game goes
-// on. Effects are decoded once (MP3 through SDL_mixer) and kept; each plays on a free channel
+// on; where messages are notices over the game (a window, a web page), the player is told so once. Effects are decoded once (MP3 through SDL_mixer) and kept; each plays on a free channel
 // of 32 at gain x effects volume. SDL_mixer has no pitch shift: the pitch is recorded only.
 // The system's audio focus scales both volumes (ducked) or pauses the mixer (lost) on top of
 // what the game set, and gives it back on a gain.
@@ -25,6 +25,7 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "content.h"
+#include "sdl/audio_drivers.h"
 
 namespace engine {
 namespace {
@@ -45,6 +46,13 @@ SDL_RWops* open(const std::string& file, std::string& path) {
     if (Runtime::exists()) return openContent(file, &path);
     path = file;
     return SDL_RWFromFile(file.c_str(), "rb");
+}
+
+// A device was wanted and none opened: a line for the terminal (why), and for the player a notice
+// where messages are notices (a phone keeps its box for what the player must answer).
+void reportNoDevice(const char* what, const char* why) {
+    engine::warn("audio: %s (%s); running silent", what, why);
+    if (Runtime::exists() && Runtime::current().options().notices) messageBox("", "No sound device: playing without sound");
 }
 
 void reportLoadFailure(const std::string& file, SDL_RWops* opened, const std::string& path) {
@@ -84,13 +92,14 @@ AudioEngine::AudioEngine(bool wantDevice, bool openNow) : impl_(std::make_unique
 void AudioEngine::openDevice() {
     if (!impl_->searchPending) return;
     impl_->searchPending = false;
+    sdl::chooseAudioDrivers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::warn("audio: no audio device (%s); running silent", SDL_GetError());
+        reportNoDevice("no audio device", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // formats that fail to load show up when a file is played
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::warn("audio: cannot open the audio device (%s); running silent", Mix_GetError());
+        reportNoDevice("cannot open the audio device", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,22 +39,23 @@ struct HostMethod {
     const char* name;
     const char* signature;
     Answer answer;
-    const char* what;  // the log line of a LogOnly method
+    const char* what;  // the log line of a LogOnly method: what it comes to on a desktop
 };
 
-// Every static method of the Android activity the game calls.
+// Every static method of the Android activity the game calls. (The log names what a call comes
+// to on the desktop, never the phone's classes.)
 constexpr HostMethod kMethods[] = {
-    {"moveBannerAdAtTop", "()V", Answer::LogOnly, "banner ad at the top"},
-    {"moveBannerAdAtBottom", "()V", Answer::LogOnly, "banner ad at the bottom"},
-    {"hideBannerAd", "()V", Answer::LogOnly, "banner ad hidden"},
-    {"loadAdmobFullScreen", "()V", Answer::LogOnly, "full-screen ad requested"},
-    {"loadAdmobRewarded", "()V", Answer::LogOnly, "rewarded ad requested"},
-    {"LoadHouseAd", "()V", Answer::LogOnly, "house ad requested"},
-    {"DontAllowFullScreen", "()V", Answer::LogOnly, "full-screen display not allowed"},
-    {"AllowFullScreen", "()V", Answer::LogOnly, "full-screen display allowed"},
-    {"ShowLoadingScreen", "(Ljava/lang/String;)V", Answer::LogOnly, "loading screen shown"},
-    {"DismissLoadingScreen", "()V", Answer::LogOnly, "loading screen dismissed"},
-    {"sendToBackground", "()V", Answer::LogOnly, "to the background (a desktop window stays where it is)"},
+    {"moveBannerAdAtTop", "()V", Answer::LogOnly, "no banner ad to move to the top"},
+    {"moveBannerAdAtBottom", "()V", Answer::LogOnly, "no banner ad to move to the bottom"},
+    {"hideBannerAd", "()V", Answer::LogOnly, "no banner ad to hide"},
+    {"loadAdmobFullScreen", "()V", Answer::LogOnly, "no full-screen ad to load"},
+    {"loadAdmobRewarded", "()V", Answer::LogOnly, "no rewarded ad to load"},
+    {"LoadHouseAd", "()V", Answer::LogOnly, "no house ad to load"},
+    {"DontAllowFullScreen", "()V", Answer::LogOnly, "full-screen ads not allowed now (there are none)"},
+    {"AllowFullScreen", "()V", Answer::LogOnly, "full-screen ads allowed now (there are none)"},
+    {"ShowLoadingScreen", "(Ljava/lang/String;)V", Answer::LogOnly, "no loading screen to show"},
+    {"DismissLoadingScreen", "()V", Answer::LogOnly, "no loading screen to dismiss"},
+    {"sendToBackground", "()V", Answer::LogOnly, "the window stays where it is (a phone would leave the game)"},
     {"OpenURL", "(Ljava/lang/String;)V", Answer::OpenUrl, nullptr},
     {"saveImageToLibrary", "()V", Answer::SaveImage, nullptr},
     {"OpenShareActivityWithScore", "(J)V", Answer::Share, nullptr},
@@ -177,6 +179,28 @@ GalleryCopy copyIntoGallery(const std::string& picture, const std::string& folde
     return out;
 }
 
+// The opener's output so far, from the file it wrote into (its first lines, blank ones left out),
+// each a line of the debug log after `said`; the file is closed.
+void logOpenerOutput(int output, const std::string& said) {
+    if (output < 0) return;
+    constexpr std::size_t kMostBytes = 8192;
+    std::string text(kMostBytes, '\0');
+    ssize_t n = 0;
+    do n = ::pread(output, text.data(), text.size(), 0);
+    while (n < 0 && errno == EINTR);
+    ::close(output);
+    text.resize(n > 0 ? std::size_t(n) : 0);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            engine::logFromHost("%s: %s", said.c_str(), line.c_str());
+        start = end + 1;
+    }
+}
+
 // What a player reads after a save: the folder by its own name (the Pictures folder, as the
 // desktop calls it) and the file's name.
 std::string savedWording(const std::string& path) {
@@ -256,7 +280,7 @@ bool DesktopHostActivity::callStaticVoid(std::string_view className, std::string
         case Answer::LogOnly:
             if (signature == "()V" && !args.empty()) return false;
             if (signature != "()V" && (args.size() != 1 || !std::holds_alternative<std::string>(args[0]))) return false;
-            engine::log("AppActivity.%s: %s", m->name, m->what);
+            engine::log("desktop: %s", m->what);
             return true;
         case Answer::OpenUrl:
             if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) return false;
@@ -280,22 +304,21 @@ void DesktopHostActivity::openUrl(const std::string& url) {
     // A store link opens the store's web page: the desktop has no store application.
     const std::string page = webLinkOf(url);
     if (page == url)
-        engine::log("AppActivity.OpenURL: %s", url.c_str());
+        engine::log("web browser: link %s", url.c_str());
     else
-        engine::log("AppActivity.OpenURL: %s (its web page: %s)", url.c_str(), page.empty() ? "none" : page.c_str());
+        engine::log("web browser: store link %s (its web page: %s)", url.c_str(), page.empty() ? "none" : page.c_str());
     // A link that starts with '-' would be read by the handler as one of its options.
     if (page.empty() || page.front() == '-') return;
-    launchOpener(page, "Opened in your web browser: " + page,
+    launchOpener("web browser", page, "Opened in your web browser: " + page,
                  "No web browser could be opened. The page is at " + page);
 }
 
 void DesktopHostActivity::share(std::int64_t score) {
     const std::string picture = pictureFile();
-    engine::log("AppActivity.OpenShareActivityWithScore: share %s (score %lld)", picture.c_str(),
-                static_cast<long long>(score));
+    engine::log("image viewer: share %s (score %lld)", picture.c_str(), static_cast<long long>(score));
     std::error_code ec;
     if (fs::is_regular_file(picture, ec))
-        launchOpener(picture, "Your picture is open in your image viewer.",
+        launchOpener("image viewer", picture, "Your picture is open in your image viewer.",
                      "No image viewer could be opened. Your picture is at " + picture);
 }
 
@@ -315,10 +338,10 @@ void DesktopHostActivity::saveImageToLibrary() {
         },
         [copy] {
             if (copy->ok) {
-                engine::log("AppActivity.saveImageToLibrary: saved %s", copy->saved.c_str());
+                engine::log("photo: saved as %s", copy->saved.c_str());
                 engine::queueMessageBoxDetail(savedWording(copy->saved));
             } else {
-                engine::warn("AppActivity.saveImageToLibrary: the picture is not saved: %s", copy->trouble.c_str());
+                engine::warn("photo: not saved: %s", copy->trouble.c_str());
                 engine::queueMessageBoxDetail("The photo could not be saved: " + copy->trouble + ".");
             }
             // Reported the way the Android activity reports: through the native method (which
@@ -336,13 +359,35 @@ void DesktopHostActivity::reapFinishedOpeners() {
     });
 }
 
-void DesktopHostActivity::launchOpener(const std::string& target, std::string opened, std::string none) {
+void DesktopHostActivity::launchOpener(const char* what, const std::string& target, std::string opened,
+                                       std::string none) {
     if (!mayOpen_ || !displayPresent()) return;
     std::vector<char*> argv{const_cast<char*>(opener_.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    // What the opener says (and the browser or viewer it starts, which inherits its output) goes
+    // into a file in memory, never onto the game's terminal; once the opener is done, its lines
+    // go to the debug log. A file rather than a pipe: a browser that outlives the game writes on
+    // without blocking and without a broken pipe.
+#ifndef __EMSCRIPTEN__
+    const int output = ::memfd_create("opener-output", MFD_CLOEXEC);
+#else
+    const int output = -1;  // (a web page opens nothing this way)
+#endif
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, opener_.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, opener_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        engine::warn("AppActivity: cannot start %s (%s)", opener_.c_str(), std::strerror(rc));
+        if (output >= 0) ::close(output);
+        engine::warn("%s: cannot start %s (%s)", what, opener_.c_str(), std::strerror(rc));
         engine::messageBox("", none.c_str());
         return;
     }
@@ -351,7 +396,7 @@ void DesktopHostActivity::launchOpener(const std::string& target, std::string op
     // when it finds none). One that is still busy after a few seconds is taken to have found one.
     // The handler is reaped when it ends, so it leaves no zombie; with no thread to wait for it,
     // it is reaped at a later launch or when the host goes, and is taken to have found one.
-    auto watch = [pid, opened, none] {
+    auto watch = [pid, opened, none, output, said = std::string(what) + ": " + opener_] {
         constexpr int kPatienceTenths = 30;
         int status = 0;
         bool told = false;
@@ -371,8 +416,10 @@ void DesktopHostActivity::launchOpener(const std::string& target, std::string op
             if (done == pid) tell(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? opened : none);
             break;
         }
+        logOpenerOutput(output, said);
     };
     if (!engine::startDetached(std::move(watch))) {
+        if (output >= 0) ::close(output);
         unreaped_.push_back(pid);
         engine::messageBox("", opened.c_str());
     }

@@ -68,8 +68,10 @@ private:
     // Opens `target` with the desktop's opener; then tells the player in a message what came of
     // it: `opened` once the opener has done its part, or `none` (which names the target, so the
     // player can still use it) when there is no opener or it found nothing to open it with.
-    // Nothing is launched or said where nothing may be opened (headless runs, tests).
-    void launchOpener(const std::string& target, std::string opened, std::string none);
+    // Nothing is launched or said where nothing may be opened (headless runs, tests). The
+    // opener's own output goes to the debug log, each line after `what` (what it opens with, as
+    // the desktop names it: "web browser") and the opener's name.
+    void launchOpener(const char* what, const std::string& target, std::string opened, std::string none);
     void reapFinishedOpeners();                       // the handlers no thread waits for
 
     std::string writableDir_;

@@ -2,7 +2,9 @@
 // signature, arguments), the store writes that go with them, the coin purse, the services
 // plug-ins, the two native methods (posted to the engine thread) with ScaleView, and the
 // desktop host activity (pictures, links, unknown methods).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -802,7 +804,7 @@ TEST_F(UrlHandlerTest, OpensNothingWithoutADisplayWhenNotAllowedOrForAnOptionLik
         NativeInterface::OpenURL(c.url);
         EXPECT_FALSE(opened(0.3).has_value());
         const auto lines = logLines();
-        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("AppActivity.OpenURL: ") + c.url), lines.end())
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("web browser: link ") + c.url), lines.end())
             << "the link is still printed";
     }
 }
@@ -849,6 +851,52 @@ TEST_F(UrlHandlerTest, ThePlayerHearsWhatCameOfOpeningALinkOrThePicture) {
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0].value("text", ""), c.says);
     }
+}
+
+// An opener that fails says why on its own output (as xdg-open and the tools it tries do); that
+// goes to the game's debug log, after what it was to open with, and never onto the terminal the
+// game was started from. The player hears of it in the game's own words only.
+TEST_F(UrlHandlerTest, AnOpenersOwnWordsGoToTheLogAndNotToTheTerminal) {
+    setenv("DISPLAY", ":99", 1);
+    writePicture("png");
+    auto h = openingHost();
+    const std::string opener = (dir_ / "chatty-open").string();
+    std::ofstream(opener) << "#!/bin/sh\necho \"opener: nothing to open $1 with\"\necho 'opener: no method available' >&2\nexit 3\n";
+    ::chmod(opener.c_str(), 0755);
+    h->setOpener(opener);
+    clearEvents();
+    // The terminal (this process's standard output and error) caught in a file meanwhile.
+    const std::string caught = (dir_ / "terminal.txt").string();
+    std::fflush(nullptr);
+    const int out = ::dup(1), err = ::dup(2);
+    const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    NativeInterface::OpenShareActivityWithScore(0);
+    auto said = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& l : logLines())
+            if (l.find("opener: ") != std::string::npos) lines.push_back(l);
+        return lines;
+    };
+    for (int i = 0; i < 500 && (messages().empty() || said().size() < 2); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fflush(nullptr);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    ::close(file);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].value("text", ""), "No image viewer could be opened. Your picture is at " + picture());
+    const std::string prefix = "image viewer: " + opener + ": ";
+    EXPECT_EQ(said(), (std::vector<std::string>{prefix + "opener: nothing to open " + picture() + " with",
+                                                prefix + "opener: no method available"}));
+    EXPECT_EQ(read(caught).find("opener:"), std::string::npos) << "on the terminal: " << read(caught);
+    for (const std::string& l : logLines()) EXPECT_EQ(l.find("AppActivity"), std::string::npos) << l;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(CalendarTest, FirstVisitAfterAFreshInstallShowsJanuaryFirstAndPlaysIt) {
     EXPECT_EQ(store, (std::vector<std::string>{"DateFill_1_1=true", "TotalTaskMoney_1_1=100", "flush"}));
     std::vector<std::string> logs;  // the calendar's own lines (the desktop host logs its calls too)
     for (const std::string& l : logLines())
-        if (l.rfind("AppActivity.", 0) != 0) logs.push_back(l);
+        if (l.rfind("desktop: ", 0) != 0) logs.push_back(l);
     logs.resize(5);
     EXPECT_EQ(logs,
               (std::vector<std::string>{"WhichMonth CalenderScene :1", "WhichDate CalenderScene :1",

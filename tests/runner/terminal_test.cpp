@@ -67,7 +67,7 @@ TEST_F(Terminal, TheDebugLogReachesTheTerminalOnlyWithVerbose) {
         if (verbose) {
             EXPECT_GE(count(err, "Vec2("), 2u) << err;
             EXPECT_NE(err.find("Day :1"), std::string::npos) << err;
-            EXPECT_NE(err.find("AppActivity.moveBannerAdAtBottom"), std::string::npos) << "the ad calls: " << err;
+            EXPECT_NE(err.find("desktop: no banner ad to move to the bottom"), std::string::npos) << "the ad calls: " << err;
         } else {
             EXPECT_EQ(err, "") << "a quiet run prints nothing when nothing is wrong";
         }

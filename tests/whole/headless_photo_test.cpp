@@ -257,13 +257,17 @@ TEST_F(HeadlessPhoto, WithNoThreadToBeHadTheCalendarAndThePhotoAnswerAsWithThrea
     const std::vector<std::string> limited = replay(args(data), environment, commands, withoutThreads);
     prepare();
     const std::vector<std::string> threaded = replay(args(data), environment, commands, asPlayer);
-    // The same answers, but for the line saying that the sound card's thread could not be had.
+    // The same answers, but for the line saying that the sound card's thread could not be had,
+    // and the notice that tells the player so.
     auto withoutSound = [](const std::string& line) {
         json answer = json::parse(line, nullptr, false);
         if (!answer.contains("events")) return line;
         json kept = json::array();
-        for (const json& e : answer["events"])
-            if (!e.value("text", "").starts_with("audio: cannot open")) kept.push_back(e);
+        for (const json& e : answer["events"]) {
+            const std::string text = e.value("text", "");
+            if (!text.starts_with("audio: cannot open") && text.find("No sound device") == std::string::npos)
+                kept.push_back(e);
+        }
         return kept.dump();
     };
     ASSERT_EQ(limited.size(), threaded.size());

@@ -3,6 +3,7 @@
 // order is served. The script side of the runner only reads the scene and lets time pass; every
 // touch comes from the X server. Screenshots of the whole screen (ImageMagick's import) must show
 // a picture, not a blank or black screen.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -585,6 +586,62 @@ TEST_F(RealWindow, TheFirstWindowFitsALaptopScreenAndEveryShapeKeepsTheProportio
 
     g.send("quit");
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
+// A launch on a machine without a sound card, with no sound driver named for it: the terminal
+// shows the game's one line about it and nothing of the sound library's own, and the player is
+// told once, in a notice over the game, which goes on silent.
+TEST_F(RealWindow, WithoutASoundCardTheTerminalHasOneLineAndThePlayerANotice) {
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    TempDir dir("window-silent");
+    // No sound server to reach, and an ALSA whose configuration has no device at all: a machine
+    // without a sound card, whatever this one has.
+    const std::string alsa = dir.str("asound.conf"), runtimeDir = dir.str("runtime");
+    writeFile(alsa, "");
+    fs::create_directories(runtimeDir);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Game g({"--script", "-", "--data-dir", dir.str("data"), "--seed", "5", "--window", "1024x768"},
+           {{"DISPLAY", x.display()},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"ALSA_CONFIG_PATH", alsa},
+            {"XDG_RUNTIME_DIR", runtimeDir},
+            {"PULSE_SERVER", "unix:" + runtimeDir + "/no-server"},
+            {"PIPEWIRE_REMOTE", "no-server"},
+            {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0"}},
+           {"SDL_AUDIODRIVER"});
+    ASSERT_FALSE(gameWindow(x).empty()) << "no window called Grillvane appeared";
+    const std::string told = "No sound device: playing without sound";
+    json shown;
+    for (int i = 0; i < 50 && !(shown.is_object() && shown.contains("notice")); ++i) {
+        g.send("wait 0.2");
+        shown = g.ask("scene", 30);
+    }
+    ASSERT_TRUE(shown.is_object() && shown.contains("notice")) << "no notice came";
+    EXPECT_EQ(shown["notice"]["text"], told);
+    // On through the splash and the main menu into the mode selection, long after the notice went:
+    // it was said once.
+    ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+    g.send("wait 6");
+    g.send("tap 871 198");
+    ASSERT_TRUE(waitUntil(g, isLayer("LavelScreen"), 5));
+    const json later = g.ask("scene", 30);
+    EXPECT_FALSE(later.contains("notice")) << later["notice"].dump();
+    const json events = g.ask("events", 30);
+    ASSERT_TRUE(events.is_object());
+    int messages = 0;
+    for (const json& e : events["events"])
+        if (e.value("kind", "") == "message") {
+            ++messages;
+            EXPECT_EQ(e.value("text", ""), told);
+        }
+    EXPECT_EQ(messages, 1);
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0);
+    const std::string err = g.stderrText();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "more than the game's own line:\n" << err;
+    EXPECT_EQ(err.rfind("audio: ", 0), 0u) << err;
+    EXPECT_NE(err.find("running silent"), std::string::npos) << err;
 }
 
 // Escape on the main menu, from the X server's keyboard: the game asks whether to quit, over the
