@@ -17,8 +17,6 @@
 // miss everything kept after them.
 #include "engine/kept_layer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,9 +29,8 @@
 #include "engine/menu.h"
 #include "engine/renderer.h"
 #include "engine/textures.h"
+#include "frame_changes.h"
 #include "node_access.h"
-#include "sdl/frame_changes.h"
-#include "sdl/sdl_backend.h"
 
 namespace engine {
 namespace {
@@ -47,7 +44,7 @@ constexpr std::uint64_t kHidden = 1;  // the hash of a node that shows nothing, 
 struct Seen {
     Node* node = nullptr;
     std::uint64_t hash = 0;
-    SDL_Rect px{0, 0, 0, 0};  // in the picture's pixels, clipped to it; empty: nothing seen
+    PixelRect px{0, 0, 0, 0};  // in the picture's pixels, clipped to it; empty: nothing seen
     Affine toWorld;           // what its draw() is given
     float opacity = 0;
     bool draws = false;       // a sprite or label that shows
@@ -57,7 +54,7 @@ struct Seen {
 struct Over {
     Node* node = nullptr;
     std::size_t keptBefore = 0;  // how many walk entries come before it
-    std::vector<SDL_Rect> px;
+    std::vector<PixelRect> px;
 };
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
@@ -67,15 +64,6 @@ std::uint64_t bitsOf(float f) {
     return u;
 }
 
-bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
-
-SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
-    if (empty(a)) return b;
-    if (empty(b)) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 // Kept kinds: plain nodes and layers draw nothing of their own, sprites a picture, labels a
 // text, and the walk sees all of it. Menus and their items draw only through their children.
@@ -105,7 +93,7 @@ struct KeptLayer::Impl {
     std::vector<Seen> seen, walk;      // the walk the picture was drawn from, and this frame's
     std::vector<Over> over;            // this frame's children drawn over it
 
-    SDL_Rect pixelsOf(const Rect& box) const {
+    PixelRect pixelsOf(const Rect& box) const {
         const float x0 = box.minX() * sx, x1 = box.maxX() * sx;
         const float y0 = (design.height - box.maxY()) * sy, y1 = (design.height - box.minY()) * sy;
         if (!(x1 > x0) || !(y1 > y0)) return {0, 0, 0, 0};
@@ -148,7 +136,7 @@ struct KeptLayer::Impl {
             }
             s.hash = h;
             s.px = pixelsOf(t.boundsOf(size));
-            s.draws = !empty(s.px);
+            s.draws = !s.px.empty();
         }
         const std::vector<Node*>& kids = NodeAccess::drawOrder(n);
         std::size_t i = 0;
@@ -163,12 +151,12 @@ struct KeptLayer::Impl {
     }
 
     // The rectangles a child drawn over the picture may draw into.
-    void reach(const Node& n, const Affine& parentToWorld, std::vector<SDL_Rect>& out) const {
+    void reach(const Node& n, const Affine& parentToWorld, std::vector<PixelRect>& out) const {
         if (!n.isVisible()) return;
         const Affine toWorld = n.nodeToParentTransform().then(parentToWorld);
         if (!drawsOnlyChildren(n)) {
-            const SDL_Rect r = pixelsOf(toWorld.boundsOf(n.getContentSize()));
-            if (!empty(r)) out.push_back(r);
+            const PixelRect r = pixelsOf(toWorld.boundsOf(n.getContentSize()));
+            if (!r.empty()) out.push_back(r);
         }
         for (const Node* child : NodeAccess::drawOrder(n)) reach(*child, toWorld, out);
     }
@@ -178,26 +166,26 @@ struct KeptLayer::Impl {
         for (const Over& o : over)
             for (std::size_t i = o.keptBefore; i < walk.size(); ++i) {
                 if (!walk[i].draws) continue;
-                for (const SDL_Rect& r : o.px)
-                    if (SDL_HasIntersection(&r, &walk[i].px)) return false;
+                for (const PixelRect& r : o.px)
+                    if (meets(r, walk[i].px)) return false;
             }
         return true;
     }
 
     // The rectangles that changed since `seen`, merged; false when all of it is to be drawn.
-    bool changes(std::vector<SDL_Rect>& out) const {
+    bool changes(std::vector<PixelRect>& out) const {
         if (walk.size() != seen.size()) return false;
         out.clear();
         for (std::size_t i = 0; i < walk.size(); ++i) {
             const Seen& now = walk[i];
             const Seen& was = seen[i];
             if (now.node != was.node) return false;
-            if (now.hash == was.hash && std::memcmp(&now.px, &was.px, sizeof now.px) == 0) continue;
-            out.push_back(unite(now.px, was.px));
+            if (now.hash == was.hash && now.px == was.px) continue;
+            out.push_back(unionOf(now.px, was.px));
         }
-        out = sdl::mergedRects(std::move(out));
+        out = mergedRects(std::move(out));
         double area = 0;
-        for (const SDL_Rect& r : out) area += double(r.w) * double(r.h);
+        for (const PixelRect& r : out) area += double(r.w) * double(r.h);
         return area <= kWholeShare * double(pixelW) * double(pixelH);
     }
 };
@@ -222,16 +210,14 @@ void KeptLayer::visit(Renderer& renderer, const Affine& parentToWorld, float par
         ++counts_.direct;
         Node::visit(renderer, parentToWorld, parentOpacity);
     };
-    sdl::SdlRenderer* r = sdl::currentRenderer();
     const float opacity = parentOpacity * (float(getOpacity()) / 255.0f);
     // Only the software renderer keeps it: there every pixel drawn costs, and its copies land on
     // the same pixels in a target as in the frame. (A GPU's rasterising into a target may put an
     // edge a pixel off from where it puts it in the window.) A headless frame the renderer draws
     // again only where it changed needs no picture of its own: what stands still is not drawn.
-    if (!r || static_cast<Renderer*>(r) != &renderer || !r->software() || opacity < 1.0f ||
-        SDL_GetRenderTarget(r->sdl()) != nullptr || r->drawsOnlyChanges())
+    if (!renderer.software() || opacity < 1.0f || renderer.drawsIntoTarget() || renderer.drawsOnlyChanges())
         return direct();
-    const int w = r->pixelWidth(), h = r->pixelHeight();
+    const int w = renderer.pixelWidth(), h = renderer.pixelHeight();
     m.design = renderer.viewport().size;
     if (w <= 0 || h <= 0 || m.design.width <= 0 || m.design.height <= 0) return direct();
     if (w != m.pixelW || h != m.pixelH) {
@@ -260,54 +246,45 @@ void KeptLayer::visit(Renderer& renderer, const Affine& parentToWorld, float par
     if (!m.overDrawnInOrder()) return direct();
 
     if (!m.picture) {
-        m.picture = sdl::makeTargetTexture(w, h, "kept-layer");
+        m.picture = renderer.makeTarget(w, h, "kept-layer");
         if (!m.picture) return direct();
         m.picture->setOpaque(true);
     }
-    SDL_Renderer* sdl = r->sdl();
     // Draws the kept nodes that reach `area` into what is bound now, from opaque black up.
-    auto drawKept = [&](const SDL_Rect& area) {
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
+    auto drawKept = [&](const PixelRect& area) {
+        renderer.fillTarget(Color3B{0, 0, 0}, 255);
         for (const Seen& s : m.walk)
-            if (s.draws && SDL_HasIntersection(&s.px, &area)) s.node->draw(renderer, s.toWorld, s.opacity);
+            if (s.draws && meets(s.px, area)) s.node->draw(renderer, s.toWorld, s.opacity);
     };
-    std::vector<SDL_Rect> rects;
-    if (!m.valid || m.losses != r->targetLosses() || !m.changes(rects)) {
-        r->beginTarget(sdl::native(*m.picture), m.design, w, h);
-        drawKept(SDL_Rect{0, 0, w, h});
-        r->endTarget();
+    std::vector<PixelRect> rects;
+    if (!m.valid || m.losses != renderer.targetLosses() || !m.changes(rects)) {
+        renderer.beginTarget(*m.picture, m.design, w, h);
+        drawKept(PixelRect{0, 0, w, h});
+        renderer.endTarget();
         ++counts_.whole;
         counts_.pixelsDrawn += std::uint64_t(w) * std::uint64_t(h);
     } else if (!rects.empty()) {
-        for (const SDL_Rect& rect : rects) {
+        for (const PixelRect& rect : rects) {
             if (!m.scratch || m.scratch->width() < rect.w || m.scratch->height() < rect.h) {
                 const auto step = [](int a, int b) { return (std::max(a, b) + kScratchStep - 1) / kScratchStep * kScratchStep; };
-                m.scratch = sdl::makeTargetTexture(step(rect.w, m.scratch ? m.scratch->width() : 0),
-                                                   step(rect.h, m.scratch ? m.scratch->height() : 0), "kept-layer-scratch");
+                m.scratch = renderer.makeTarget(step(rect.w, m.scratch ? m.scratch->width() : 0),
+                                                step(rect.h, m.scratch ? m.scratch->height() : 0), "kept-layer-scratch");
                 if (!m.scratch) return direct();
             }
-            SDL_Texture* scratch = sdl::native(*m.scratch);
-            r->beginTarget(scratch, m.design, w, h);
-            r->setMapping(m.design, SDL_Rect{-rect.x, -rect.y, w, h});
+            renderer.beginTarget(*m.scratch, m.design, w, h);
+            renderer.placeDesign(m.design, PixelRect{-rect.x, -rect.y, w, h});
             drawKept(rect);
-            r->endTarget();
-            r->beginTarget(sdl::native(*m.picture), m.design, w, h);
-            const SDL_Rect from{0, 0, rect.w, rect.h};
-            SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_NONE);
-            SDL_SetTextureColorMod(scratch, 255, 255, 255);
-            SDL_SetTextureAlphaMod(scratch, 255);
-            SDL_RenderCopy(sdl, scratch, &from, &rect);
-            SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
-            r->endTarget();
+            renderer.endTarget();
+            renderer.beginTarget(*m.picture, m.design, w, h);
+            renderer.copyTarget(*m.scratch, PixelRect{0, 0, rect.w, rect.h}, rect);
+            renderer.endTarget();
             counts_.pixelsDrawn += std::uint64_t(rect.w) * std::uint64_t(rect.h);
         }
         ++counts_.partly;
     }
     m.seen.swap(m.walk);
     m.valid = true;
-    m.losses = r->targetLosses();
+    m.losses = renderer.targetLosses();
     ++counts_.kept;
 
     Quad q;

@@ -66,4 +66,10 @@ public:
 
 Platform& platform();  // the current runtime's platform
 
+// What the platform's last failed call left as its reason.
+std::string platformError();
+// Writes pixels read back as a PNG file at `path`, safely (sdl/png_file.h says how); without
+// `withAlpha` the file has no alpha channel. False, with `error` saying why, on failure.
+bool writePngFile(const Image& pixels, bool withAlpha, const std::string& path, std::string& error);
+
 }  // namespace engine

@@ -17,11 +17,10 @@
 // kept alive until then.
 #include "engine/render_texture.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/background.h"
 #include "engine/log.h"
@@ -31,8 +30,6 @@
 #include "engine/runtime.h"
 #include "platform.h"
 #include "runtime_impl.h"
-#include "sdl/png_file.h"
-#include "sdl/sdl_backend.h"
 
 namespace engine {
 namespace {
@@ -54,19 +51,14 @@ struct SaveOutcome {
 struct RenderTexture::Impl {
     std::shared_ptr<Texture> target;
     int pixelW = 0, pixelH = 0;
-    SDL_Surface* captured = nullptr;  // RGBA32, taken at end()
+    Image captured;  // taken at end()
     bool capturing = false;
-    ~Impl() {
-        if (captured) SDL_FreeSurface(captured);
-    }
 };
 
 RenderTexture::RenderTexture(int w, int h) : width_(w), height_(h), impl_(std::make_unique<Impl>()) {}
 
 RenderTexture::~RenderTexture() {
-    if (impl_->capturing) {
-        if (sdl::SdlRenderer* r = sdl::currentRenderer()) r->endTarget();
-    }
+    if (impl_->capturing && Runtime::exists()) platform().renderer().endTarget();
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
@@ -83,18 +75,16 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     rt->impl_->pixelW = std::max(1, int(std::lround(float(width) * sx)));
     rt->impl_->pixelH = std::max(1, int(std::lround(float(height) * sy)));
     std::string error;
-    rt->impl_->target = sdl::makeTargetTexture(rt->impl_->pixelW, rt->impl_->pixelH, "render-texture", &error);
+    rt->impl_->target = platform().renderer().makeTarget(rt->impl_->pixelW, rt->impl_->pixelH, "render-texture", &error);
     if (!rt->impl_->target) engine::warn("render texture: cannot make a %d x %d target: %s", rt->impl_->pixelW, rt->impl_->pixelH, error.c_str());
     return rt;
 }
 
 void RenderTexture::begin() {
-    sdl::SdlRenderer* r = sdl::currentRenderer();
-    if (!r || !impl_->target || impl_->capturing) return;
-    r->beginTarget(sdl::native(*impl_->target), {float(width_), float(height_)}, impl_->pixelW, impl_->pixelH);
-    SDL_SetRenderDrawBlendMode(r->sdl(), SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r->sdl(), 0, 0, 0, 0);
-    SDL_RenderClear(r->sdl());
+    if (!Runtime::exists() || !impl_->target || impl_->capturing) return;
+    Renderer& r = platform().renderer();
+    r.beginTarget(*impl_->target, {float(width_), float(height_)}, impl_->pixelW, impl_->pixelH);
+    r.fillTarget(Color3B{0, 0, 0}, 0);
     impl_->capturing = true;
 }
 
@@ -105,40 +95,39 @@ void RenderTexture::visit(Node* node) {
 
 void RenderTexture::end() {
     if (!impl_->capturing) return;
-    sdl::SdlRenderer* r = sdl::currentRenderer();
-    if (impl_->captured) SDL_FreeSurface(impl_->captured);
-    impl_->captured = r ? r->readPixels() : nullptr;
-    if (r) r->endTarget();
+    impl_->captured = {};
+    if (Runtime::exists()) {
+        Renderer& r = platform().renderer();
+        if (!r.readPixels(impl_->captured)) engine::warn("render texture: cannot read the captured pixels: %s", platformError().c_str());
+        r.endTarget();
+    }
     impl_->capturing = false;
-    if (!impl_->captured) engine::warn("render texture: cannot read the captured pixels: %s", SDL_GetError());
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, SaveCallback callback) {
     const std::string& dir = engine::files().getWritablePath();
     const std::string path = dir + fileName;
-    SDL_Surface* copy = nullptr;
+    std::optional<Image> copy;
     if (dir.empty()) {
         engine::warn("render texture: no writable directory; %s is not saved", fileName.c_str());
-    } else if (!impl_->captured) {
+    } else if (impl_->captured.empty()) {
         engine::warn("render texture: nothing captured (begin, visit, end first); %s is not saved", path.c_str());
     } else {
-        copy = withAlpha ? SDL_DuplicateSurface(impl_->captured)
-                         : SDL_ConvertSurfaceFormat(impl_->captured, SDL_PIXELFORMAT_RGB24, 0);
+        copy = impl_->captured;
     }
     auto outcome = std::make_shared<SaveOutcome>();
     std::function<void()> work;
     if (copy) {
-        work = [copy, path, outcome] {
-            outcome->ok = sdl::writePngFile(copy, path, outcome->error);
-            SDL_FreeSurface(copy);
+        work = [copy = std::move(*copy), withAlpha, path, outcome] {
+            outcome->ok = writePngFile(copy, withAlpha, path, outcome->error);
         };
     }
-    const bool attempted = copy != nullptr;
+    const bool attempted = bool(work);
     writes().run(std::move(work), [target = shared_from_this(), callback = std::move(callback), path, outcome, attempted] {
         if (attempted && !outcome->ok) engine::warn("render texture: %s", outcome->error.c_str());
         if (callback) callback(target.get(), path, attempted && outcome->ok);
     });
-    return copy != nullptr;
+    return attempted;
 }
 
 }  // namespace engine

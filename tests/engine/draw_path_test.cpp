@@ -899,7 +899,7 @@ TEST_F(DrawPathTest, AFrameDrawnAgainOnlyWhereItChangedIsTheWholeFrame) {
         FillNode* fill = FillNode::create({{20, 120}, {50, 30}}, {30, 60, 200}, 0.6f);
         scene_->addChild(fill, 5);
         // A picture drawn into a target, and the target shown.
-        const std::shared_ptr<Texture> target = sdl::makeTargetTexture(40, 30, "drawn-into");
+        const std::shared_ptr<Texture> target = renderer().makeTarget(40, 30, "drawn-into");
         ASSERT_NE(target, nullptr);
         auto paint = [&](Color3B colour) {
             renderer().beginTarget(sdl::native(*target), {40, 30}, 40, 30);

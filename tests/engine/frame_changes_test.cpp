@@ -7,35 +7,38 @@
 #include <string>
 #include <vector>
 
-#include "sdl/frame_changes.h"
+#include "frame_changes.h"
 
 namespace {
 
-using engine::sdl::changedRects;
-using engine::sdl::mergedRects;
+using engine::changedRects;
+using engine::intersection;
+using engine::meets;
+using engine::mergedRects;
+using engine::PixelRect;
 
 constexpr int kW = 64, kH = 48;
-const SDL_Rect kArea{0, 0, kW, kH};
+const PixelRect kArea{0, 0, kW, kH};
 
 // A draw: the rectangle it touches and what it draws there (two draws with the same id draw the
 // same pixels).
 struct Draw {
-    SDL_Rect rect;
+    PixelRect rect;
     int id;
 };
 
-std::vector<SDL_Rect> rectsOf(const std::vector<Draw>& draws) {
-    std::vector<SDL_Rect> out;
+std::vector<PixelRect> rectsOf(const std::vector<Draw>& draws) {
+    std::vector<PixelRect> out;
     for (const Draw& d : draws) out.push_back(d.rect);
     return out;
 }
 
-std::vector<SDL_Rect> changes(const std::vector<Draw>& before, const std::vector<Draw>& now, const SDL_Rect& area = kArea) {
+std::vector<PixelRect> changes(const std::vector<Draw>& before, const std::vector<Draw>& now, const PixelRect& area = kArea) {
     return changedRects(rectsOf(before), rectsOf(now),
                         [&](std::size_t i, std::size_t j) { return before[i].id == now[j].id; }, area);
 }
 
-bool inside(const SDL_Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+bool inside(const PixelRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
 // What makes pixel x, y: the ids of the draws that touch it, bottom up.
 std::vector<int> makersOf(const std::vector<Draw>& draws, int x, int y) {
@@ -47,32 +50,31 @@ std::vector<int> makersOf(const std::vector<Draw>& draws, int x, int y) {
 
 // Every pixel whose makers differ lies in a returned rectangle; the rectangles lie within the
 // frame and none overlaps another.
-void expectSound(const std::vector<Draw>& before, const std::vector<Draw>& now, const std::vector<SDL_Rect>& rects,
+void expectSound(const std::vector<Draw>& before, const std::vector<Draw>& now, const std::vector<PixelRect>& rects,
                  const std::string& what) {
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        SDL_Rect within;
-        ASSERT_TRUE(SDL_IntersectRect(&rects[i], &kArea, &within) && SDL_RectEquals(&within, &rects[i])) << what;
-        for (std::size_t j = i + 1; j < rects.size(); ++j) ASSERT_FALSE(SDL_HasIntersection(&rects[i], &rects[j])) << what;
+        ASSERT_TRUE(!rects[i].empty() && intersection(rects[i], kArea) == rects[i]) << what;
+        for (std::size_t j = i + 1; j < rects.size(); ++j) ASSERT_FALSE(meets(rects[i], rects[j])) << what;
     }
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             if (makersOf(before, x, y) == makersOf(now, x, y)) continue;
             bool covered = false;
-            for (const SDL_Rect& r : rects) covered = covered || inside(r, x, y);
+            for (const PixelRect& r : rects) covered = covered || inside(r, x, y);
             ASSERT_TRUE(covered) << what << ": pixel " << x << "," << y << " changes outside every rectangle";
         }
 }
 
-long pixelsOf(const std::vector<SDL_Rect>& rects) {
+long pixelsOf(const std::vector<PixelRect>& rects) {
     long n = 0;
-    for (const SDL_Rect& r : rects) n += long(r.w) * r.h;
+    for (const PixelRect& r : rects) n += long(r.w) * r.h;
     return n;
 }
 
 TEST(FrameChanges, EveryPixelThatCanChangeIsInARectangle) {
     std::mt19937 random(5);
     auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    auto someRect = [&] { return SDL_Rect{number(-10, kW), number(-10, kH), number(1, 30), number(1, 24)}; };
+    auto someRect = [&] { return PixelRect{number(-10, kW), number(-10, kH), number(1, 30), number(1, 24)}; };
     int nextId = 1;
     for (int trial = 0; trial < 400; ++trial) {
         std::vector<Draw> before;
@@ -102,7 +104,7 @@ TEST(FrameChanges, EveryPixelThatCanChangeIsInARectangle) {
                 what += " left";
             }
         }
-        const std::vector<SDL_Rect> rects = changes(before, now);
+        const std::vector<PixelRect> rects = changes(before, now);
         expectSound(before, now, rects, what);
         if (HasFatalFailure()) return;
     }
@@ -110,7 +112,7 @@ TEST(FrameChanges, EveryPixelThatCanChangeIsInARectangle) {
 
 TEST(FrameChanges, OnlyWhatAChangeTouchesIsDrawnAgain) {
     // A row of draws far apart on a wide frame, and a wall under them.
-    const SDL_Rect wide{0, 0, 1000, 100};
+    const PixelRect wide{0, 0, 1000, 100};
     std::vector<Draw> row{{wide, 1}};
     for (int i = 0; i < 6; ++i) row.push_back({{20 + 150 * i, 20, 6, 6}, 10 + i});
     struct Case {
@@ -137,22 +139,22 @@ TEST(FrameChanges, OnlyWhatAChangeTouchesIsDrawnAgain) {
         SCOPED_TRACE(c.name);
         std::vector<Draw> now = row;
         c.change(now);
-        const std::vector<SDL_Rect> rects = changes(row, now, wide);
+        const std::vector<PixelRect> rects = changes(row, now, wide);
         EXPECT_LE(pixelsOf(rects), c.most);
         EXPECT_GE(pixelsOf(rects), c.most > 0 ? 16 : 0);
     }
     // A wall that changes is all of it.
     std::vector<Draw> newWall = row;
     newWall[0].id = 2;
-    const std::vector<SDL_Rect> all = changes(row, newWall, wide);
+    const std::vector<PixelRect> all = changes(row, newWall, wide);
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_TRUE(SDL_RectEquals(&all[0], &wide));
+    EXPECT_TRUE(all[0] == wide);
 }
 
 TEST(FrameChanges, RectanglesAreMergedIntoAFewThatDoNotOverlap) {
     struct Case {
         const char* name;
-        std::vector<SDL_Rect> rects;
+        std::vector<PixelRect> rects;
         std::size_t most, expected;
     };
     const Case cases[] = {
@@ -165,19 +167,43 @@ TEST(FrameChanges, RectanglesAreMergedIntoAFewThatDoNotOverlap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<SDL_Rect> merged = mergedRects(c.rects, c.most);
+        const std::vector<PixelRect> merged = mergedRects(c.rects, c.most);
         EXPECT_EQ(merged.size(), c.expected);
         for (std::size_t i = 0; i < merged.size(); ++i)
-            for (std::size_t j = i + 1; j < merged.size(); ++j) EXPECT_FALSE(SDL_HasIntersection(&merged[i], &merged[j]));
-        for (const SDL_Rect& r : c.rects) {
+            for (std::size_t j = i + 1; j < merged.size(); ++j) EXPECT_FALSE(meets(merged[i], merged[j]));
+        for (const PixelRect& r : c.rects) {
             if (r.w <= 0 || r.h <= 0) continue;
             bool held = false;
-            for (const SDL_Rect& m : merged) {
-                SDL_Rect both;
-                held = held || (SDL_IntersectRect(&r, &m, &both) && SDL_RectEquals(&both, &r));
+            for (const PixelRect& m : merged) {
+                held = held || (!r.empty() && intersection(r, m) == r);
             }
             EXPECT_TRUE(held) << r.x << "," << r.y << " " << r.w << "x" << r.h;
         }
+    }
+}
+
+// The rectangle arithmetic the merging stands on, at the edges where an off-by-one would hide.
+TEST(FrameChanges, RectanglesMeetOnlyWhereTheyShareAPixel) {
+    struct Case {
+        const char* name;
+        PixelRect a, b;
+        PixelRect common, both;
+    };
+    const Case cases[] = {
+        {"overlapping", {0, 0, 10, 10}, {5, 6, 10, 10}, {5, 6, 5, 4}, {0, 0, 15, 16}},
+        {"side by side", {0, 0, 10, 10}, {10, 0, 10, 10}, {}, {0, 0, 20, 10}},
+        {"one above the other", {0, 0, 10, 10}, {0, 10, 10, 5}, {}, {0, 0, 10, 15}},
+        {"one inside the other", {0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, {0, 0, 10, 10}},
+        {"one pixel in common", {0, 0, 10, 10}, {9, 9, 4, 4}, {9, 9, 1, 1}, {0, 0, 13, 13}},
+        {"left of the origin", {-5, -5, 10, 10}, {-8, 2, 4, 1}, {-5, 2, 1, 1}, {-8, -5, 13, 10}},
+        {"an empty one", {0, 0, 10, 10}, {3, 3, 0, 4}, {}, {0, 0, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(meets(c.a, c.b), !c.common.empty());
+        EXPECT_EQ(meets(c.b, c.a), !c.common.empty());
+        EXPECT_TRUE(intersection(c.a, c.b) == c.common);
+        EXPECT_TRUE(engine::unionOf(c.a, c.b) == c.both);
     }
 }
 

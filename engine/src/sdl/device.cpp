@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/textures.h"
+#include "platform.h"
 #include "sdl/texture_factory.h"
 
 namespace engine::sdl {
@@ -69,3 +70,9 @@ bool Device::rebuild(std::string& error) {
 }
 
 }  // namespace engine::sdl
+
+namespace engine {
+
+std::string platformError() { return SDL_GetError(); }
+
+}  // namespace engine

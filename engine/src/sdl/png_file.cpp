@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform.h"
+
 namespace engine::sdl {
 namespace {
 
@@ -135,3 +137,27 @@ bool writePngFile(SDL_Surface* pixels, const std::string& path, std::string& err
 }
 
 }  // namespace engine::sdl
+
+namespace engine {
+
+bool writePngFile(const Image& pixels, bool withAlpha, const std::string& path, std::string& error) {
+    if (pixels.empty() || pixels.rgba.size() < std::size_t(pixels.width) * std::size_t(pixels.height) * 4) {
+        error = "no pixels to write to " + path;
+        return false;
+    }
+    // The bytes as they are (RGBA32), or converted by SDL to RGB24.
+    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
+                                                           pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* picture = rgba && !withAlpha ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_RGB24, 0) : rgba;
+    if (!picture) {
+        error = std::string("cannot convert the pixels for ") + path + ": " + SDL_GetError();
+        if (rgba) SDL_FreeSurface(rgba);
+        return false;
+    }
+    const bool ok = sdl::writePngFile(picture, path, error);
+    if (picture != rgba) SDL_FreeSurface(picture);
+    SDL_FreeSurface(rgba);
+    return ok;
+}
+
+}  // namespace engine

@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "frame_changes.h"
 #include "sdl/blend.h"
-#include "sdl/frame_changes.h"
 #include "sdl/picture_parts.h"
 #include "sdl/plan.h"
 #include "sdl/scale.h"
@@ -90,18 +90,43 @@ void SdlRenderer::endTarget() {
     if (map_.area.w > 0 && map_.area.h > 0) SDL_RenderSetViewport(device_->renderer, &map_.area);
 }
 
-SDL_Surface* SdlRenderer::readPixels() {
+bool SdlRenderer::readPixels(Image& out) {
     flush();
     int w = map_.pixelW, h = map_.pixelH;
     if (!map_.target) SDL_GetRendererOutputSize(device_->renderer, &w, &h);
-    if (w <= 0 || h <= 0) return nullptr;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) return nullptr;
-    if (SDL_RenderReadPixels(device_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) != 0) {
-        SDL_FreeSurface(out);
-        return nullptr;
-    }
-    return out;
+    if (w <= 0 || h <= 0) return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    if (SDL_RenderReadPixels(device_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0) return true;
+    out = {};
+    return false;
+}
+
+void SdlRenderer::beginTarget(const Texture& target, Size design, int pixelW, int pixelH) {
+    beginTarget(native(target), design, pixelW, pixelH);
+}
+
+void SdlRenderer::fillTarget(Color3B color, std::uint8_t alpha) {
+    flush();
+    SDL_SetRenderDrawBlendMode(device_->renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(device_->renderer, color.r, color.g, color.b, alpha);
+    SDL_RenderClear(device_->renderer);
+}
+
+void SdlRenderer::copyTarget(const Texture& target, const PixelRect& from, const PixelRect& to) {
+    flush();
+    SDL_Texture* tex = native(target);
+    const SDL_Rect src{from.x, from.y, from.w, from.h}, dst{to.x, to.y, to.w, to.h};
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopy(device_->renderer, tex, &src, &dst);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+}
+
+std::shared_ptr<Texture> SdlRenderer::makeTarget(int w, int h, std::string name, std::string* error) {
+    return makeTargetTexture(*this, w, h, std::move(name), error);
 }
 
 void SdlRenderer::beginFrame() {
@@ -216,13 +241,15 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
         now_.push_back(d);
     }
     for (std::size_t i = first; i < queue.size(); ++i) now_.push_back(drawnOf(queue[i]));
-    for (const Drawn& d : now_) boundsNow_.push_back(d.bound);
+    for (const Drawn& d : now_) boundsNow_.push_back({d.bound.x, d.bound.y, d.bound.w, d.bound.h});
     const FrameKey key{device_->surface, device_->surface->w, device_->surface->h, frameClip()};
     std::vector<SDL_Rect> rects;
     bool whole = !lastKnown_ || !(key == lastKey_);
     if (!whole) {
-        rects = changedRects(boundsBefore_, boundsNow_, [&](std::size_t i, std::size_t j) { return sameDraw(last_[i], now_[j]); },
-                             key.clip);
+        const PixelRect clip{key.clip.x, key.clip.y, key.clip.w, key.clip.h};
+        for (const PixelRect& r :
+             changedRects(boundsBefore_, boundsNow_, [&](std::size_t i, std::size_t j) { return sameDraw(last_[i], now_[j]); }, clip))
+            rects.push_back({r.x, r.y, r.w, r.h});
         long changed = 0;
         for (const SDL_Rect& r : rects) changed += long(r.w) * long(r.h);
         whole = changed * 10 >= long(key.clip.w) * long(key.clip.h) * 6;  // most of it: at once, unclipped

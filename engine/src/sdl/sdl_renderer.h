@@ -1,7 +1,7 @@
 // engine/src/sdl/sdl_renderer.h — the 2D renderer over SDL_Renderer: the order in which a frame
 // is drawn. What it draws with lives beside it: the device (device.h), the textures it draws
 // (texture_factory.h), the scaled copies it keeps (scaled_copies.h), where a frame changed
-// (frame_changes.h), and the pixel kernels it draws a headless frame with itself (blend.h,
+// (engine/src/frame_changes.h), and the pixel kernels it draws a headless frame with itself (blend.h,
 // scale.h, turn.h, triangle_copy.h).
 #pragma once
 
@@ -88,7 +88,7 @@ public:
     // letterbox with a surround, a new mapping or lost targets are drawn whole. On by default.
     void setDrawsOnlyChanges(bool on);
     // Whether what is drawn now is so drawn (into a headless software frame).
-    bool drawsOnlyChanges() const { return drawsOnlyChanges_ && software_ && device_->surface && !map_.target; }
+    bool drawsOnlyChanges() const override { return drawsOnlyChanges_ && software_ && device_->surface && !map_.target; }
     // Checks each frame so drawn: drawn whole again at once and compared, a difference logged and
     // counted (tests). The frame is the whole one either way.
     void setChecksChanges(bool on) { checksChanges_ = on; }
@@ -112,18 +112,22 @@ public:
     // Draws into `target` (a TARGET texture of pixelW x pixelH) with `design` spread over it,
     // until endTarget(), which restores the previous target and mapping. Nests.
     void beginTarget(SDL_Texture* target, Size design, int pixelW, int pixelH);
-    void endTarget();
-    // Reads the pixels of the current target (or the frame) as a new RGBA32 surface.
-    SDL_Surface* readPixels();
+    void beginTarget(const Texture& target, Size design, int pixelW, int pixelH) override;
+    void endTarget() override;
+    bool drawsIntoTarget() const override { return SDL_GetRenderTarget(device_->renderer) != nullptr; }
+    void placeDesign(Size design, const PixelRect& area) override { setMapping(design, SDL_Rect{area.x, area.y, area.w, area.h}); }
+    void fillTarget(Color3B color, std::uint8_t alpha) override;
+    void copyTarget(const Texture& target, const PixelRect& from, const PixelRect& to) override;
+    std::shared_ptr<Texture> makeTarget(int w, int h, std::string name, std::string* error = nullptr) override;
+    // Reads the pixels of the current target (or the frame).
+    bool readPixels(Image& out) override;
 
     SDL_Renderer* sdl() const { return device_->renderer; }
-    bool software() const { return software_; }
+    bool software() const override { return software_; }
     // The pixels the design area spans in what is drawn into now (the frame, or a target).
-    int pixelWidth() const { return map_.pixelW; }
-    int pixelHeight() const { return map_.pixelH; }
-    // How many times the render targets' pixels were lost (a lost GPU context, or targets reset):
-    // whoever keeps pixels in a target of its own draws them again when this moves.
-    std::uint64_t targetLosses() const { return targetLosses_; }
+    int pixelWidth() const override { return map_.pixelW; }
+    int pixelHeight() const override { return map_.pixelH; }
+    std::uint64_t targetLosses() const override { return targetLosses_; }
     const std::shared_ptr<Device>& device() const { return device_; }
 
 private:
@@ -185,7 +189,7 @@ private:
     bool lastKnown_ = false;    // last_ is what the frame shows
     std::vector<Drawn> last_, now_;
     FrameKey lastKey_;
-    std::vector<SDL_Rect> boundsBefore_, boundsNow_;  // each draw's bound, of last_ and now_
+    std::vector<PixelRect> boundsBefore_, boundsNow_;  // each draw's bound, of last_ and now_
     std::vector<Uint32> checked_;
     bool clipped_ = false;      // drawing in clip_ only
     SDL_Rect clip_{};

@@ -211,20 +211,15 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
     return textureFromReady(readyPicture(mine, drawsInParts()), std::move(name), error, std::move(remake));
 }
 
-std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::string* error) {
-    SdlRenderer* renderer = currentRenderer();
-    if (!renderer) {
-        if (error) *error = "no renderer (no runtime)";
-        return nullptr;
-    }
-    SDL_Texture* tex = nativeTarget(renderer->sdl(), w, h);
+std::shared_ptr<Texture> makeTargetTexture(SdlRenderer& renderer, int w, int h, std::string name, std::string* error) {
+    SDL_Texture* tex = nativeTarget(renderer.sdl(), w, h);
     if (!tex) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
     auto texture = std::make_shared<Texture>(std::move(name), w, h, tex);
-    texture->setOwner(renderer->device());
-    registerTexture(renderer->device(), texture.get(), {{}, true});
+    texture->setOwner(renderer.device());
+    registerTexture(renderer.device(), texture.get(), {{}, true});
     return texture;
 }
 

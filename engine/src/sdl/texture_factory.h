@@ -53,8 +53,8 @@ bool drawsInParts();
 // (with the SDL message in `error`). `remake` as for textureFromSurface.
 std::shared_ptr<Texture> textureFromReady(const ReadyPicture& picture, std::string name, std::string* error = nullptr,
                                           Remake remake = {});
-// An empty render target of w x h pixels, cleared to transparent.
-std::shared_ptr<Texture> makeTargetTexture(int w, int h, std::string name, std::string* error = nullptr);
+// An empty render target of w x h pixels of `renderer`, cleared to transparent.
+std::shared_ptr<Texture> makeTargetTexture(SdlRenderer& renderer, int w, int h, std::string name, std::string* error = nullptr);
 inline SDL_Texture* native(const Texture& t) { return static_cast<SDL_Texture*>(t.native()); }
 // The pixels of a picture the software renderer made (a streaming texture: locking it hands out
 // its own pixels, where they stay while it lives); none for any other.

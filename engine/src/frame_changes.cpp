@@ -1,9 +1,9 @@
-// engine/src/sdl/frame_changes.cpp — see frame_changes.h.
-#include "sdl/frame_changes.h"
+// engine/src/frame_changes.cpp — see frame_changes.h.
+#include "frame_changes.h"
 
 #include <algorithm>
 
-namespace engine::sdl {
+namespace engine {
 
 namespace {
 
@@ -14,18 +14,13 @@ constexpr long kFewPixels = 48 * 48;
 // More rectangles than this to begin with: drawn as one box round them all.
 constexpr std::size_t kMostToMerge = 96;
 
-long areaOf(const SDL_Rect& r) { return long(r.w) * long(r.h); }
+long areaOf(const PixelRect& r) { return long(r.w) * long(r.h); }
 
-SDL_Rect boxOf(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect u;
-    SDL_UnionRect(&a, &b, &u);
-    return u;
-}
+PixelRect boxOf(const PixelRect& a, const PixelRect& b) { return unionOf(a, b); }
 
 // What drawing the common box of a and b adds to drawing a and b.
-long wasteOf(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect both;
-    const long overlap = SDL_IntersectRect(&a, &b, &both) ? areaOf(both) : 0;
+long wasteOf(const PixelRect& a, const PixelRect& b) {
+    const long overlap = areaOf(intersection(a, b));
     return areaOf(boxOf(a, b)) - (areaOf(a) + areaOf(b) - overlap);
 }
 
@@ -75,11 +70,29 @@ bool lineUp(int n, int m, const std::function<bool(int, int)>& same, int most, s
 
 }  // namespace
 
-std::vector<SDL_Rect> mergedRects(std::vector<SDL_Rect> rects, std::size_t most) {
-    std::erase_if(rects, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+bool meets(const PixelRect& a, const PixelRect& b) {
+    if (a.empty() || b.empty()) return false;
+    return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) && std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    if (!meets(a, b)) return {};
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    return {x0, y0, std::min(a.x + a.w, b.x + b.w) - x0, std::min(a.y + a.h, b.y + b.h) - y0};
+}
+
+PixelRect unionOf(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+std::vector<PixelRect> mergedRects(std::vector<PixelRect> rects, std::size_t most) {
+    std::erase_if(rects, [](const PixelRect& r) { return r.w <= 0 || r.h <= 0; });
     if (rects.size() > kMostToMerge) {
-        SDL_Rect box = rects.front();
-        for (const SDL_Rect& r : rects) box = boxOf(box, r);
+        PixelRect box = rects.front();
+        for (const PixelRect& r : rects) box = boxOf(box, r);
         return {box};
     }
     // Overlapping rectangles always become one (a pixel is drawn in one pass only); others when
@@ -88,7 +101,7 @@ std::vector<SDL_Rect> mergedRects(std::vector<SDL_Rect> rects, std::size_t most)
         merged = false;
         for (std::size_t i = 0; i < rects.size() && !merged; ++i)
             for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                if (SDL_HasIntersection(&rects[i], &rects[j]) == SDL_FALSE && wasteOf(rects[i], rects[j]) > kFewPixels) continue;
+                if (!meets(rects[i], rects[j]) && wasteOf(rects[i], rects[j]) > kFewPixels) continue;
                 rects[i] = boxOf(rects[i], rects[j]);
                 rects.erase(rects.begin() + std::ptrdiff_t(j));
                 merged = true;
@@ -105,7 +118,7 @@ std::vector<SDL_Rect> mergedRects(std::vector<SDL_Rect> rects, std::size_t most)
         rects[bi] = boxOf(rects[bi], rects[bj]);
         rects.erase(rects.begin() + std::ptrdiff_t(bj));
         for (std::size_t j = 0; j < rects.size(); ++j) {
-            if (j == bi || SDL_HasIntersection(&rects[bi], &rects[j]) == SDL_FALSE) continue;
+            if (j == bi || !meets(rects[bi], rects[j])) continue;
             rects[bi] = boxOf(rects[bi], rects[j]);
             rects.erase(rects.begin() + std::ptrdiff_t(j));
             if (j < bi) --bi;
@@ -115,8 +128,8 @@ std::vector<SDL_Rect> mergedRects(std::vector<SDL_Rect> rects, std::size_t most)
     return rects;
 }
 
-std::vector<SDL_Rect> changedRects(std::span<const SDL_Rect> before, std::span<const SDL_Rect> now,
-                                   const std::function<bool(std::size_t, std::size_t)>& same, const SDL_Rect& area) {
+std::vector<PixelRect> changedRects(std::span<const PixelRect> before, std::span<const PixelRect> now,
+                                   const std::function<bool(std::size_t, std::size_t)>& same, const PixelRect& area) {
     // What both frames begin and end with is shared as it is; the middle is lined up.
     std::size_t head = 0;
     while (head < before.size() && head < now.size() && same(head, head)) ++head;
@@ -128,14 +141,13 @@ std::vector<SDL_Rect> changedRects(std::span<const SDL_Rect> before, std::span<c
     if (!lineUp(n, m, [&](int i, int j) { return same(head + std::size_t(i), head + std::size_t(j)); }, kMostEdits, sharedA,
                 sharedB))
         return {area};
-    std::vector<SDL_Rect> changed;
+    std::vector<PixelRect> changed;
     for (int i = 0; i < n; ++i)
         if (!sharedA[std::size_t(i)]) changed.push_back(before[head + std::size_t(i)]);
     for (int j = 0; j < m; ++j)
         if (!sharedB[std::size_t(j)]) changed.push_back(now[head + std::size_t(j)]);
-    for (SDL_Rect& r : changed)
-        if (!SDL_IntersectRect(&r, &area, &r)) r = {0, 0, 0, 0};
+    for (PixelRect& r : changed) r = intersection(r, area);
     return mergedRects(std::move(changed));
 }
 
-}  // namespace engine::sdl
+}  // namespace engine
