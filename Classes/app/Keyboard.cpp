@@ -106,10 +106,20 @@ void BackLeavesTheGame(engine::Node* layer) {
     engine::keys().addListener(std::move(listener), layer);
 }
 
-bool DesktopKeys() { return engine::Runtime::current().options().desktop; }
+bool DesktopKeys() { return engine::keys().inputKind() == engine::InputKind::MouseAndKeyboard; }
+
+namespace {
+
+// A cap a screen hides for its own reasons (the mode selection's modes but the chosen one) carries
+// this tag; it shows when the screen wants it and the player uses mouse and keyboard.
+constexpr int kCapNotWanted = 1;
+
+void ShowCapFor(engine::Node* cap) { cap->setVisible(cap->getTag() != kCapNotWanted && DesktopKeys()); }
+
+}  // namespace
 
 engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
-    if (!button || !DesktopKeys()) return nullptr;
+    if (!button) return nullptr;
     // One letter (in any script: UTF-8 lead bytes are counted) takes a letter's cap, a word the wide one.
     const auto letters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     engine::Sprite* cap = engine::Sprite::create(letters == 1 ? kCapPicture : kWideCapPicture);
@@ -123,12 +133,24 @@ engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
     if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
     cap->addChild(label);
     button->addChild(cap, kCapZ);
+    ShowCapFor(cap);
+    // A finger puts the caps away, a mouse or a key brings them back.
+    engine::KeyListener listener;
+    listener.onInputKindChanged = [cap](engine::InputKind) { ShowCapFor(cap); };
+    engine::keys().addListener(std::move(listener), cap);
     return cap;
+}
+
+void WantKeyCap(engine::Node* cap, bool wanted) {
+    if (!cap) return;
+    cap->setTag(wanted ? 0 : kCapNotWanted);
+    ShowCapFor(cap);
 }
 
 void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,
                   PlayKeys keys) {
-    // A desktop player sees the keys from the start, so that they know the keys are there.
+    // A mouse-and-keyboard player sees the keys from the start, so that they know the keys are
+    // there; a touch player sees them once they press a key.
     const bool shown = DesktopKeys() || engine::keys().keyboardInUse();
     for (int index = 1; index <= catalogue::kCount; ++index)
         AddCap(buttons[static_cast<std::size_t>(index)], IngredientKey(index), shown);
@@ -144,11 +166,15 @@ void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalog
         keys.tap(index);
         return true;
     };
-    listener.onKeyboardInUse = [buttons](bool inUse) {
-        if (DesktopKeys()) return;  // shown all along
+    const auto showCaps = [buttons](bool shown) {
         for (int index = 1; index <= catalogue::kCount; ++index)
-            if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)])) cap->setVisible(inUse);
+            if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)])) cap->setVisible(shown);
     };
+    listener.onKeyboardInUse = [showCaps](bool inUse) {
+        if (DesktopKeys()) return;  // shown all along
+        showCaps(inUse);
+    };
+    listener.onInputKindChanged = [showCaps](engine::InputKind) { showCaps(DesktopKeys() || engine::keys().keyboardInUse()); };
     listener.onFocusLost = [keys] { keys.requestPause(); };
     // The caps show what the player's layout prints on each key, whatever layout that is now.
     listener.onLayoutChanged = [buttons] {

@@ -4,8 +4,8 @@
 // resume); on mode selection, the calendar and the results screen their back or home button.
 // They differ only on the main menu, where Back leaves the game for the background. Each of
 // the eighteen ingredient buttons has a key, the keyboard's Q..O row for the upper row of
-// buttons and its A..L row for the lower one, and shows it on the button (on a desktop from the
-// start), in the letter the player's keyboard layout prints on that key. On the menus Enter or
+// buttons and its A..L row for the lower one, and shows it on the button (for a mouse-and-keyboard
+// player from the start), in the letter the player's keyboard layout prints on that key. On the menus Enter or
 // Space presses the screen's main button and the arrow keys choose or page; Escape on the main
 // menu asks whether to quit.
 //
@@ -61,10 +61,14 @@ void BindMenuKeys(engine::Node* layer, MenuKeys keys);
 // item is disabled.
 std::function<bool()> Presses(engine::Menu* menu, engine::MenuItem* item);
 
-// On a desktop, a cap naming the key that presses `button` ("Esc", "Enter"), at its top-left
-// corner, from the start; a touch player never sees one. Returns the cap (null on a phone).
+// A cap naming the key that presses `button` ("Esc", "Enter"), at its top-left corner. It shows
+// while the player uses mouse and keyboard (engine/keys.h's input kind), on every platform, and
+// follows a change: a touch player sees none. Returns the cap (null without a button).
 engine::Node* ShowKeyCap(engine::Node* button, const std::string& text);
-bool DesktopKeys();                          // a desktop session: keys and their caps are there
+// A screen that shows a cap only at times (the mode selection's chosen mode) says so here; the
+// cap then shows while it is wanted and the player uses mouse and keyboard.
+void WantKeyCap(engine::Node* cap, bool wanted);
+bool DesktopKeys();                          // the player uses mouse and keyboard: keys and caps are for them
 
 // The kitchens and the creator. Escape and Back call `pressPause` (the pause button's own tap), the
 // window losing the keyboard focus `requestPause` (pausing as the button would, whatever its

@@ -131,7 +131,7 @@ bool LavelScreen::init() {
 void LavelScreen::choose(int mode) {
     chosen_ = (mode % 3 + 3) % 3;  // round and round
     for (int i = 0; i < 3; ++i)
-        if (chosenCaps_[i]) chosenCaps_[i]->setVisible(i == chosen_);
+        keyboard::WantKeyCap(chosenCaps_[i], i == chosen_);
 }
 
 void LavelScreen::buttonAction(engine::MenuItem* sender) {

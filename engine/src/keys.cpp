@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/director.h"
+#include "engine/events.h"
 #include "engine/node.h"
 #include "engine/runtime.h"
 #include "listener_order.h"
@@ -160,6 +161,34 @@ void KeyDispatcher::setKeyboardInUse(bool inUse) {
     for (const auto& e : d.entries) order.push_back(e.get());
     for (Impl::Entry* e : order)
         if (!e->dead && e->listener.onKeyboardInUse && (!e->node || e->node->isRunning())) e->listener.onKeyboardInUse(inUse);
+    --d.depth;
+    d.sweep();
+}
+
+const char* inputKindName(InputKind kind) {
+    switch (kind) {
+        case InputKind::Touch: return "touch";
+        case InputKind::MouseAndKeyboard: return "mouse-and-keyboard";
+    }
+    return "";
+}
+
+std::optional<InputKind> inputKindFromName(std::string_view name) {
+    for (InputKind kind : {InputKind::Touch, InputKind::MouseAndKeyboard})
+        if (name == inputKindName(kind)) return kind;
+    return std::nullopt;
+}
+
+void KeyDispatcher::setInputKind(InputKind kind) {
+    if (kind == inputKind_) return;
+    inputKind_ = kind;
+    if (Runtime::exists()) Runtime::current().events().record({{"kind", "input"}, {"input", inputKindName(kind)}});
+    Impl& d = *impl_;
+    ++d.depth;
+    std::vector<Impl::Entry*> order;
+    for (const auto& e : d.entries) order.push_back(e.get());
+    for (Impl::Entry* e : order)
+        if (!e->dead && e->listener.onInputKindChanged && (!e->node || e->node->isRunning())) e->listener.onInputKindChanged(kind);
     --d.depth;
     d.sweep();
 }

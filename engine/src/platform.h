@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/keys.h"
@@ -28,6 +29,7 @@ struct PlatformEvent {
     int height = 0;
     Key key = Key::Unknown;  // KeyPressed (not its auto-repeats)
     SystemEvent system = SystemEvent::Background;
+    std::optional<InputKind> input = std::nullopt;  // touches and keys: the kind of input the player used for it
 };
 
 class Platform {

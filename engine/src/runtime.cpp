@@ -60,6 +60,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.actions = std::make_unique<ActionManager>();
     r.touches = std::make_unique<TouchDispatcher>();
     r.keys = std::make_unique<KeyDispatcher>();
+    r.keys->setInputKind(options_.inputKind.value_or(options_.desktop ? InputKind::MouseAndKeyboard : InputKind::Touch));
     r.director = std::make_unique<Director>();
     // A window looks for its sound card in the frame after its first one (step()): a player sees
     // the splash at once even where SDL has to wait for a device that never answers.
@@ -301,6 +302,13 @@ void Runtime::deliver(SystemEvent event) {
 
 // --- one frame ---
 
+void Runtime::injectInputKind(InputKind kind) {
+    Impl::Input in;
+    in.kind = Impl::Input::Kind::InputKind;
+    in.inputKind = kind;
+    impl_->input.push_back(in);
+}
+
 void Runtime::injectTouch(TouchPhase phase, Vec2 designPoint) {
     impl_->input.push_back({Impl::Input::Kind::Touch, phase, designPoint, Key::Unknown});
 }
@@ -352,6 +360,9 @@ void Runtime::step(double dt) {
                 break;
             case Impl::Input::Kind::FocusLost:
                 r.keys->dispatchFocusLost();
+                break;
+            case Impl::Input::Kind::InputKind:
+                r.keys->setInputKind(in.inputKind);
                 break;
         }
     }
@@ -408,6 +419,9 @@ bool Runtime::pumpEvents() {
     PlatformEvent ev;
     while (!quit_ && p.pollEvent(ev)) {
         Director::Impl& d = r.director->impl();
+        // What the player touched or pressed says which input they use, before the game hears it.
+        // A key only counts where the keyboard reaches the game.
+        if (ev.input && (ev.kind != PlatformEvent::Kind::KeyPressed || options_.desktop)) injectInputKind(*ev.input);
         switch (ev.kind) {
             case PlatformEvent::Kind::TouchBegan:
                 injectTouch(TouchPhase::Began, d.viewForDrawing().windowToDesign(ev.windowPixel));

@@ -64,10 +64,11 @@ struct Runtime::Impl {
     bool hostFloodTold = false;
     // Injected input for the next step, in arrival order.
     struct Input {
-        enum class Kind { Touch, Key, FocusLost } kind = Kind::Touch;
+        enum class Kind { Touch, Key, FocusLost, InputKind } kind = Kind::Touch;
         TouchPhase phase = TouchPhase::Began;
         Vec2 point;
         Key key = Key::Unknown;
+        engine::InputKind inputKind = engine::InputKind::Touch;
     };
     std::vector<Input> input;
     Application* app = nullptr;

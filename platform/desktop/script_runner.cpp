@@ -222,6 +222,15 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         }
         runtime_.injectKey(*key);
         frame();
+    } else if (cmd == "input") {
+        if (!wantArgs(1, "input touch|mouse-and-keyboard")) return r;
+        const std::optional<engine::InputKind> kind = engine::inputKindFromName(w[1]);
+        if (!kind) {
+            r.error = "unknown input '" + std::string(w[1]) + "' (inputs: touch, mouse-and-keyboard)";
+            return r;
+        }
+        runtime_.injectInputKind(*kind);
+        frame();
     } else if (cmd == "event") {
         if (!wantArgs(1, "event NAME")) return r;
         const std::optional<engine::SystemEvent> event = engine::systemEventFromName(w[1]);

@@ -8,6 +8,8 @@
 //   down X Y | move X Y | up X Y    one touch phase, one frame
 //   key NAME      one key press (Escape, F11, Q, 1, ...: keys by their place on a US keyboard; Back is a
 //                 phone's back button), one frame
+//   input KIND    the player takes up that input (touch, mouse-and-keyboard), one frame; taps and keys
+//                 of a script leave the input kind as it is (a window's own clicks, touches and keys set it)
 //   event NAME    what the system tells the game (engine/runtime.h: background, foreground, focus-lost,
 //                 focus-gained, render-device-reset, render-targets-reset, low-memory), one frame
 //   scene         {"scene": NODE} for the running scene

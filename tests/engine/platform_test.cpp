@@ -352,6 +352,93 @@ TEST_F(PlatformTest, WindowEventsBecomeTouchesAndLifecycleEvents) {
     }
 }
 
+// The player's input kind is the last input they used, as the SDL layer hears it from a phone, a
+// browser or a desktop: a finger is touch; a real mouse button or a key is mouse and keyboard
+// (a key only where the keyboard reaches the game); SDL's mouse copies of a finger and a phone's
+// back button change nothing.
+TEST_F(PlatformTest, TheInputKindIsTheLastInputThePlayerUsed) {
+    struct Case {
+        const char* name;
+        bool desktop;
+        std::vector<std::pair<SDL_Event, InputKind>> events;  // each event, and the kind after it
+    };
+    auto fingerDown = [] {
+        SDL_Event ev{};
+        ev.type = SDL_FINGERDOWN;
+        ev.tfinger.fingerId = 3;
+        ev.tfinger.x = ev.tfinger.y = 0.5f;
+        return ev;
+    };
+    auto fingerUp = [] {
+        SDL_Event ev{};
+        ev.type = SDL_FINGERUP;
+        ev.tfinger.fingerId = 3;
+        ev.tfinger.x = ev.tfinger.y = 0.5f;
+        return ev;
+    };
+    auto mouse = [](Uint32 type, Uint32 which) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.which = which;
+        ev.button.x = ev.button.y = 10;
+        return ev;
+    };
+    auto key = [](SDL_Scancode code) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.scancode = code;
+        return ev;
+    };
+    using I = InputKind;
+    const std::vector<Case> cases = {
+        {"a laptop with a touch screen", true,
+         {{fingerDown(), I::Touch}, {fingerUp(), I::Touch},
+          {mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID), I::Touch},  // SDL's copy of the finger
+          {mouse(SDL_MOUSEBUTTONDOWN, 0), I::MouseAndKeyboard}, {mouse(SDL_MOUSEBUTTONUP, 0), I::MouseAndKeyboard},
+          {fingerDown(), I::Touch}, {fingerUp(), I::Touch},
+          {key(SDL_SCANCODE_AC_BACK), I::Touch},
+          {key(SDL_SCANCODE_Q), I::MouseAndKeyboard}}},
+        {"a phone", false,
+         {{key(SDL_SCANCODE_Q), I::Touch},  // the keyboard does not reach the game here
+          {key(SDL_SCANCODE_AC_BACK), I::Touch},
+          {mouse(SDL_MOUSEBUTTONDOWN, 0), I::MouseAndKeyboard}, {mouse(SDL_MOUSEBUTTONUP, 0), I::MouseAndKeyboard},
+          {fingerDown(), I::Touch}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(320, 240, 320, 240, true, c.desktop);
+        Platform& p = platform();
+        PlatformEvent drained;
+        while (p.pollEvent(drained)) {}
+        const InputKind first = c.desktop ? I::MouseAndKeyboard : I::Touch;
+        EXPECT_EQ(rt_->keys().inputKind(), first);
+        std::vector<InputKind> heard;
+        KeyListener listener;
+        listener.onInputKindChanged = [&](InputKind kind) { heard.push_back(kind); };
+        rt_->keys().addListener(std::move(listener), nullptr);
+        rt_->events().clear();
+        std::vector<std::string> wantTold;
+        InputKind was = first;
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            SCOPED_TRACE(i);
+            SDL_Event ev = c.events[i].first;
+            ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError();
+            rt_->pumpEvents();
+            rt_->step(1.0 / 60);
+            EXPECT_EQ(rt_->keys().inputKind(), c.events[i].second);
+            if (c.events[i].second != was) wantTold.push_back(inputKindName(c.events[i].second));
+            was = c.events[i].second;
+        }
+        std::vector<std::string> told;
+        for (const auto& e : rt_->events().pending())
+            if (e.value("kind", "") == "input") told.push_back(e.value("input", ""));
+        EXPECT_EQ(told, wantTold) << "each change recorded once";
+        EXPECT_EQ(heard.size(), wantTold.size()) << "and heard once";
+        rt_.reset();
+    }
+}
+
 TEST_F(PlatformTest, AResizedWindowReportsItsSizeAndDrawsAtIt) {
     start(320, 240, 320, 240, true);
     Platform& p = platform();

@@ -268,6 +268,57 @@ TEST(Keys, TheButtonsShowTheirKeysFromTheStart) {
     EXPECT_EQ(VisibleCaps(s.scene()), 18);
 }
 
+// The caps are for a player with a mouse and a keyboard: the input the player takes up decides,
+// on every screen, and a screen that shows a cap only at times (the chosen mode) keeps its rule.
+std::vector<const json*> WordCaps(const json& scene) {
+    return bot::findAll(scene, [](const json& n) { return bot::texture(n) == "key_cap_wide.png"; });
+}
+
+int VisibleWordCaps(const json& scene) {
+    int n = 0;
+    for (const json* cap : WordCaps(scene)) n += cap->value("visible", false);
+    return n;
+}
+
+TEST(Keys, TheCapsFollowTheInputThePlayerUses) {
+    TempDir dir("input-kind");
+    Session s(dir);
+    s.toMainMenu();
+    s.send("wait 1.5");
+    EXPECT_EQ(VisibleWordCaps(s.scene()), 1) << "the play button's Enter";
+    s.events();
+    s.send("input touch");
+    EXPECT_EQ(VisibleWordCaps(s.scene()), 0) << "a finger puts the caps away";
+    int told = 0;
+    for (const json& e : s.events()) told += e.value("kind", "") == "input" && e.value("input", "") == "touch";
+    EXPECT_EQ(told, 1);
+    s.send("input touch");  // the same input again is nothing new
+    for (const json& e : s.events()) EXPECT_NE(e.value("kind", ""), "input") << e.dump();
+
+    // A screen built for a touch player shows no cap; the mouse brings back only the chosen mode's.
+    s.toModes();
+    s.send("wait 1.5");
+    json modes = s.scene();
+    ASSERT_EQ(WordCaps(modes).size(), 4u) << "three modes' Enter and the back button's Esc";
+    EXPECT_EQ(VisibleWordCaps(modes), 0);
+    s.send("input mouse-and-keyboard");
+    EXPECT_EQ(VisibleWordCaps(s.scene()), 2) << "the chosen mode's Enter and Esc";
+    s.send("key Right");
+    EXPECT_EQ(VisibleWordCaps(s.scene()), 2) << "choosing moves the Enter cap";
+    s.send("input touch");
+    EXPECT_EQ(VisibleWordCaps(s.scene()), 0);
+
+    // The kitchen's letters: none for a finger, back with a key press or the mouse.
+    ASSERT_TRUE(s.tapWhenIdle("btn_time_attack.png"));
+    ASSERT_TRUE(s.waitFor("TimerModeScene"));
+    s.send("wait 0.6");
+    EXPECT_EQ(VisibleCaps(s.scene()), 0);
+    s.send("input mouse-and-keyboard");
+    EXPECT_EQ(VisibleCaps(s.scene()), 18);
+    s.send("input touch");
+    EXPECT_EQ(VisibleCaps(s.scene()), 0);
+}
+
 TEST(Keys, F11TogglesFullScreen) {
     TempDir dir("f11");
     Session s(dir);

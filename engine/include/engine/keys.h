@@ -32,6 +32,13 @@ namespace engine {
 
 class Node;
 
+// The input the player uses: a finger on a touch screen, or a mouse (a touchpad) and a keyboard.
+// The last input used decides, so a laptop with a touch screen switches as the player does; the
+// game teaches and labels its controls by it (touch words and no key caps for a finger).
+enum class InputKind { Touch, MouseAndKeyboard };
+const char* inputKindName(InputKind kind);           // "touch", "mouse-and-keyboard"
+std::optional<InputKind> inputKindFromName(std::string_view name);
+
 enum class Key {
     Unknown,
     Back,
@@ -49,6 +56,7 @@ struct KeyListener {
     std::function<void(bool inUse)> onKeyboardInUse; // a key press started, a touch ended, keyboard use
     std::function<void()> onFocusLost;               // the window lost the keyboard focus
     std::function<void()> onLayoutChanged;           // the player's keyboard layout changed: labels anew
+    std::function<void(InputKind)> onInputKindChanged;  // the player took up the other kind of input
 };
 
 class KeyDispatcher {
@@ -89,6 +97,12 @@ public:
     // or not, and the node-less ones hear it, so that labels show the new layout's names.
     void dispatchLayoutChanged();
 
+    // The kind of input the player uses now. A change is recorded as
+    // {"kind":"input","input":NAME} and heard by every listener of a running node (paused ones
+    // too, and those of a scene fading in) and the node-less ones; the same kind again is nothing.
+    InputKind inputKind() const { return inputKind_; }
+    void setInputKind(InputKind kind);
+
     struct Impl;
 private:
     std::unique_ptr<Impl> impl_;
@@ -96,6 +110,7 @@ private:
     bool inUse_ = false;
     bool focusLossWaiting_ = false;
     double pressTime_ = 0;
+    InputKind inputKind_ = InputKind::Touch;
 };
 
 }  // namespace engine

@@ -69,6 +69,9 @@ struct RuntimeOptions {
     // A desktop computer's session: the platform's key presses and the window's keyboard focus
     // reach the game (engine/keys.h), F11 toggles full screen. A phone never sets it.
     bool desktop = false;
+    // The input the player starts with (engine/keys.h), until they use another; unset: mouse and
+    // keyboard for a desktop session, touch otherwise. A web page asks the browser's pointer.
+    std::optional<InputKind> inputKind;
     // Messages (engine/log.h) are shown in the game as notices over the running scene
     // (engine/notice.h) instead of the platform's modal box: a desktop window, a web page.
     bool notices = false;
@@ -139,6 +142,7 @@ public:
     void injectTouch(TouchPhase phase, Vec2 designPoint);  // delivered in the next step
     void injectKey(Key key);                         // a key press, delivered in the next step
     void injectFocusLost();                          // the window lost the keyboard focus, next step
+    void injectInputKind(InputKind kind);            // the player used this input, next step (in order)
     void post(std::function<void()> task);           // thread-safe; runs at the next step
 
     // Draws the running scene now (headless: into the offscreen picture); false, drawing

@@ -223,6 +223,7 @@ private:
             case SDL_KEYDOWN:
                 if (e.key.repeat) return false;  // a held key presses once
                 out = {K::KeyPressed, {}, 0, 0, keyOf(e.key.keysym.scancode)};
+                if (out.key != Key::Back) out.input = InputKind::MouseAndKeyboard;
                 return out.key != Key::Unknown;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -249,6 +250,7 @@ private:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touching_) return false;
                 touching_ = true;
                 out = {K::TouchBegan, {float(e.button.x), float(e.button.y)}, 0, 0};
+                out.input = InputKind::MouseAndKeyboard;
                 return true;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !touching_ || finger_ != kMouse) return false;
@@ -266,6 +268,7 @@ private:
                 touching_ = true;
                 finger_ = e.tfinger.fingerId;
                 out = {K::TouchBegan, fingerPixel(e), 0, 0};
+                out.input = InputKind::Touch;
                 return true;
             case SDL_FINGERMOTION:
                 if (!touching_ || finger_ != e.tfinger.fingerId) return false;
