@@ -110,41 +110,64 @@ bool DesktopKeys() { return engine::keys().inputKind() == engine::InputKind::Mou
 
 namespace {
 
-// A cap a screen hides for its own reasons (the mode selection's modes but the chosen one) carries
-// this tag; it shows when the screen wants it and the player uses mouse and keyboard.
-constexpr int kCapNotWanted = 1;
+// A cap naming a key. Its picture and word are made the first time it shows, so a touch player's
+// screens load neither; it shows while its screen wants it (the mode selection hides all but the
+// chosen mode's) and the player uses mouse and keyboard.
+class KeyCap : public engine::Sprite {
+public:
+    static KeyCap* create(std::string text) {
+        auto* cap = new KeyCap();
+        cap->text_ = std::move(text);
+        cap->setName(kCapName);
+        return cap;
+    }
+    void want(bool wanted) {
+        wanted_ = wanted;
+        update();
+    }
+    void update() {
+        const bool shown = wanted_ && DesktopKeys();
+        if (shown) dress();
+        setVisible(shown);
+    }
 
-void ShowCapFor(engine::Node* cap) { cap->setVisible(cap->getTag() != kCapNotWanted && DesktopKeys()); }
+private:
+    void dress() {
+        if (!getTextureFile().empty()) return;
+        // One letter (in any script: UTF-8 lead bytes are counted) takes a letter's cap, a word the wide one.
+        const auto letters = std::count_if(text_.begin(), text_.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        setTexture(letters == 1 ? kCapPicture : kWideCapPicture);
+        engine::Label* label = engine::Label::createWithTTF(text_, kFont, 18);
+        const engine::Size capSize = getContentSize();
+        label->setPosition(capSize.width / 2, capSize.height / 2 + 1);
+        const float room = capSize.width * 0.84f;
+        if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
+        addChild(label);
+    }
+
+    std::string text_;
+    bool wanted_ = true;
+};
 
 }  // namespace
 
+
 engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
     if (!button) return nullptr;
-    // One letter (in any script: UTF-8 lead bytes are counted) takes a letter's cap, a word the wide one.
-    const auto letters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    engine::Sprite* cap = engine::Sprite::create(letters == 1 ? kCapPicture : kWideCapPicture);
-    cap->setName(kCapName);
+    KeyCap* cap = KeyCap::create(text);
     const engine::Size size = button->getContentSize();
     cap->setPosition(size.width * 0.12f, size.height * 0.88f);
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, 18);
-    const engine::Size capSize = cap->getContentSize();
-    label->setPosition(capSize.width / 2, capSize.height / 2 + 1);
-    const float room = capSize.width * 0.84f;
-    if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
-    cap->addChild(label);
     button->addChild(cap, kCapZ);
-    ShowCapFor(cap);
+    cap->update();
     // A finger puts the caps away, a mouse or a key brings them back.
     engine::KeyListener listener;
-    listener.onInputKindChanged = [cap](engine::InputKind) { ShowCapFor(cap); };
+    listener.onInputKindChanged = [cap](engine::InputKind) { cap->update(); };
     engine::keys().addListener(std::move(listener), cap);
     return cap;
 }
 
 void WantKeyCap(engine::Node* cap, bool wanted) {
-    if (!cap) return;
-    cap->setTag(wanted ? 0 : kCapNotWanted);
-    ShowCapFor(cap);
+    if (auto* keyCap = dynamic_cast<KeyCap*>(cap)) keyCap->want(wanted);
 }
 
 void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,

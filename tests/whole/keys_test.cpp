@@ -299,12 +299,15 @@ TEST(Keys, TheCapsFollowTheInputThePlayerUses) {
     s.toModes();
     s.send("wait 1.5");
     json modes = s.scene();
-    ASSERT_EQ(WordCaps(modes).size(), 4u) << "three modes' Enter and the back button's Esc";
-    EXPECT_EQ(VisibleWordCaps(modes), 0);
+    EXPECT_TRUE(WordCaps(modes).empty()) << "a touch player's screen loads no cap picture";
     s.send("input mouse-and-keyboard");
-    EXPECT_EQ(VisibleWordCaps(s.scene()), 2) << "the chosen mode's Enter and Esc";
+    json shown = s.scene();
+    EXPECT_EQ(WordCaps(shown).size(), 2u);
+    EXPECT_EQ(VisibleWordCaps(shown), 2) << "the chosen mode's Enter and Esc";
     s.send("key Right");
-    EXPECT_EQ(VisibleWordCaps(s.scene()), 2) << "choosing moves the Enter cap";
+    shown = s.scene();
+    EXPECT_EQ(WordCaps(shown).size(), 3u) << "the newly chosen mode's cap is made";
+    EXPECT_EQ(VisibleWordCaps(shown), 2) << "choosing moves the Enter cap";
     s.send("input touch");
     EXPECT_EQ(VisibleWordCaps(s.scene()), 0);
 
