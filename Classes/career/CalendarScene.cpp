@@ -47,6 +47,12 @@ constexpr engine::Vec2 kPlayAt{875.142f, 215.677f};
 // A date's number is drawn over its mark.
 constexpr int kNumberZ = 11;
 
+// The line on the panel, between the last row of the record and the dotted line above play, that says why a tapped date cannot be
+// played; it fades after a few seconds.
+constexpr engine::Vec2 kNoteAt{875.142f, 276.0f};
+constexpr float kNoteSize = 17;
+constexpr float kNoteShown = 2.5f;
+
 // A date's box picture, the same in every month: the rows alternate two greys, and the rest
 // dates are red.
 const char* dateBoxPicture(int date) {
@@ -96,7 +102,6 @@ int CalendarScene::datesInMonth() { return std::clamp(TotleNoOfLavels, 0, kDates
 bool CalendarScene::init() {
     if (!Layer::init()) return false;
 
-    // Entry.
     engine::log("WhichMonth CalenderScene :%d", WhichMonth);
     engine::log("WhichDate CalenderScene :%d", WhichDate);
     engine::log("WhichDay CalenderScene :%d", WhichDay);
@@ -107,8 +112,26 @@ bool CalendarScene::init() {
     listener.onTouchEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
     engine::touches().addListener(std::move(listener), this);
 
-    // The calendar opens on the date the career stands on, as stored: never on a month paged to
-    // or a date played since (a replay, a lost day). It is reached, with its target.
+    OpenOnTheCareer();
+
+    engine::Sprite* background = BuildMonths();
+    BuildGrids();
+    BuildButtons();
+    BuildPanel();
+
+    // The per-frame pass, and the wide-screen squeeze.
+    scheduleUpdate([this](float dt) { update(dt); });
+    if (isIphone) {
+        setScaleX(0.85f);
+        background->setScale(1.2f, 1.0f);
+        wallFront->setScale(1.2f, 1.0f);
+    }
+    return true;
+}
+
+// The calendar opens on the date the career stands on, as stored: never on a month paged to or
+// a date played since (a replay, a lost day). It is reached, with its target.
+void CalendarScene::OpenOnTheCareer() {
     const CareerPosition career = StoredCareerPosition();
     WhichMonth = career.month;
     WhichDate = career.date;
@@ -118,12 +141,14 @@ bool CalendarScene::init() {
     engine::log("WhichMonth :%d", WhichMonth);
     SetTargetForDate(WhichMonth, WhichDate);
     engine::store().flush();
+}
 
-    // Wall, month layers with their pages, the wall's front and the record panel. Every picture of
-    // the calendar is decoded side by side first (the dates' boxes and marks and the buttons beside
-    // the four large ones), so that the fade into the calendar waits as little as it can.
-    // They stand still under the buttons, so this layer keeps them drawn (engine/kept_layer.h)
-    // and draws again only what moves on them (a date's pulse, a month paged in, a new record).
+// Wall, month layers with their pages, the wall's front and the record panel. Every picture of the
+// calendar is decoded side by side first (the dates' boxes and marks and the buttons beside the
+// four large ones), so that the fade into the calendar waits as little as it can. They stand still
+// under the buttons, so this layer keeps them drawn (engine/kept_layer.h) and draws again only
+// what moves on them (a date's pulse, a month paged in, a new record). Returns the wall.
+engine::Sprite* CalendarScene::BuildMonths() {
     static constexpr const char* kWall = "career_bg.png";
     static constexpr const char* kPage = "career_calendar.png";
     static constexpr const char* kWallFront = "career_bg2.png";
@@ -144,10 +169,13 @@ bool CalendarScene::init() {
         monthPages[WhichMonth]->setPosition(kPageShown);
     }
     showMonthsOnScreen();
-    engine::Sprite* front = createSprite(this, kWallFront, {512, 384}, -1, 0);
+    wallFront = createSprite(this, kWallFront, {512, 384}, -1, 0);
     recordPanel = createSprite(this, kRecordPanel, {875.142f, 447.501f}, -1, 0);
+    return background;
+}
 
-    // The twelve grids, all alike.
+// The twelve grids, all alike; the entry date wears the circle and is the one play starts.
+void CalendarScene::BuildGrids() {
     const int dates = datesInMonth();
     for (int m = 1; m <= kMonths; ++m) {
         for (int d = 1; d <= dates; ++d) {
@@ -164,14 +192,14 @@ bool CalendarScene::init() {
             dateMarks[m][d] = mark;
         }
     }
-
-    // The entry date wears the circle and is the one play starts.
     if (isShownMonthValid() && WhichDate >= 1 && WhichDate <= dates)
         dateMarks[WhichMonth][WhichDate]->setTexture("career_calendar_circle.png");
     selectedMonth = WhichMonth;
     selectedDate = WhichDate;
+}
 
-    // Buttons; the arrows follow the shown month.
+// Back, the two arrows (which follow the shown month), play with its endless pulse, and their keys.
+void CalendarScene::BuildButtons() {
     menu = engine::Menu::create();
     menu->setPosition(0, 0);
     addChild(menu, 1);
@@ -199,8 +227,11 @@ bool CalendarScene::init() {
                                   .next = keyboard::Presses(menu, nextMonthButton)});
     keyboard::ShowKeyCap(backButton, "Esc");
     keyboard::ShowKeyCap(playButton, "Enter");
+}
 
-    // Month name, the "Day" caption and the record of the entry date.
+// Month name, the "Day" caption, the record of the entry date, and the line that answers a tap on
+// a date that cannot be played.
+void CalendarScene::BuildPanel() {
     monthName = engine::Label::createWithTTF("JANUARY", kFont, 60);
     monthName->setPosition(381.259f, 701.486f);
     addChild(monthName, 3);
@@ -214,14 +245,11 @@ bool CalendarScene::init() {
     }
     showDayRecord(WhichMonth, WhichDate);
 
-    // The per-frame pass, and the wide-screen squeeze.
-    scheduleUpdate([this](float dt) { update(dt); });
-    if (isIphone) {
-        setScaleX(0.85f);
-        background->setScale(1.2f, 1.0f);
-        front->setScale(1.2f, 1.0f);
-    }
-    return true;
+    dateNote = inkLabel("", kNoteSize, 1.0f);
+    dateNote->setPosition(kNoteAt);
+    dateNote->setName("dateNote");
+    dateNote->setVisible(false);
+    addChild(dateNote, 3);
 }
 
 void CalendarScene::setArrowsForMonth(int month) {
@@ -300,14 +328,45 @@ bool CalendarScene::onTouchBegan(const engine::Touch& touch) {
     const int dates = datesInMonth();
     for (int d = 1; d <= dates; ++d) {
         engine::Sprite* box = dateBoxes[WhichMonth][d];
-        if (!box->getBoundingBox().containsPoint(touchPoint) || !isReached(WhichMonth, d)) continue;
+        if (!box->getBoundingBox().containsPoint(touchPoint)) continue;
+        if (!isReached(WhichMonth, d)) {
+            refuseDate(box, d);
+            continue;
+        }
         engine::log("DateFill[%d][%d]", WhichMonth, d);
         box->runAction(engine::Sequence(engine::ScaleTo(0.3f, 1.1f), engine::ScaleTo(0.3f, 1.0f)));
         engine::audio().playEffect("btn.mp3");
-        if (IsRestDate(d)) continue;
+        if (IsRestDate(d)) {
+            showNote(kRestDayNote);
+            continue;
+        }
+        hideNote();
         select(WhichMonth, d);
     }
     return true;
+}
+
+// A date that cannot be played yet shakes its head, with a soft knock and the reason on the panel.
+// The selection and the panel's record stay as they were.
+void CalendarScene::refuseDate(engine::Sprite* box, int date) {
+    if (box->getNumberOfRunningActions() == 0)
+        box->runAction(engine::Sequence(engine::RotateTo(0.05f, 7.0f), engine::RotateTo(0.1f, -7.0f),
+                                        engine::RotateTo(0.08f, 4.0f), engine::RotateTo(0.05f, 0.0f)));
+    engine::audio().playEffect("date_locked.mp3");
+    showNote(IsRestDate(date) ? kRestDayNote : kLockedDateNote);
+}
+
+void CalendarScene::showNote(const char* text) {
+    dateNote->stopAllActions();
+    dateNote->setString(text);
+    dateNote->setOpacity(255);
+    dateNote->setVisible(true);
+    dateNote->runAction(engine::Sequence(engine::DelayTime(kNoteShown), engine::FadeOut(0.4f)));
+}
+
+void CalendarScene::hideNote() {
+    dateNote->stopAllActions();
+    dateNote->setVisible(false);
 }
 
 // One selection for a tap, a drag and paging under a held touch alike: the panel, WhichDate,

@@ -56,11 +56,27 @@ public:
         return tag >= 0 && tag <= kPlayTag ? buttons[tag] : nullptr;
     }
 
+    // What the panel's line says for a tap on a date that cannot be played.
+    static constexpr const char* kRestDayNote = "Rest day";
+    static constexpr const char* kLockedDateNote = "Win the day before to open it";
+    const engine::Label* getDateNote() const { return dateNote; }
+
 protected:
     CalendarScene() = default;
 
 private:
+    // Building, in order: the stored career position opened (reached, its target, flushed),
+    // then the months, their grids, the buttons and the record panel.
+    void OpenOnTheCareer();
+    engine::Sprite* BuildMonths();                 // returns the wall, squeezed with the layer
+    void BuildGrids();
+    void BuildButtons();
+    void BuildPanel();
+
     bool onTouchBegan(const engine::Touch& touch);
+    void refuseDate(engine::Sprite* box, int date);  // a tap on a date that cannot be played
+    void showNote(const char* text);               // the panel's line, for a few seconds
+    void hideNote();
     void onTouchMoved(const engine::Touch& touch);
     void onTouchEnded(const engine::Touch& touch);
 
@@ -82,6 +98,8 @@ private:
     engine::Layer* monthLayers[kMonths + 1] = {};             // a month's page and boxes
     engine::Label* dateNumbers[kMonths + 1][kDates + 1] = {};
     engine::Sprite* dateMarks[kMonths + 1][kDates + 1] = {};  // tick, or the entry date's circle
+    engine::Sprite* wallFront = nullptr;           // "career_bg2.png", over the month grids
+    engine::Label* dateNote = nullptr;             // why a tapped date cannot be played
     engine::Label* monthName = nullptr;
     engine::Label* recordValues[kRecordRows + 1] = {};        // rows 1..10
     engine::Menu* menu = nullptr;

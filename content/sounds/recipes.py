@@ -26,6 +26,11 @@ def btn_click():      # the calendar's tiny tick on a date
     return tone(1900, 0.035, wave_="tri", decay=0.01, vol=0.7)
 
 
+def date_locked():    # a date that cannot be played: two soft low wooden knocks
+    return mix((0, tone(330, 0.06, wave_="tri", decay=0.03, vol=0.8)),
+               (0.1, tone(247, 0.08, wave_="tri", decay=0.04, vol=0.8)))
+
+
 def btn_play():       # the play button: a bright rising two-note "bling"
     return mix((0, bell(784, 0.25, decay=0.12)), (0.09, bell(1175, 0.35, decay=0.16)))
 

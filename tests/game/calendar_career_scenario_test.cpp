@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,9 +67,10 @@ struct CalendarView {
             }
             monthsWithMarks += anyMark;
         }
-        const std::vector<std::string> labels = LabelTexts(layer);  // month name, "Day", rows
+        const std::vector<std::string> labels = LabelTexts(layer);  // month name, "Day", rows, the panel's line
         for (std::size_t i = 0; i + 1 < labels.size(); ++i)
-            if (labels[i] == "Day") rows.assign(labels.begin() + long(i) + 1, labels.end());
+            if (labels[i] == "Day")
+                rows.assign(labels.begin() + long(i) + 1, labels.begin() + long(std::min(labels.size(), i + 11)));
     }
 };
 

@@ -150,12 +150,17 @@ struct IgnoredTap {
     const char* name;
     int date;        // a date of March to tap, or 0 for the point below
     Vec2 point;
+    const char* note;   // the panel's line that answers the tap ("" none)
+    const char* sound;  // the effect it plays ("" none)
+    bool shakes;        // the box shakes its head
 };
 
 class CalendarIgnoredTapTest : public CalendarTest, public ::testing::WithParamInterface<IgnoredTap> {};
 
-// March 7 is reached but a rest date, March 10 is not reached, and the last tap misses every box.
-TEST_P(CalendarIgnoredTapTest, ChangesNothingButTheTouchPoint) {
+// March 7 is reached but a rest date, March 10 and 14 are not reached, and the last tap misses
+// every box. None of them selects anything; a date's tap is answered with why.
+TEST_P(CalendarIgnoredTapTest, ChangesNothingButTheTouchPointAndSaysWhy) {
+    const IgnoredTap& row = GetParam();
     launchAt(3, 5);
     reach(3, 2, 100);
     engine::store().setBoolForKey("DateFill_3_7", true);
@@ -163,9 +168,12 @@ TEST_P(CalendarIgnoredTapTest, ChangesNothingButTheTouchPoint) {
     tapDate(3, 2);  // a selection to keep
     step(0.7);
     const std::vector<std::string> panel = rows();
-    const Vec2 p = GetParam().date ? engine::worldBox(cal->getDateBox(3, GetParam().date)).centre() : GetParam().point;
+    const Vec2 p = row.date ? engine::worldBox(cal->getDateBox(3, row.date)).centre() : row.point;
+    clearEvents();
 
     tap(p);
+    const engine::Sprite* box = row.date ? cal->getDateBox(3, row.date) : nullptr;
+    const bool shook = box && box->getRotation() != 0.0f;
     step(0.5);
     EXPECT_EQ(WhichMonth, 3);
     EXPECT_EQ(WhichDate, 2);
@@ -175,11 +183,33 @@ TEST_P(CalendarIgnoredTapTest, ChangesNothingButTheTouchPoint) {
     const Vec2 expected = cal->convertToNodeSpace(p);
     EXPECT_FLOAT_EQ(cal->getTouchPoint().x, expected.x);
     EXPECT_FLOAT_EQ(cal->getTouchPoint().y, expected.y);
+
+    const engine::Label* note = cal->getDateNote();
+    EXPECT_EQ(note->isVisible() && note->getOpacity() > 0 ? note->getString() : "", row.note);
+    if (*row.sound) {
+        EXPECT_EQ(effectCount(row.sound), 1);
+    }
+    EXPECT_EQ(shook, row.shakes);
+    if (box) {
+        EXPECT_EQ(box->getRotation(), 0.0f) << "the shake ends upright";
+    }
+    step(3);
+    EXPECT_TRUE(!note->isVisible() || note->getOpacity() == 0) << "the line stays for good";
+    if (!*row.note) return;
+    tap(p);  // a second tap answers again
+    step(0.1);
+    EXPECT_EQ(note->getString(), row.note);
+    EXPECT_GT(note->getOpacity(), 0);
+    tapDate(3, 2);  // a date that plays puts the line away
+    EXPECT_FALSE(note->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, CalendarIgnoredTapTest,
-                         ::testing::Values(IgnoredTap{"ReachedRestDate", 7, {}}, IgnoredTap{"UnreachedDate", 10, {}},
-                                           IgnoredTap{"OutsideTheBoxes", 0, {520, 40}}),
+                         ::testing::Values(IgnoredTap{"ReachedRestDate", 7, {}, "Rest day", "btn.mp3", false},
+                                           IgnoredTap{"UnreachedDate", 10, {}, "Win the day before to open it",
+                                                      "date_locked.mp3", true},
+                                           IgnoredTap{"UnreachedRestDate", 14, {}, "Rest day", "date_locked.mp3", true},
+                                           IgnoredTap{"OutsideTheBoxes", 0, {520, 40}, "", "", false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(CalendarTest, PagingToDecemberDisablesNextAndPagingBackEnablesIt) {
