@@ -74,8 +74,9 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     if (!r.store->setAside().empty())
         messageBox("Saved progress was damaged",
                    ("Your saved progress was damaged. The damaged file is kept as " + r.store->setAside() +
-                    (r.store->recoveredCount() > 0 ? "; the game goes on from what could still be read of it."
-                                                   : "; nothing in it could be read, so the game starts afresh."))
+                    (!r.store->recoveryNote().empty() ? "; the game goes on from " + r.store->recoveryNote() + "."
+                     : r.store->recoveredCount() > 0  ? std::string("; the game goes on from what could still be read of it.")
+                                                      : std::string("; nothing in it could be read, so the game starts afresh.")))
                        .c_str());
     // The player hears once that this run saves nothing (the store has logged the details). A
     // store that another game owns, or that waits for its host, is the game's to tell of.

@@ -12,15 +12,27 @@
 // the previous or the new state, never a mix. (WAL with synchronous FULL would be as safe; the
 // rollback journal needs no shared-memory file and keeps the store a single file between runs.)
 //
-// Only a file SQLite itself finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB, or a failed
-// `PRAGMA integrity_check`) is closed and renamed aside to "<name>.corrupt-<unix time>[-n]"
-// (with its -journal/-wal/-shm companions renamed alongside, so the moved copy stays readable by
-// sqlite3), and the store starts with a fresh file holding every row of the damaged one that
-// still reads back whole (readWhatIsLeft: a damaged index or a damaged part of the table costs
-// only what cannot be read); the game's own launch rules then mend what those rows say. Any
-// other failure (no permission, a lock held by another process, an I/O error, a folder in the
-// file's place) leaves every file exactly as it is and the store runs in memory; a file that can
-// be read but not written gives its values to the game, which then runs in memory too.
+// Damaged is a file SQLite itself finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB, or a failed
+// `PRAGMA integrity_check`), an empty file (the game never leaves one: a new store is made beside
+// and moved into place whole), and a journal beside the store that is not its own. Before SQLite
+// opens a store with a journal it would play in, the journal is judged on copies: it is the
+// store's own (a commit cut short) when the store with it played in reads back whole and the
+// store's change counter is the journal's or one above it (a commit raises it by one as it
+// writes the file); then SQLite rolls it back as usual. Any other journal is set aside with the
+// store, and the one of the two (the store as found, or with the journal played in) that gives
+// the more entries that read back whole is kept, the store as found on a tie.
+//
+// A damaged store is set aside as found under "<name>.corrupt-<unix time>[-n]" (a second name
+// for the file and each of its -journal/-wal/-shm companions, or a copy where the disk has no
+// second names), while it stays in place; every row of it that still reads back whole
+// (readCopy: a damaged index or a damaged part of the table costs only what cannot be read, and
+// a header whose damage hides the rest is mended in the copy that is read) goes into a new store
+// built beside it ("<name>.recovering"), which then takes its place in one rename. A launch
+// killed at any point finds the damaged store (and recovers it again) or the whole new one; the
+// game's own launch rules then mend what those rows say. Any other failure (no permission, a
+// lock held by another process, an I/O error, a folder, a named pipe or a device at the file's
+// name or its journal's) leaves every file exactly as it is and the store runs in memory; a file
+// that can be read but not written gives its values to the game, which then runs in memory too.
 // problem() tells why nothing is saved.
 //
 // The store never follows a symbolic link at the file's own name or its companions' (a link
@@ -55,13 +67,23 @@
 #include "engine/log.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
+#include "store_steps.h"
 
 namespace engine {
+
+void (*storeStepHook)(const char* step) = nullptr;
+
 namespace {
 
 namespace fs = std::filesystem;
 
 enum : int { kTypeBool = 0, kTypeInt = 1, kTypeFloat = 2 };
+
+void storeStepReached(const char* step) {
+    if (storeStepHook) storeStepHook(step);
+}
+
+int typeOf(const StoreValue& v);
 
 struct Entry {
     StoreValue value;
@@ -104,21 +126,98 @@ std::string throughRealFolder(const std::string& path) {
     return (fs::path(real) / p.filename()).string();
 }
 
-// Renames the file and its companions to "<path>.corrupt-<time>[-n]"; returns the new name
-// of the main file, or "" when it could not be moved.
-std::string moveAside(const std::string& path) {
+// What stands at `name` when it is neither nothing nor a regular file nor a link ("" then).
+std::string oddEntry(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
+}
+
+// The size of a regular file; -1 when there is none.
+long long regularFileSize(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+// The first bytes of a regular file, as many as there are up to `n`.
+std::string firstBytes(const std::string& name, std::size_t n) {
+    std::string bytes(n, '\0');
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return {};
+    const ssize_t got = ::pread(fd, bytes.data(), n, 0);
+    ::close(fd);
+    bytes.resize(got > 0 ? std::size_t(got) : 0);
+    return bytes;
+}
+
+// A database file's change counter (bytes 24..27 of its header, raised by every commit).
+std::optional<std::uint32_t> changeCounter(const std::string& name) {
+    const std::string h = firstBytes(name, 28);
+    if (h.size() < 28) return std::nullopt;
+    const auto b = [&](int i) { return std::uint32_t(static_cast<unsigned char>(h[std::size_t(i)])); };
+    return b(24) << 24 | b(25) << 16 | b(26) << 8 | b(27);
+}
+
+// Makes the folder's entries (a rename, a new name) last through a power cut.
+void syncFolder(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().empty() ? std::string(".") : fs::path(path).parent_path().string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A copy of `from` at `to` (which must not exist), on the disk when it returns.
+bool copyWhole(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    char buf[65536];
+    for (ssize_t n; ok && (n = ::read(in, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buf + done, std::size_t(n - done));
+            if (w < 0 && errno != EINTR) ok = false;
+            if (w > 0) done += w;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    ::close(in);
+    if (!ok) ::unlink(to.c_str());
+    return ok;
+}
+
+// The store and its companions set aside as they are found, under "<path>.corrupt-<time>[-n]"
+// (a second name for each file, or a copy where the disk has no second names), while they stay
+// where they are: the folder holds the damaged store until a whole one replaces it. Returns the
+// name of the store's copy, or "" when it could not be made.
+std::string setAsideAsFound(const std::string& path) {
     const std::string base = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string aside = base;
-    for (int n = 1; pathExists(aside) || pathExists(aside + "-journal") || pathExists(aside + "-wal"); ++n)
+    for (int n = 1; pathExists(aside) || pathExists(aside + "-journal") || pathExists(aside + "-wal") || pathExists(aside + "-shm");
+         ++n)
         aside = base + "-" + std::to_string(n);
-    std::error_code ec;
-    if (pathExists(path)) {
-        fs::rename(path, aside, ec);
-        if (ec) return {};
-    }
-    for (const char* suffix : kCompanions) {
-        if (pathExists(path + suffix)) fs::rename(path + suffix, aside + suffix, ec);
-    }
+    auto keep = [](const std::string& from, const std::string& to) {
+        return ::link(from.c_str(), to.c_str()) == 0 || copyWhole(from, to);
+    };
+    if (pathExists(path) && !keep(path, aside)) return {};
+    for (const char* suffix : kCompanions)
+        if (regularFileSize(path + suffix) >= 0 && !keep(path + suffix, aside + suffix)) {
+            std::error_code ec;
+            fs::remove(aside, ec);
+            for (const char* s : kCompanions) fs::remove(aside + s, ec);
+            return {};
+        }
+    syncFolder(path);
     return aside;
 }
 
@@ -196,34 +295,92 @@ std::optional<StoreValue> wholeValue(sqlite3_stmt* st, int typeColumn, int value
     }
 }
 
-// Every row of the damaged store at `aside` that reads back whole: its key is text, its value of
-// its type. SQLite reads a copy (the moved file stays exactly as it was, and a journal beside it
-// is rolled back in the copy as in a normal open). The rows are walked in rowid order; where a
-// part of the table cannot be read, the walk goes on just past it (for a bounded number of such
-// parts). The first row of a key wins.
-std::vector<std::pair<std::string, StoreValue>> readWhatIsLeft(const std::string& aside) {
-    std::vector<std::pair<std::string, StoreValue>> rows;
-    const std::string copy = aside + ".reading";
+using Rows = std::vector<std::pair<std::string, StoreValue>>;
+
+// What a reading of a store file found.
+struct Reading {
+    Rows rows;                              // every row that reads back whole
+    bool whole = false;                     // SQLite finds the file sound and it is a settings store
+    std::optional<std::uint32_t> counter;   // its change counter, as SQLite left it
+};
+
+// The header's first sixteen bytes, the same in every SQLite file.
+constexpr char kMagic[] = "SQLite format 3";
+
+// Mends the header of a copy of a damaged store where its damage hides the rest of the file:
+// the fields that have one value in every store this game writes (the magic words, the file
+// format, the fixed payload fractions, the schema format and the text encoding) get it back, and
+// a page size that is none is found again from where the second page's b-tree begins. Nothing
+// else is changed: SQLite then reads what the pages still hold.
+void mendHeader(const std::string& copy) {
+    std::string h = firstBytes(copy, 100);
+    if (h.size() < 100) return;
+    const std::string was = h;
+    auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(h[i]); };
+    h.replace(0, sizeof kMagic, kMagic, sizeof kMagic);
+    if (u8(18) != 1 && u8(18) != 2) h[18] = 1;
+    if (u8(19) != 1 && u8(19) != 2) h[19] = 1;
+    h[21] = 64, h[22] = 32, h[23] = 32;
+    if (u8(44) != 0 || u8(45) != 0 || u8(46) != 0 || u8(47) < 1 || u8(47) > 4) h[44] = h[45] = h[46] = 0, h[47] = 4;
+    if (u8(56) != 0 || u8(57) != 0 || u8(58) != 0 || u8(59) < 1 || u8(59) > 3) h[56] = h[57] = h[58] = 0, h[59] = 1;
+    const unsigned size = unsigned(u8(16)) << 8 | u8(17);
+    const bool sizeIsOne = size == 1 || (size >= 512 && size <= 32768 && (size & (size - 1)) == 0);
+    if (!sizeIsOne) {
+        const long long length = regularFileSize(copy);
+        for (unsigned candidate : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 512u, 65536u}) {
+            if (length <= (long long)candidate) continue;
+            const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+            unsigned char type = 0;
+            const bool read = fd >= 0 && ::pread(fd, &type, 1, off_t(candidate)) == 1;
+            if (fd >= 0) ::close(fd);
+            if (read && (type == 2 || type == 5 || type == 10 || type == 13)) {
+                h[16] = char(candidate == 65536u ? 0 : candidate >> 8), h[17] = char(candidate == 65536u ? 1 : candidate & 0xff);
+                break;
+            }
+        }
+    }
+    if (h == was) return;
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::pwrite(fd, h.data(), h.size(), 0) != ssize_t(h.size())) engine::warn("store: cannot mend the header of %s", copy.c_str());
+    ::close(fd);
+}
+
+// Every row of the store file at `source` that reads back whole: its key is text, its value of
+// its type. SQLite reads a copy at `copy` (the file stays exactly as it was); with `withJournal`, the
+// journal beside it is copied too, and rolled back in the copy as in a normal open. The rows
+// are walked in rowid order; where a part of the table cannot be read, the walk goes on just
+// past it (for a bounded number of such parts). The first row of a key wins.
+Reading readCopy(const std::string& source, bool withJournal, const std::string& copy) {
+    Reading out;
+    Rows& rows = out.rows;
     auto removeCopy = [&] {
         std::error_code ec;
         fs::remove(copy, ec);
         for (const char* suffix : kCompanions) fs::remove(copy + suffix, ec);
     };
     removeCopy();
-    std::error_code ec;
-    fs::copy_file(aside, copy, ec);
-    for (const char* suffix : kCompanions)
-        if (!ec && pathExists(aside + suffix) && !isSymlink(aside + suffix)) fs::copy_file(aside + suffix, copy + suffix, ec);
-    if (ec) {
-        engine::warn("store: cannot copy %s to read what is left of it (%s)", aside.c_str(), ec.message().c_str());
+    bool copied = copyWhole(source, copy);
+    if (copied && withJournal)
+        for (const char* suffix : kCompanions)
+            if (regularFileSize(source + suffix) >= 0) copied = copied && copyWhole(source + suffix, copy + suffix);
+    if (!copied) {
+        engine::warn("store: cannot copy %s to read what is left of it (%s)", source.c_str(), std::strerror(errno));
         removeCopy();
-        return rows;
+        return out;
     }
+    mendHeader(copy);
     sqlite3* db = nullptr;
+    if (sqlite3_open_v2(throughRealFolder(copy).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW &&
+            sqlite3_column_text(check, 0))
+            out.whole = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        sqlite3_finalize(check);
+    }
     // writable_schema lets SQLite read a file shorter than its header says (a truncated store) up
     // to where it ends, instead of refusing it whole.
-    if (sqlite3_open_v2(throughRealFolder(copy).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (db && sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) == SQLITE_OK) {
         std::unordered_map<std::string, bool, KeyHash, std::equal_to<>> seen;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT rowid, key, type, value FROM kv WHERE rowid > ?1 ORDER BY rowid", -1, &st,
@@ -249,6 +406,7 @@ std::vector<std::pair<std::string, StoreValue>> readWhatIsLeft(const std::string
                     rows.emplace_back(std::move(key), *value);
                 }
                 if (rc == SQLITE_DONE) break;
+                out.whole = false;
                 // Past `after` the table cannot be read: find the nearest rowid from which it can
                 // again (further and further ahead, then halving back), and go on from there.
                 sqlite3_int64 bad = after, good = -1;
@@ -262,11 +420,74 @@ std::vector<std::pair<std::string, StoreValue>> readWhatIsLeft(const std::string
                 after = good;
             }
             sqlite3_finalize(st);
+        } else {
+            out.whole = false;  // no table of a settings store
         }
     }
     sqlite3_close_v2(db);
+    out.counter = changeCounter(copy);
     removeCopy();
-    return rows;
+    return out;
+}
+
+// A new store file beside `path` ("<path>.recovering") holding `rows`, in one commit, on the
+// disk when it returns. Empty when it is made; else why not.
+std::string buildBeside(const std::string& path, const Rows& rows) {
+    const std::string temp = path + ".recovering";
+    std::error_code ec;
+    fs::remove(temp, ec);
+    for (const char* suffix : kCompanions) fs::remove(temp + suffix, ec);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(throughRealFolder(temp).c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA; BEGIN;"
+                          "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                          nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i) {
+        const auto& [key, value] = rows[i];
+        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, typeOf(value));
+        if (const bool* b = std::get_if<bool>(&value)) sqlite3_bind_int(insert, 3, *b ? 1 : 0);
+        else if (const int* n = std::get_if<int>(&value)) sqlite3_bind_int(insert, 3, *n);
+        else sqlite3_bind_double(insert, 3, std::get<float>(value));
+        rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    std::string why = rc == SQLITE_OK ? "" : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (db && sqlite3_close(db) != SQLITE_OK && why.empty()) why = "cannot close it";
+    if (!why.empty()) {
+        fs::remove(temp, ec);
+        for (const char* suffix : kCompanions) fs::remove(temp + suffix, ec);
+    }
+    return why;
+}
+
+// The whole store built beside `path` takes its place in one step (a rename), the companions of
+// the file it replaces gone first (they are set aside): at every moment the folder holds either
+// the old store or the whole new one.
+bool moveIntoPlace(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : kCompanions)
+        if (regularFileSize(path + suffix) >= 0 && !fs::remove(path + suffix, ec)) return false;
+    storeStepReached("companions gone");
+    if (::rename((path + ".recovering").c_str(), path.c_str()) != 0) return false;
+    syncFolder(path);
+    storeStepReached("in place");
+    return true;
+}
+
+// The one SQLite would play into the store at its open: a journal beside a store that is not
+// empty, whose first byte is not zero.
+bool journalWouldBePlayed(const std::string& path) {
+    const std::string first = firstBytes(path + "-journal", 1);
+    return regularFileSize(path) > 0 && !first.empty() && first[0] != '\0';
 }
 
 // --- the owner's lock ---
@@ -570,51 +791,118 @@ void SettingsStore::openAsReader() {
 }
 
 void SettingsStore::openAsOwner() {
-    const OpenResult first = impl_->open(path_);
-    if (first == OpenResult::Ok) return;
-    if (first == OpenResult::ReadOnly) {
-        problem_ = path_ + " " + impl_->error;
-        engine::warn("store: %s: %s; its values are read, running in memory only, nothing will be saved", path_.c_str(),
-                    impl_->error.c_str());
+    Impl& m = *impl_;
+    // What a launch killed part way through left beside the store: copies, never the progress.
+    {
+        std::error_code ec;
+        for (const std::string& leftover : {path_ + ".recovering", path_ + ".reading"}) {
+            fs::remove(leftover, ec);
+            for (const char* suffix : kCompanions) fs::remove(leftover + suffix, ec);
+        }
+    }
+    // Only a file or nothing may stand at the store's names: SQLite would wait for ever on a
+    // named pipe, and write into a device. The store as it stands is read; nothing is written.
+    if (const std::string odd = oddEntry(path_); !odd.empty()) {
+        problem_ = path_ + " cannot be opened (it is " + odd + ", not a file)";
+        engine::warn("store: %s is %s, not a file; running in memory only, it is left as it is", path_.c_str(), odd.c_str());
         return;
     }
-    if (first == OpenResult::Unavailable) {
-        problem_ = path_ + " cannot be opened (" + impl_->error + ")";
-        engine::warn("store: cannot open %s (%s); running in memory only, the file is left as it is", path_.c_str(),
-                    impl_->error.c_str());
+    for (const char* suffix : kCompanions)
+        if (const std::string odd = oddEntry(path_ + suffix); !odd.empty()) {
+            if (regularFileSize(path_) > 0)
+                for (auto& [key, value] : readCopy(path_, false, path_ + ".reading").rows)
+                    m.values.insert_or_assign(std::move(key), Entry{value, false});
+            problem_ = path_ + suffix + " is " + odd + " where the store's journal goes, so the store cannot be written";
+            engine::warn("store: %s; its %zu entries are read, running in memory only, nothing will be saved", problem_.c_str(),
+                         m.values.size());
+            return;
+        }
+
+    // A journal that SQLite would play into the store: its own (the store's last commit was cut
+    // short) when the store with it played in reads back whole and the journal was written over
+    // the store's last commit (the store's change counter is the journal's, or one above it).
+    // Any other is set aside with the store as they are, and the one of the two that gives the
+    // more entries that read back whole is kept: the store as it was found, or with the journal.
+    std::string damage;       // why the store as found is damaged ("" when it is not)
+    std::optional<Rows> kept;  // what a recovery keeps, when it has been read already
+    if (journalWouldBePlayed(path_)) {
+        Reading played = readCopy(path_, true, path_ + ".reading");
+        const std::optional<std::uint32_t> counter = changeCounter(path_);
+        const bool itsOwn = counter && played.counter && (*counter == *played.counter || *counter == *played.counter + 1);
+        if (!itsOwn || !played.whole) {
+            Reading found = readCopy(path_, false, path_ + ".reading");
+            const bool withJournal = played.rows.size() > found.rows.size();
+            damage = itsOwn ? "it does not read back whole with its journal played in" : "a journal beside it is not its own";
+            recoveryNote_ = std::string(withJournal ? "the store with the journal beside it played in" : "the store as it was found, without the journal beside it") +
+                            " (" + std::to_string((withJournal ? played : found).rows.size()) + " entries read back whole, against " +
+                            std::to_string((withJournal ? found : played).rows.size()) + (withJournal ? " without it)" : " with it played in)");
+            kept = std::move(withJournal ? played : found).rows;
+        }
+    } else if (regularFileSize(path_) == 0) {
+        // The game never leaves an empty store after its first commit: this one was cut short.
+        damage = "the file is empty";
+        kept = Rows{};
+    } else if (!pathExists(path_) && !pathExists(path_ + "-journal") && !pathExists(path_ + "-wal") &&
+               !pathExists(path_ + "-shm")) {
+        // A new store: made beside and moved into place whole, never an empty file.
+        if (buildBeside(path_, {}).empty()) {
+            storeStepReached("built");
+            moveIntoPlace(path_);
+        }
+    }
+
+    if (damage.empty()) {
+        const OpenResult first = m.open(path_);
+        if (first == OpenResult::Ok) return;
+        if (first == OpenResult::ReadOnly) {
+            problem_ = path_ + " " + m.error;
+            engine::warn("store: %s: %s; its values are read, running in memory only, nothing will be saved", path_.c_str(),
+                         m.error.c_str());
+            return;
+        }
+        if (first == OpenResult::Unavailable) {
+            problem_ = path_ + " cannot be opened (" + m.error + ")";
+            engine::warn("store: cannot open %s (%s); running in memory only, the file is left as it is", path_.c_str(),
+                         m.error.c_str());
+            return;
+        }
+        damage = m.error;
+        bool existed = pathExists(path_);
+        for (const char* suffix : kCompanions) existed = existed || pathExists(path_ + suffix);
+        if (!existed) {
+            problem_ = path_ + " cannot be created (" + m.error + ")";
+            engine::warn("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
+                         m.error.c_str());
+            return;
+        }
+    }
+
+    // Damaged: set aside as found (the damaged store stays in place until a whole one takes it),
+    // what reads back whole of it built into a new store beside it, which then takes its place in
+    // one step. A launch killed at any point finds the damaged store, or the whole new one.
+    const std::string aside = setAsideAsFound(path_);
+    if (aside.empty()) {
+        problem_ = path_ + " is damaged and cannot be set aside";
+        engine::warn("store: %s is damaged (%s) and cannot be set aside; running in memory only", path_.c_str(), damage.c_str());
         return;
     }
-    const std::string why = impl_->error;
-    bool existed = pathExists(path_);
-    for (const char* suffix : kCompanions) existed = existed || pathExists(path_ + suffix);
-    if (existed) {
-        const std::string aside = moveAside(path_);
-        if (aside.empty()) {
-            problem_ = path_ + " is damaged and cannot be moved aside";
-            engine::warn("store: %s is damaged (%s) and cannot be moved aside; running in memory only", path_.c_str(), why.c_str());
-            return;
-        }
-        setAside_ = aside;
-        const auto rows = readWhatIsLeft(aside);
-        engine::warn("store: %s is damaged (%s); moved aside to %s, %zu entries of it read back whole", path_.c_str(),
-                     why.c_str(), aside.c_str(), rows.size());
-        if (impl_->open(path_) == OpenResult::Ok) {
-            // What could be read goes into the fresh file at once, in one commit.
-            for (const auto& [key, value] : rows) impl_->values.insert_or_assign(key, Entry{value, true});
-            impl_->dirty = impl_->values.size();
-            recovered_ = rows.size();
-            if (!impl_->writeDirty())
-                engine::warn("store: the entries read back from %s cannot be written to %s yet (%s)", aside.c_str(),
-                             path_.c_str(), impl_->error.c_str());
-            return;
-        }
-        for (const auto& [key, value] : rows) impl_->values.insert_or_assign(key, Entry{value, true});
-        impl_->dirty = impl_->values.size();
-        recovered_ = rows.size();
-    }
-    problem_ = path_ + " cannot be created (" + impl_->error + ")";
-    engine::warn("store: cannot create %s (%s); running in memory only, nothing will be saved", path_.c_str(),
-                impl_->error.c_str());
+    setAside_ = aside;
+    storeStepReached("set aside");
+    Rows rows = kept ? std::move(*kept) : readCopy(aside, true, path_ + ".reading").rows;
+    recovered_ = rows.size();
+    engine::warn("store: %s is damaged (%s); set aside as %s, %zu entries of it read back whole%s%s", path_.c_str(), damage.c_str(),
+                 aside.c_str(), rows.size(), recoveryNote_.empty() ? "" : ", kept from ", recoveryNote_.c_str());
+    const std::string built = buildBeside(path_, rows);
+    if (built.empty()) storeStepReached("built");
+    if (built.empty() && moveIntoPlace(path_) && m.open(path_) == OpenResult::Ok) return;
+    // No whole store can be made here: the game goes on in memory from what was read.
+    m.close();
+    m.values.clear();
+    for (auto& [key, value] : rows) m.values.insert_or_assign(std::move(key), Entry{value, true});
+    m.dirty = m.values.size();
+    problem_ = path_ + " cannot be made anew (" + (built.empty() ? m.error : built) + ")";
+    engine::warn("store: cannot make %s anew (%s); running in memory only, nothing will be saved", path_.c_str(),
+                 (built.empty() ? m.error : built).c_str());
 }
 
 SettingsStore::~SettingsStore() {
@@ -735,6 +1023,7 @@ bool SettingsStore::claim() {
     impl_->dirty = 0;
     problem_.clear();
     setAside_.clear();
+    recoveryNote_.clear();
     recovered_ = 0;
     failing_ = false;
     openAsOwner();

@@ -21,6 +21,7 @@
 
 #include "engine_fixture.h"
 #include "engine/store.h"
+#include "store_steps.h"
 #include "support/store_pages.h"
 
 namespace {
@@ -488,6 +489,93 @@ TEST(SettingsStore, AKilledWriterLeavesTheLastFlushWhole) {
         for (int k = 1; k < kKeys; ++k) ASSERT_EQ(s.getIntegerForKey("Gen_" + std::to_string(k)), gen) << k;
         EXPECT_EQ(s.getFloatForKey("Half"), float(gen) / 2.0f);
         previous = gen;
+    }
+}
+
+// A launch killed at each file step of making a store whole, then launched again. Recovering a
+// damaged store: the folder always holds the damaged store (recovered again at the next launch)
+// or the whole recovered one, never an empty store that would start the career afresh. Making
+// a new one: never an empty file. A kill between two steps is one at the step before.
+TEST(SettingsStore, AKillAtEachStepOfARecoveryLosesNothing) {
+    TempDir dir("recovery-steps");
+    const std::string made = dir.file("made.sqlite");
+    constexpr int kKeys = 300;
+    {
+        SettingsStore s(made);
+        for (int k = 0; k < kKeys; ++k) s.setIntegerForKey("Key_" + std::to_string(k), k * 7);
+        ASSERT_TRUE(s.flush());
+    }
+    // The key index damaged: SQLite refuses the file, and every row still reads back whole.
+    const std::string damaged = garblePages(readAll(made), pagesOf(made, "sqlite_autoindex_kv_1"));
+    // A journal that was never played (its header zeroed) stands beside it and goes aside too.
+    const std::string oldJournal(512, '\0');
+
+    struct Case {
+        const char* step;
+        bool damagedStore;  // else a new store in an empty folder
+    };
+    const Case cases[] = {{"set aside", true}, {"built", true}, {"companions gone", true}, {"in place", true},
+                          {"built", false}, {"in place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.damagedStore ? "recovering, killed at " : "new, killed at ") + c.step);
+        const fs::path folder = dir.path() / (std::string(c.step) + (c.damagedStore ? "-damaged" : "-new"));
+        fs::create_directories(folder);
+        const std::string path = (folder / "settings.sqlite").string();
+        if (c.damagedStore) {
+            writeAll(path, damaged);
+            writeAll(path + "-journal", oldJournal);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static const char* killAt = c.step;
+            engine::storeStepHook = [](const char* step) {
+                if (std::string_view(step) == killAt) ::raise(SIGKILL);
+            };
+            SettingsStore s(path);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was never reached: " << status;
+
+        // What the kill left: the damaged store, or a whole one; never an empty file.
+        std::error_code ec;
+        if (fs::exists(path)) {
+            EXPECT_GT(fs::file_size(path, ec), 0u);
+            if (readAll(path) != damaged) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+                int count = -1;
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                    count = sqlite3_column_int(st, 0);
+                sqlite3_finalize(st);
+                sqlite3_close(db);
+                EXPECT_EQ(count, c.damagedStore ? kKeys : 0) << "the store in place is not the whole recovered one";
+            }
+        } else {
+            EXPECT_FALSE(c.damagedStore) << "the damaged store went before a whole one took its place";
+        }
+
+        // The next launch.
+        {
+            SettingsStore s(path);
+            ASSERT_TRUE(s.isPersistent()) << s.problem();
+            EXPECT_EQ(s.entries().size(), c.damagedStore ? std::size_t(kKeys) : 0u);
+            for (int k = 0; k < kKeys && c.damagedStore; ++k) ASSERT_EQ(s.getIntegerForKey("Key_" + std::to_string(k)), k * 7) << k;
+            s.setBoolForKey("PlaysOn", true);
+            EXPECT_TRUE(s.flush());
+        }
+        EXPECT_FALSE(fs::exists(path + ".recovering")) << "a half-made store was left beside it";
+        if (c.damagedStore) {
+            bool keptAsFound = false;
+            for (const fs::path& p : std::vector<fs::path>(fs::directory_iterator(folder), {}))
+                if (p.filename().string().rfind("settings.sqlite.corrupt-", 0) == 0 && !p.string().ends_with("-journal"))
+                    keptAsFound = keptAsFound || (readAll(p.string()) == damaged && readAll(p.string() + "-journal") == oldJournal);
+            EXPECT_TRUE(keptAsFound) << "the damaged store and its journal are not set aside as they were found";
+        }
+        EXPECT_TRUE(SettingsStore(path).getBoolForKey("PlaysOn"));
     }
 }
 

@@ -11,6 +11,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <sys/types.h>
+
+#include <cstring>
 #include <functional>
 
 #include "../support/store_pages.h"
@@ -50,6 +53,43 @@ std::string playedStoreBytes(const fs::path& dir) {
         if (!s.flush()) return {};
     }
     return readFile(path);
+}
+
+// The journal a commit leaves when the game dies just before it lands (the store file already
+// written, the journal not yet deleted): the store at `path` gets `flushes` commits of `key`, and
+// the last of them is cut short there. Returns the journal's bytes; the store keeps its own.
+namespace cut {
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs shim;
+bool dieAtTheJournal = false;
+int deleteFile(sqlite3_vfs*, const char* name, int syncDir) {
+    const std::size_t n = std::strlen(name);
+    if (n > 8 && std::strcmp(name + n - 8, "-journal") == 0 && dieAtTheJournal) ::_exit(0);
+    return real->xDelete(real, name, syncDir);
+}
+}  // namespace cut
+
+std::string cutCommitJournal(const std::string& path, const std::string& key, int flushes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cut::real = sqlite3_vfs_find(nullptr);
+        cut::shim = *cut::real;
+        cut::shim.zName = "grillvane-cut-commit";
+        cut::shim.xDelete = cut::deleteFile;
+        sqlite3_vfs_register(&cut::shim, 1);
+        engine::SettingsStore s(path);
+        for (int i = 1; i <= flushes; ++i) {
+            s.setIntegerForKey(key, i);
+            cut::dieAtTheJournal = i == flushes;  // the last one dies before it lands
+            s.flush();
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string journal = readFile(path + "-journal");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || journal.empty()) ADD_FAILURE() << "the cut commit did not happen";
+    return journal;
 }
 
 // What one launch finds in the store.
@@ -220,6 +260,8 @@ TEST_P(StoreLaunch, TheGameStartsAndSaysSoOnce) {
     std::error_code ec;
     const bool hadFile = fs::is_regular_file(storeFile, ec);
     const std::string before = hadFile && c.fate == Fate::MovedAside ? readFile(storeFile) : std::string();
+    const fs::path journalFile = storeFile.string() + "-journal";
+    const std::string journalBefore = fs::is_regular_file(journalFile, ec) ? readFile(journalFile) : std::string();
     const auto folderBefore = snapshot(dir.path());
 
     sqlite3* holder = nullptr;
@@ -240,9 +282,15 @@ TEST_P(StoreLaunch, TheGameStartsAndSaysSoOnce) {
         EXPECT_EQ(said.find("No such file or directory"), std::string::npos) << said;
     }
     if (c.fate == Fate::MovedAside) {
-        const auto aside = entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt-");
+        std::vector<fs::path> aside;
+        for (const fs::path& p : entriesStartingWith(fs::path(dataDir), "settings.sqlite.corrupt-"))
+            if (!p.string().ends_with("-journal")) aside.push_back(p);
         ASSERT_EQ(aside.size(), 1u) << "the damaged store was not moved aside";
         EXPECT_EQ(readFile(aside[0]), before) << "the damaged store was changed";
+        if (!journalBefore.empty()) {
+            EXPECT_EQ(readFile(aside[0].string() + "-journal"), journalBefore) << "the journal was not set aside as it was found";
+            EXPECT_FALSE(fs::exists(journalFile)) << "the journal that is not the store's is still beside it";
+        }
         bool named = false;
         for (const std::string& p : first.problems)
             named = named || (p.rfind("message: Saved progress was damaged: ", 0) == 0 && p.find(aside[0].string()) != std::string::npos);
@@ -318,13 +366,85 @@ INSTANTIATE_TEST_SUITE_P(
                    return d;
                },
                Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
+        // An empty file where a store was (the game never leaves one): cut short to nothing.
         Damage{"Empty",
                [](const fs::path& r, const std::string&, uid_t) {
                    const std::string d = dataIn(r);
                    writeFile(fs::path(d) / "settings.sqlite", "");
                    return d;
                },
-               Sees::FirstRun, kQuiet, Sees::Earlier, kQuiet, Fate::Any},
+               Sees::FirstRun, kMovedAside, Sees::Earlier, kQuiet, Fate::MovedAside},
+        // The header's first sixteen bytes damaged: what they hide is found again, every row.
+        Damage{"HeaderDamaged",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   std::string bad = good;
+                   for (std::size_t i = 0; i < 16; ++i) bad[i] = char(bad[i] ^ 0x5A);
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", bad);
+                   return d;
+               },
+               Sees::Career, kMovedAside, Sees::Career, kQuiet, Fate::MovedAside},
+        // The journal of a commit cut short is the store's own: SQLite rolls it back, quietly.
+        Damage{"ItsOwnJournalOfACutCommit",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   cutCommitJournal(d + "/settings.sqlite", "WhichDay", 1);
+                   return d;
+               },
+               Sees::Career, kQuiet, Sees::Career, kQuiet, Fate::Any},
+        // A journal that is not the store's: another player's store (its own commits), or an
+        // older copy of this one. Both files are set aside as found; the store as it was found
+        // reads back whole with more entries, and the game goes on from it.
+        Damage{"AnotherStoresJournal",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string other = (r / "other.sqlite").string();
+                   const std::string journal = cutCommitJournal(other, "TimerModeCount", 12);
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   writeFile(fs::path(d) / "settings.sqlite-journal", journal);
+                   return d;
+               },
+               Sees::Career, kMovedAside, Sees::Career, kQuiet, Fate::MovedAside, false, false,
+               "the game goes on from the store as it was found, without the journal beside it"},
+        Damage{"AnOlderCopysJournal",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string older = (r / "older.sqlite").string();
+                   writeFile(older, good);
+                   const std::string journal = cutCommitJournal(older, "WhichDay", 1);
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   {
+                       // The store went on after the copy was made.
+                       engine::SettingsStore s(d + "/settings.sqlite");
+                       for (int i = 0; i < 5; ++i) {
+                           s.setIntegerForKey("TimerModeCount", 10 + i);
+                           s.flush();
+                       }
+                   }
+                   writeFile(fs::path(d) / "settings.sqlite-journal", journal);
+                   return d;
+               },
+               Sees::Career, kMovedAside, Sees::Career, kQuiet, Fate::MovedAside, false, false,
+               "the game goes on from the store as it was found, without the journal beside it"},
+        // Where the journal goes stands something SQLite would wait on for ever, or write into:
+        // the store is read, nothing is written, the player is told.
+        Damage{"JournalIsANamedPipe",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   if (::mkfifo((d + "/settings.sqlite-journal").c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo";
+                   return d;
+               },
+               Sees::Career, kCannotSave, Sees::Career, kCannotSave, Fate::Untouched, false, false, "a named pipe"},
+        Damage{"JournalIsAFolder",
+               [](const fs::path& r, const std::string& good, uid_t) {
+                   const std::string d = dataIn(r);
+                   writeFile(fs::path(d) / "settings.sqlite", good);
+                   fs::create_directories(fs::path(d) / "settings.sqlite-journal");
+                   return d;
+               },
+               Sees::Career, kCannotSave, Sees::Career, kCannotSave, Fate::Untouched, false, false, "a folder"},
         Damage{"GarbageJournalBesideAGoodStore",
                [](const fs::path& r, const std::string& good, uid_t) {
                    const std::string d = dataIn(r);

@@ -2,10 +2,12 @@
 //
 // Reads come from memory. flush() writes every changed key in one SQLite transaction to the
 // store file in the writable directory, so a crash or power cut leaves the last flushed state
-// whole. A file SQLite finds damaged is moved aside (never deleted, never changed) and the store
-// starts from whatever of it still reads back whole (nothing at all, as on a fresh install, when
-// none does); a file that cannot be opened for any other reason (permission, a lock, an
-// I/O error) is left as it is and the store runs in memory, with problem() saying why. A failed
+// whole. A damaged file (one SQLite finds damaged, an empty one, or one with a journal beside it
+// that is not its own) is set aside (never deleted, never changed) and the store starts from
+// whatever of it still reads back whole (nothing at all, as on a fresh install, when none does);
+// a file that cannot be opened for any other reason (permission, a lock, an I/O error, a named
+// pipe where its journal goes) is left as it is and the store runs in memory, with problem()
+// saying why. A failed
 // flush keeps the values in memory and dirty; the next flush tries again. The player hears of it
 // through the message box once when flushes start failing, and once more when one gets through
 // again. Every write and flush is recorded in the event log.
@@ -70,6 +72,10 @@ public:
     // how many of its entries read back whole and were taken over.
     const std::string& setAside() const { return setAside_; }
     std::size_t recoveredCount() const { return recovered_; }
+    // Where the entries taken over came from when there was a choice (a journal beside the file
+    // that is not its own: "the store as it was found, without the journal beside it (N entries
+    // read back whole, against M with it played in)", or the other way); "" otherwise.
+    const std::string& recoveryNote() const { return recoveryNote_; }
     std::size_t dirtyCount() const;                  // keys written since the last good flush
     // The store has a file and its last flush to it failed (a headless run then ends with a
     // failure), and why, in plain words ("the disk is full"); "" while it saves.
@@ -110,6 +116,7 @@ private:
     std::function<void()> onOwner_;
     std::string problem_;
     std::string setAside_;
+    std::string recoveryNote_;
     std::size_t recovered_ = 0;
     bool failing_ = false;
     std::function<void()> onCommit_;
