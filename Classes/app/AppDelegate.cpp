@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/MyClass.h"
 #include "app/Progress.h"
+#include "app/SceneLinks.h"
 #include "app/SoundSwitch.h"
 #include "app/StoreOwner.h"
 #include "app/StoredKeys.h"
@@ -15,7 +16,6 @@
 #include "engine/notice.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
-#include "menus/SplashScreen.h"
 
 void AppDelegate::initGLContextAttrs() {
     engine::GLContextAttrs attrs;
@@ -28,7 +28,7 @@ void AppDelegate::initGLContextAttrs() {
     setGLContextAttrs(attrs);
 }
 
-const std::vector<std::string>& AppDelegate::FirstPictures() { return SplashScreen::Pictures(); }
+const std::vector<std::string>& AppDelegate::FirstPictures() { return links::SplashPictures(); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     // 1-2. The services plug-ins and the rating prompt's texts.
@@ -89,7 +89,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     I5Width = 44.0f;
 
     // 11. The splash, as the first scene.
-    director.runWithScene(SplashScreen::createScene());
+    director.runWithScene(links::Splash());
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "bridge/NativeInterface.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/node.h"
@@ -13,57 +12,27 @@ namespace keyboard {
 
 namespace {
 
-// The two keyboard rows, left to right, for the two rows of buttons, left to right.
-constexpr engine::Key kUpperRow[] = {engine::Key::Q, engine::Key::W, engine::Key::E, engine::Key::R, engine::Key::T,
-                                     engine::Key::Y, engine::Key::U, engine::Key::I, engine::Key::O};
-constexpr engine::Key kLowerRow[] = {engine::Key::A, engine::Key::S, engine::Key::D, engine::Key::F, engine::Key::G,
-                                     engine::Key::H, engine::Key::J, engine::Key::K, engine::Key::L};
-
 constexpr const char* kCapPicture = "key_cap.png";
 constexpr const char* kWideCapPicture = "key_cap_wide.png";  // for a word ("Esc", "Enter")
 constexpr const char* kCapName = "key";           // the cap's name on its button
 constexpr const char* kFont = "MyriadPro-Regular.ttf";
 constexpr int kCapZ = 10;
 
-// The rows come from where the buttons stand: a button's column is the number of buttons of
-// its row to its left.
-engine::Key KeyByPosition(int index) {
-    const engine::Vec2 at = catalogue::at(index).button;
-    int column = 0;
-    for (int other = 1; other <= catalogue::kCount; ++other) {
-        const engine::Vec2 p = catalogue::at(other).button;
-        if (p.y == at.y && p.x < at.x) ++column;
-    }
-    const bool upper = std::any_of(catalogue::kIngredients.begin() + 1, catalogue::kIngredients.end(),
-                                   [&](const catalogue::Ingredient& i) { return i.button.y < at.y; });
-    return upper ? kUpperRow[column] : kLowerRow[column];
-}
+}  // namespace
 
 // A dark cap with the key's letter, at the button's top-left corner.
-void AddCap(engine::Sprite* button, engine::Key key, bool shown) {
+engine::Node* AddLetterCap(engine::Node* button, const std::string& letter, bool shown) {
     engine::Sprite* cap = engine::Sprite::create(kCapPicture);
     cap->setName(kCapName);
     const engine::Size size = button->getContentSize();
     cap->setPosition(size.width * 0.16f, size.height * 0.84f);
     cap->setVisible(shown);
-    engine::Label* letter = engine::Label::createWithTTF(engine::keys().keyLabel(key), kFont, 20);
+    engine::Label* label = engine::Label::createWithTTF(letter, kFont, 20);
     const engine::Size capSize = cap->getContentSize();
-    letter->setPosition(capSize.width / 2, capSize.height / 2 + 2);
-    cap->addChild(letter);
+    label->setPosition(capSize.width / 2, capSize.height / 2 + 2);
+    cap->addChild(label);
     button->addChild(cap, kCapZ);
-}
-
-}  // namespace
-
-engine::Key IngredientKey(int index) {
-    if (index < 1 || index > catalogue::kCount) return engine::Key::Unknown;
-    return KeyByPosition(index);
-}
-
-int IngredientOfKey(engine::Key key) {
-    for (int index = 1; index <= catalogue::kCount; ++index)
-        if (IngredientKey(index) == key) return index;
-    return 0;
+    return cap;
 }
 
 bool IsWayOut(engine::Key key) { return key == engine::Key::Escape || key == engine::Key::Back; }
@@ -94,16 +63,6 @@ void BindMenuKeys(engine::Node* layer, MenuKeys keys) {
 
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item) {
     BindMenuKeys(layer, {.back = Presses(menu, item)});
-}
-
-void BackLeavesTheGame(engine::Node* layer) {
-    engine::KeyListener listener;
-    listener.onKeyPressed = [](engine::Key key) {
-        if (key != engine::Key::Back) return false;
-        NativeInterface::SendToBackground();
-        return true;
-    };
-    engine::keys().addListener(std::move(listener), layer);
 }
 
 bool DesktopKeys() { return engine::keys().inputKind() == engine::InputKind::MouseAndKeyboard; }
@@ -168,45 +127,6 @@ engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
 
 void WantKeyCap(engine::Node* cap, bool wanted) {
     if (auto* keyCap = dynamic_cast<KeyCap*>(cap)) keyCap->want(wanted);
-}
-
-void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,
-                  PlayKeys keys) {
-    // A mouse-and-keyboard player sees the keys from the start, so that they know the keys are
-    // there; a touch player sees them once they press a key.
-    const bool shown = DesktopKeys() || engine::keys().keyboardInUse();
-    for (int index = 1; index <= catalogue::kCount; ++index)
-        AddCap(buttons[static_cast<std::size_t>(index)], IngredientKey(index), shown);
-
-    engine::KeyListener listener;
-    listener.onKeyPressed = [keys](engine::Key key) {
-        if (IsWayOut(key)) {
-            keys.pressPause();
-            return true;
-        }
-        const int index = IngredientOfKey(key);
-        if (index == 0) return false;
-        keys.tap(index);
-        return true;
-    };
-    const auto showCaps = [buttons](bool shown) {
-        for (int index = 1; index <= catalogue::kCount; ++index)
-            if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)])) cap->setVisible(shown);
-    };
-    listener.onKeyboardInUse = [showCaps](bool inUse) {
-        if (DesktopKeys()) return;  // shown all along
-        showCaps(inUse);
-    };
-    listener.onInputKindChanged = [showCaps](engine::InputKind) { showCaps(DesktopKeys() || engine::keys().keyboardInUse()); };
-    listener.onFocusLost = [keys] { keys.requestPause(); };
-    // The caps show what the player's layout prints on each key, whatever layout that is now.
-    listener.onLayoutChanged = [buttons] {
-        for (int index = 1; index <= catalogue::kCount; ++index)
-            if (engine::Node* cap = KeyLabelOf(buttons[static_cast<std::size_t>(index)]))
-                for (engine::Node* child : cap->getChildren())
-                    if (auto* letter = dynamic_cast<engine::Label*>(child)) letter->setString(engine::keys().keyLabel(IngredientKey(index)));
-    };
-    engine::keys().addListener(std::move(listener), layer);
 }
 
 engine::Node* KeyLabelOf(const engine::Node* button) { return button ? button->getChildByName(kCapName) : nullptr; }

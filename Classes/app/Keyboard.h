@@ -2,24 +2,20 @@
 // Escape (the desktop's keyboard) and Back (a phone's back button, heard everywhere) are the
 // screen's way out: in a kitchen or the creator the pause button (and on the pause overlay,
 // resume); on mode selection, the calendar and the results screen their back or home button.
-// They differ only on the main menu, where Back leaves the game for the background. Each of
-// the eighteen ingredient buttons has a key, the keyboard's Q..O row for the upper row of
-// buttons and its A..L row for the lower one, and shows it on the button (for a mouse-and-keyboard
-// player from the start), in the letter the player's keyboard layout prints on that key. On the menus Enter or
-// Space presses the screen's main button and the arrow keys choose or page; Escape on the main
-// menu asks whether to quit.
+// They differ only on the main menu, where Back leaves the game for the background. On the menus
+// Enter or Space presses the screen's main button and the arrow keys choose or page; Escape on
+// the main menu asks whether to quit. The ingredient buttons' keys are the kitchen's
+// (kitchen/PlayKeys.h).
 //
 // A key does what a tap on its control does, through the same function and the same gates.
 // Only desktop sessions deliver the keyboard (engine/keys.h); a phone delivers Back alone.
-// Depends on the engine, the host bridge and the ingredient catalogue.
+// Depends on the engine only.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 
 #include "engine/keys.h"
-#include "kitchen/Catalogue.h"
 
 namespace engine {
 class Menu;
@@ -30,18 +26,11 @@ class Sprite;
 
 namespace keyboard {
 
-engine::Key IngredientKey(int index);        // the key of catalogue index 1..18; Unknown otherwise
-int IngredientOfKey(engine::Key key);        // the catalogue index of a key; 0 for none
-
 bool IsWayOut(engine::Key key);              // Escape or Back
 
 // Escape and Back press `item` of `menu` as a tap on it would: nothing while the menu or the
 // item is disabled (BindMenuKeys with only a way out).
 void EscapePresses(engine::Node* layer, engine::Menu* menu, engine::MenuItem* item);
-
-// The main menu: Back asks the host to send the game to the background (the player leaves it
-// as they would leave any app; it is not ended).
-void BackLeavesTheGame(engine::Node* layer);
 
 // The keys of a screen without a kitchen: Escape and Back are `back` (the screen's way out; Back
 // is `phoneBack` where that is given, and a key no action takes goes on), Enter and
@@ -70,17 +59,9 @@ engine::Node* ShowKeyCap(engine::Node* button, const std::string& text);
 void WantKeyCap(engine::Node* cap, bool wanted);
 bool DesktopKeys();                          // the player uses mouse and keyboard: keys and caps are for them
 
-// The kitchens and the creator. Escape and Back call `pressPause` (the pause button's own tap), the
-// window losing the keyboard focus `requestPause` (pausing as the button would, whatever its
-// pulse), an ingredient key `tap(index)` (that button's tap). Each button gets its key label,
-// shown while the keyboard is in use.
-struct PlayKeys {
-    std::function<void()> pressPause;
-    std::function<void()> requestPause;
-    std::function<void(int index)> tap;
-};
-void BindPlayKeys(engine::Node* layer, const std::array<engine::Sprite*, catalogue::kCount + 1>& buttons,
-                  PlayKeys keys);
+// A letter's cap at `button`'s top-left corner (an ingredient button's key), shown as `shown` says;
+// KeyLabelOf finds it.
+engine::Node* AddLetterCap(engine::Node* button, const std::string& letter, bool shown);
 
 // The key label a button carries (null when it has none); for tests and the tour.
 engine::Node* KeyLabelOf(const engine::Node* button);

@@ -10,13 +10,12 @@
 #include "app/Globals.h"
 #include "app/Keyboard.h"
 #include "app/Progress.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
 #include "career/CareerAdvance.h"
 #include "engine/engine.h"
-#include "kitchen/CareerModeScene.h"
-#include "menus/LavelScreen.h"
 
 namespace {
 
@@ -94,6 +93,8 @@ void setArrow(engine::MenuItem* button, bool enabled) {
 }  // namespace
 
 engine::Scene* CalendarScene::createScene() { return SceneHolding(Initialised(new CalendarScene())); }
+
+engine::Scene* links::Calendar() { return CalendarScene::createScene(); }
 
 bool CalendarScene::isShownMonthValid() { return WhichMonth >= 1 && WhichMonth <= kMonths; }
 
@@ -282,7 +283,7 @@ void CalendarScene::buttonAction(engine::MenuItem* sender) {
         if (backButton->getNumberOfRunningActions() != 0) return;
         backButton->runAction(ButtonPulse());
         NativeInterface::RemoveAdBannerIfExist();
-        engine::director().replaceScene(LavelScreen::createScene(), engine::Transition::fade(kFade));
+        engine::director().replaceScene(links::ModeSelection(), engine::Transition::fade(kFade));
         break;
     case kNextMonthTag: pageMonth(+1); break;
     case kPreviousMonthTag: pageMonth(-1); break;
@@ -295,7 +296,7 @@ void CalendarScene::buttonAction(engine::MenuItem* sender) {
         WhichDate = selectedDate;
         WhichDay = DayFromMonthDate(selectedMonth, selectedDate, WhichDay);
         NativeInterface::RemoveAdBannerIfExist();
-        engine::director().replaceScene(CareerModeScene::createScene(), engine::Transition::fade(kFade));
+        engine::director().replaceScene(links::CareerKitchen(), engine::Transition::fade(kFade));
         break;
     default: break;
     }

@@ -6,13 +6,11 @@
 
 #include "app/Globals.h"
 #include "app/Keyboard.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "bridge/NativeInterface.h"
-#include "career/CalendarScene.h"
 #include "engine/engine.h"
-#include "menus/LavelScreen.h"
-#include "menus/ModeScenes.h"
 
 namespace {
 
@@ -51,6 +49,8 @@ void logStoredPosition(const char* where) {
 }  // namespace
 
 engine::Scene* GameOverScene::createScene() { return SceneHolding(Initialised(new GameOverScene())); }
+
+engine::Scene* links::Results() { return GameOverScene::createScene(); }
 
 bool GameOverScene::isSuccess() { return SCORE >= TotalTaskMoney; }
 
@@ -163,12 +163,12 @@ void GameOverScene::buttonAction(engine::MenuItem* sender) {
     engine::Scene* next = nullptr;
     if (sender->getTag() == kHomeTag) {
         logStoredPosition("HOME");
-        next = LavelScreen::createScene();
+        next = links::ModeSelection();
     } else if (sender->getTag() == kNextOrRetryTag) {
         if (WhichGames == 1) logStoredPosition("RESTART");
         // After December 31 there is no next day, and a replay reached none: the calendar, on the
         // career's own date, where every reached date can be played.
-        next = toCalendar ? CalendarScene::createScene() : NewSceneOfMode(WhichGames);
+        next = toCalendar ? links::Calendar() : links::OfMode(WhichGames);
     }
     if (next) engine::director().replaceScene(next, engine::Transition::fade(kFade));
 }

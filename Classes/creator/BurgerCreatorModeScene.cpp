@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "app/Keyboard.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
 #include "bridge/NativeMethods.h"
@@ -19,7 +20,7 @@
 #include "engine/runtime.h"
 #include "engine/textures.h"
 #include "kitchen/Catalogue.h"
-#include "menus/PauseScene.h"
+#include "kitchen/PlayKeys.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ void showArrow(engine::Node* parent, int tag, float startY, float lowY) {
 // --- building ---
 
 engine::Scene* BurgerCreatorModeScene::createScene() { return SceneHolding(create()); }
+
+engine::Scene* links::Creator() { return BurgerCreatorModeScene::createScene(); }
 
 BurgerCreatorModeScene* BurgerCreatorModeScene::create() { return Initialised(new BurgerCreatorModeScene()); }
 
@@ -191,7 +194,7 @@ bool BurgerCreatorModeScene::counterReady() const {
 
 bool BurgerCreatorModeScene::RequestPause() {
     if (IsPauseScene || isPaused()) return false;
-    OpenPauseOverlay(this, pauseButton);
+    links::OpenPauseOverlay(this, pauseButton);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/CalendarRules.h"
 #include "app/Globals.h"
 #include "app/Progress.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "career/CareerAdvance.h"
@@ -26,6 +27,8 @@ CareerModeScene::~CareerModeScene() = default;
 CareerModeScene* CareerModeScene::create() { return Initialised(new CareerModeScene()); }
 
 Scene* CareerModeScene::createScene() { return SceneHolding(create()); }
+
+engine::Scene* links::CareerKitchen() { return CareerModeScene::createScene(); }
 
 void CareerModeScene::onEnter() {
     Kitchen::onEnter();

@@ -18,6 +18,7 @@
 #include "engine/touch.h"
 #include "kitchen/Catalogue.h"
 #include "kitchen/KitchenTables.h"
+#include "kitchen/PlayKeys.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 
 #include "app/Globals.h"
 #include "app/Keyboard.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
-#include "career/GameOverScene.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/textures.h"
-#include "menus/PauseScene.h"
+#include "kitchen/PlayKeys.h"
 
 using namespace engine;
 using namespace kitchen;
@@ -411,7 +411,7 @@ bool Kitchen::RequestPause() {
     BeforePause();
     std::vector<Node*> alongside;
     if (Node* patience = patienceNode()) alongside.push_back(patience);
-    OpenPauseOverlay(this, pauseButton, std::move(alongside), true);
+    links::OpenPauseOverlay(this, pauseButton, std::move(alongside), true);
     return true;
 }
 
@@ -582,5 +582,5 @@ void Kitchen::Clock(float) { Play("timer_tick.mp3"); }
 
 void Kitchen::LeaveForResults() {
     unscheduleAllCallbacks();
-    if (Scene* results = GameOverScene::createScene()) director().replaceScene(results, Transition::fade(0.5f));
+    if (Scene* results = links::Results()) director().replaceScene(results, Transition::fade(0.5f));
 }

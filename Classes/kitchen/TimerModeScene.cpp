@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "app/StoredKeys.h"
 #include "engine/label.h"
@@ -24,6 +25,8 @@ TimerModeScene::~TimerModeScene() = default;
 TimerModeScene* TimerModeScene::create() { return Initialised(new TimerModeScene()); }
 
 Scene* TimerModeScene::createScene() { return SceneHolding(create()); }
+
+engine::Scene* links::TimeAttack() { return TimerModeScene::createScene(); }
 
 void TimerModeScene::SetUpRun() {
     log("TimerModeCount :%d", TimerModeCount);

@@ -5,10 +5,9 @@
 
 #include "app/Globals.h"
 #include "app/Keyboard.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "bridge/NativeInterface.h"
-#include "career/CalendarScene.h"
-#include "creator/BurgerCreatorModeScene.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -16,8 +15,6 @@
 #include "engine/runtime.h"
 #include "engine/textures.h"
 #include "engine/touch.h"
-#include "kitchen/TimerModeScene.h"
-#include "menus/MainScene.h"
 #include "menus/MenuAnimations.h"
 
 namespace {
@@ -37,15 +34,17 @@ struct Choice {
     engine::Scene* (*createScene)();
 };
 constexpr Choice kChoices[] = {
-    {1, &CalendarScene::createScene},           // career
-    {2, &TimerModeScene::createScene},          // time attack
-    {3, &BurgerCreatorModeScene::createScene},  // burger creator
-    {kKeepMode, &MainScene::createScene},       // back
+    {1, &links::Calendar},         // career
+    {2, &links::TimeAttack},       // time attack
+    {3, &links::Creator},          // burger creator
+    {kKeepMode, &links::MainMenu},  // back
 };
 
 }  // namespace
 
 engine::Scene* LavelScreen::createScene() { return SceneHolding(create()); }
+
+engine::Scene* links::ModeSelection() { return LavelScreen::createScene(); }
 
 LavelScreen* LavelScreen::create() { return Initialised(new LavelScreen()); }
 

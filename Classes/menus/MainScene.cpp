@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "app/Keyboard.h"
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "app/SoundSwitch.h"
 #include "bridge/NativeInterface.h"
@@ -16,7 +17,6 @@
 #include "engine/runtime.h"
 #include "engine/textures.h"
 #include "engine/touch.h"
-#include "menus/LavelScreen.h"
 #include "menus/MenuAnimations.h"
 #include "menus/MenuLinks.h"
 #include "menus/QuitConfirm.h"
@@ -66,6 +66,8 @@ std::unique_ptr<engine::Action> TitleBreath(float scale) {
 
 engine::Scene* MainScene::createScene() { return SceneHolding(create()); }
 
+engine::Scene* links::MainMenu() { return MainScene::createScene(); }
+
 MainScene* MainScene::create() { return Initialised(new MainScene()); }
 
 bool MainScene::init() {
@@ -102,13 +104,15 @@ bool MainScene::init() {
     listener.onTouchBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
     listener.onTouchEnded = [this](const engine::Touch& t) { LogTouchEnd(this, t); };
     engine::touches().addListener(std::move(listener), this);
-    keyboard::BackLeavesTheGame(this);
-
-    // The keyboard: Enter or Space plays; Escape asks whether to quit the game.
-    // (Back is not Escape here: it leaves the game for the background, as above.)
+    // The keyboard: Enter or Space plays; Escape asks whether to quit the game. Back is not
+    // Escape here: it asks the host to send the game to the background (the player leaves it as
+    // they would leave any app; it is not ended).
     keyboard::BindMenuKeys(this, {.back = [this] { return AskToQuit(); },
                                   .main = [this] { return PressPlay(); },
-                                  .phoneBack = [] { return false; }});
+                                  .phoneBack = [] {
+                                      NativeInterface::SendToBackground();
+                                      return true;
+                                  }});
     keyboard::ShowKeyCap(playButton, "Enter");
 
     if (isIphone) {
@@ -208,5 +212,5 @@ bool MainScene::onTouchBegan(const engine::Touch& touch) {
 void MainScene::RedirectLevel(float) {
     NativeInterface::RemoveAdBannerIfExist();
     engine::textures().removeAllTextures();
-    if (engine::Scene* next = LavelScreen::createScene()) engine::director().replaceScene(next);
+    if (engine::Scene* next = links::ModeSelection()) engine::director().replaceScene(next);
 }

@@ -17,9 +17,7 @@
 #include "engine/runtime.h"
 #include "engine/touch.h"
 #include "kitchen/DayStartCard.h"
-#include "menus/LavelScreen.h"
 #include "menus/MenuAnimations.h"
-#include "menus/ModeScenes.h"
 
 namespace {
 constexpr float kSoundScale = 0.75f;  // the main menu's picture, a size smaller beside the three buttons
@@ -112,7 +110,7 @@ void PauseScene::buttonAction(engine::MenuItem* sender) {
 
     switch (tag) {
         case kRetryTag:
-            if (engine::Scene* next = NewSceneOfMode(WhichGames))
+            if (engine::Scene* next = links::OfMode(WhichGames))
                 engine::director().replaceScene(next, engine::Transition::fade(0.5f));
             break;
         case kResumeTag:
@@ -120,7 +118,7 @@ void PauseScene::buttonAction(engine::MenuItem* sender) {
             scheduleOnce("RemoveClass", [this](float dt) { RemoveClass(dt); }, 0.3f);
             break;
         case kHomeTag:
-            if (engine::Scene* next = LavelScreen::createScene())
+            if (engine::Scene* next = links::ModeSelection())
                 engine::director().replaceScene(next, engine::Transition::fade(0.5f));
             break;
     }
@@ -175,7 +173,7 @@ void PauseScene::ShowHowToPlay() {
     ShowHowToPlayOver(this);
 }
 
-void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside,
+void links::OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside,
                       bool howToPlay) {
     assert(gameLayer && "OpenPauseOverlay: pass the game layer that the overlay covers");
     engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);

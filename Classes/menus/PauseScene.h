@@ -1,11 +1,12 @@
 // PauseScene — the pause overlay laid over a kitchen or the creator: retry, resume and home.
 // It is not a scene of its own: the paused game layer adds it as a child at z 1000 through
-// OpenPauseOverlay, and it removes itself after resume. Its one-shot schedules run on the
+// links::OpenPauseOverlay (app/SceneLinks.h), and it removes itself after resume. Its one-shot schedules run on the
 // overlay itself, which stays running while the game layer below is paused.
 #pragma once
 
 #include <vector>
 
+#include "app/SceneLinks.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -48,15 +49,5 @@ private:
     std::vector<engine::Node*> pausedAlongside_;  // children of the game layer paused with it
     bool resuming_ = false;                // resume pressed, RemoveClass not yet run
 
-    friend void OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>, bool);
+    friend void links::OpenPauseOverlay(engine::Layer*, engine::Node*, std::vector<engine::Node*>, bool);
 };
-
-// The opener protocol shared by the career kitchen, the time-attack kitchen and the creator,
-// called from their touch handler when the pause button is hit: plays "btn.mp3", pulses the
-// pause button, pauses `gameLayer` (its schedules, actions and touch listener; children keep
-// running), sets IsPauseScene, and adds a new PauseScene to `gameLayer` at z 1000.
-// `alongside` are children of the game layer whose actions must stop too (the patience bar);
-// they are paused now and resumed with the layer. `howToPlay`: the overlay offers the
-// how-to-play card (over a kitchen).
-void OpenPauseOverlay(engine::Layer* gameLayer, engine::Node* pauseButton, std::vector<engine::Node*> alongside = {},
-                      bool howToPlay = false);

@@ -1,13 +1,17 @@
 // SplashScreen: background and logo at the centre of the design area, then the main menu.
 #include "menus/SplashScreen.h"
 
+#include "app/SceneLinks.h"
 #include "app/Shared.h"
 #include "engine/director.h"
 #include "engine/runtime.h"
 #include "engine/textures.h"
-#include "menus/MainScene.h"
 
 engine::Scene* SplashScreen::createScene() { return SceneHolding(create()); }
+
+engine::Scene* links::Splash() { return SplashScreen::createScene(); }
+
+const std::vector<std::string>& links::SplashPictures() { return SplashScreen::Pictures(); }
 
 SplashScreen* SplashScreen::create() { return Initialised(new SplashScreen()); }
 
@@ -44,5 +48,5 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::Navigation(float) {
-    if (engine::Scene* next = MainScene::createScene()) engine::director().replaceScene(next);
+    if (engine::Scene* next = links::MainMenu()) engine::director().replaceScene(next);
 }

@@ -39,7 +39,7 @@ public:
             ++touchesHeard;
             if (IsPauseScene) return true;
             if (pauseButton->getBoundingBox().containsPoint(convertToNodeSpace(t.getLocation())))
-                OpenPauseOverlay(this, pauseButton);
+                links::OpenPauseOverlay(this, pauseButton);
             return true;
         };
         engine::touches().addListener(std::move(l), this);
