@@ -17,6 +17,12 @@ inline constexpr const char* kScaleRatio = "ScaleRatio";                      //
 inline constexpr const char* kTotaleCoins = "TotaleCoins";                    // int: the bridge's coin purse
 inline constexpr const char* kIsSoundOn = "isSoundOn";                        // bool: the sound switch; missing = on
 inline constexpr const char* kHowToPlaySeen = "howToPlaySeen";                // bool: the how-to-play card was put away once (the first career day shows it until then)
+// The desktop window as the player left it (kept by the desktop host; a phone has none):
+inline constexpr const char* kWindowX = "windowX";                    // int: its frame's left edge on the screen
+inline constexpr const char* kWindowY = "windowY";                    // int: its frame's top edge
+inline constexpr const char* kWindowWidth = "windowWidth";            // int: its inside's width in pixels
+inline constexpr const char* kWindowHeight = "windowHeight";          // int: its inside's height
+inline constexpr const char* kWindowFullScreen = "windowFullScreen";  // bool: full screen (the four above: the window it goes back to)
 
 // --- per-day record formats, (month, date) ---
 inline constexpr const char* kDateFill = "DateFill_%d_%d";                        // bool: date reached

@@ -37,7 +37,9 @@ public:
     // Window or headless by options.window. Headless needs no display: it draws with the
     // software renderer into an offscreen picture of windowWidth x windowHeight. A window that
     // cannot be opened throws std::runtime_error saying why.
-    static std::unique_ptr<Platform> create(const RuntimeOptions& options);
+    // A window opens at `restore` where that fits on a screen (RuntimeOptions::windowToRestore).
+    static std::unique_ptr<Platform> create(const RuntimeOptions& options,
+                                            const std::optional<WindowPlace>& restore = std::nullopt);
     // A message box with no game around it (a start that failed): SDL's own box where there is
     // a screen for it (a phone has one always); the offscreen and dummy drivers of tests and
     // headless runs have none, and the line the caller printed is all.
@@ -57,6 +59,7 @@ public:
     virtual void sleepSeconds(double s) = 0;
     virtual void* nativeRenderer() const = 0;          // for textures and render targets
     virtual void setFullscreen(bool on) = 0;           // the window; headless: nothing
+    virtual std::optional<WindowPlace> windowPlace() const = 0;  // Runtime::windowPlace; headless: none
     virtual std::string keyLabel(Key key) const = 0;   // the layout's name of the key; "" if none
     // The GPU lost its context: a new renderer, every live texture made again from its source,
     // the renderer's caches of drawn pictures dropped. False (with the reason) when no renderer

@@ -47,14 +47,21 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // the window and its renderer are made (which takes the longest part of a launch).
     r.textures = std::make_unique<TextureCache>();
     r.textures->decodeAhead(options_.firstPictures);
+    // The store before the window too: the window may open where the player left it.
+    r.store = std::make_unique<SettingsStore>(
+        options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName,
+        options_.storeOwnership);
+    std::optional<WindowPlace> restore;
+    if (options_.window && options_.windowToRestore) restore = options_.windowToRestore(*r.store);
     try {
-        r.platform = Platform::create(options_);
+        r.platform = Platform::create(options_, restore);
     } catch (...) {
         // No window could be opened: there is no runtime, and nothing may find a half-built one.
         g_current.store(nullptr, std::memory_order_release);
         throw;
     }
     assert(r.platform && "Platform::create returned nothing");
+    if (const auto place = r.platform->windowPlace(); place && place->fullscreen) fullscreen_ = true;
     r.host = std::make_unique<HostBridge>();
     r.scheduler = std::make_unique<Scheduler>();
     r.actions = std::make_unique<ActionManager>();
@@ -66,9 +73,6 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // the splash at once even where SDL has to wait for a device that never answers.
     r.audio = std::make_unique<AudioEngine>(options_.audio, !options_.window);
     if (options_.notices) r.notices = std::make_unique<NoticeBoard>();
-    r.store = std::make_unique<SettingsStore>(
-        options_.writableDir.empty() ? std::string() : options_.writableDir + "/" + options_.storeFileName,
-        options_.storeOwnership);
     // The player hears once that the saved progress was damaged, where the damaged file is kept,
     // and whether the game goes on from what could still be read of it.
     if (!r.store->setAside().empty())
@@ -480,6 +484,8 @@ void Runtime::paceFrame(double frameStartSeconds) {
 }
 
 double Runtime::wallSeconds() const { return impl_->platform->wallSeconds(); }
+
+std::optional<WindowPlace> Runtime::windowPlace() const { return impl_->platform->windowPlace(); }
 
 void Runtime::setFullscreen(bool on) {
     fullscreen_ = on;

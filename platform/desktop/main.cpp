@@ -20,6 +20,7 @@
 #include "engine/runtime.h"
 #include "engine/store.h"
 #include "script_runner.h"
+#include "window_memory.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr int kProgressNotSaved = 3;
 // goes to the disk now; a run whose last commit failed says so and fails, whatever else it ended
 // with.
 int endOfRun(engine::Runtime& runtime, int code) {
+    // The window as the player leaves it, for the next launch to open the same.
+    if (const auto place = runtime.windowPlace()) desktop::StoreWindowPlace(runtime.store(), *place);
     runtime.finishForExit();
     engine::SettingsStore& store = runtime.store();
     if (store.isPersistent() && store.lastFlushFailed()) {
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
     ro.windowWidth = options->width;
     ro.windowHeight = options->height;
     ro.fitWindowToDisplay = !options->sizeGiven;
+    // The window opens where the player left it, unless --window says otherwise.
+    if (!options->sizeGiven) ro.windowToRestore = desktop::StoredWindowPlace;
     ro.windowTitle = "Grillvane";
     ro.desktop = true;
     ro.notices = true;  // messages over the running game, never a box that stops it

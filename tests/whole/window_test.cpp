@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "app/StoredKeys.h"
+#include "engine/runtime.h"
 #include "kitchen/Catalogue.h"
 #include "order_bot.h"
 #include "scene_view.h"
@@ -586,6 +588,151 @@ TEST_F(RealWindow, TheFirstWindowFitsALaptopScreenAndEveryShapeKeepsTheProportio
 
     g.send("quit");
     EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
+// The window as the player leaves it is the window of the next launch: moved and resized, then
+// closed, it opens there again at that size (to the pixel, launch after launch); made full screen
+// and closed, it opens full screen, and leaving full screen gives back that window.
+TEST_F(RealWindow, AWindowMovedResizedOrMadeFullScreenOpensSoAtTheNextLaunch) {
+    if (openbox_.empty() || wmctrl_.empty()) GTEST_SKIP() << "needs a window manager and wmctrl (./run installs both)";
+    Xvfb x(xvfb_, "1366x768x24");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    WindowManager wm(openbox_, x.display());
+    ASSERT_TRUE(wm.running()) << "the window manager did not start";
+    TempDir dir("window-kept");
+    struct Launch {
+        std::unique_ptr<Game> game;
+        std::string window;
+    };
+    auto launch = [&] {
+        Launch l{startGame(x, dir, {}, /*sized=*/false), {}};
+        l.window = gameWindow(x);
+        EXPECT_FALSE(l.window.empty()) << "no window called Grillvane appeared";
+        EXPECT_TRUE(waitUntil(*l.game, isLayer("MainScene"), 10));
+        return l;
+    };
+    auto placed = [&](Launch& l) {
+        l.game->send("wait 0.5");
+        sceneOf(*l.game);
+        const auto p = placementOf(x, l.window);
+        EXPECT_TRUE(p) << "no frame extents from the window manager";
+        return p.value_or(Placement{});
+    };
+    // The window's close button, as the window manager sends it, while the game runs.
+    auto close = [&](Launch& l) {
+        l.game->send("wait 30");
+        ASSERT_EQ(capture(x.display(), wmctrl_ + " -i -c " + l.window).first, 0);
+        EXPECT_EQ(l.game->waitFor(5.0), 0) << "the game did not end when its window was closed";
+    };
+    auto fullScreenKey = [&](Launch& l) {
+        ASSERT_EQ(capture(x.display(), xdotool_ + " windowfocus --sync " + l.window).first, 0);
+        ASSERT_EQ(capture(x.display(), xdotool_ + " key F11").first, 0);
+        l.game->send("wait 1.5");
+        sceneOf(*l.game);
+    };
+    auto same = [](const Placement& a, const Placement& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    auto text = [](const Placement& p) {
+        return std::to_string(p.w) + " x " + std::to_string(p.h) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y);
+    };
+
+    Launch first = launch();
+    ASSERT_FALSE(first.window.empty());
+    const Placement fitted = placed(first);
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowsize --sync " + first.window + " 800 560").first, 0);
+    ASSERT_EQ(capture(x.display(), xdotool_ + " windowmove --sync " + first.window + " 420 90").first, 0);
+    const Placement left = placed(first);
+    ASSERT_EQ(left.w, 800);
+    ASSERT_FALSE(same(left, fitted)) << "the window did not move";
+    close(first);
+
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE("launch " + std::to_string(again + 1));
+        Launch next = launch();
+        ASSERT_FALSE(next.window.empty());
+        const Placement p = placed(next);
+        EXPECT_TRUE(same(p, left)) << "opened " << text(p) << ", left " << text(left);
+        if (again == 2) fullScreenKey(next);
+        close(next);
+    }
+
+    Launch full = launch();
+    ASSERT_FALSE(full.window.empty());
+    const Placement whole = placed(full);
+    EXPECT_TRUE(whole.x == 0 && whole.y == 0 && whole.w == 1366 && whole.h == 768) << "not full screen: " << text(whole);
+    fullScreenKey(full);
+    const Placement back = placed(full);
+    EXPECT_TRUE(same(back, left)) << "out of full screen " << text(back) << ", left " << text(left);
+    full.game->send("quit");
+    EXPECT_EQ(full.game->wait(), 0);
+}
+
+// A kept window opens where it was left only where it fits on the screen there is now; one that
+// does not (its screen gone or smaller) opens as a first window does, fitted and centred. And a
+// size asked for on the command line wins over the kept window.
+TEST_F(RealWindow, AKeptWindowOffTheScreenOrASizeAskedForOpensAsAskedInstead) {
+    if (openbox_.empty()) GTEST_SKIP() << "needs a window manager (./run installs openbox)";
+    Xvfb x(xvfb_, "1366x768x24");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    WindowManager wm(openbox_, x.display());
+    ASSERT_TRUE(wm.running()) << "the window manager did not start";
+    struct Case {
+        const char* why;
+        engine::WindowPlace kept;
+        std::vector<std::string> args;
+        std::optional<SDL_Point> size;  // of the inside it opens with; none: a first window's
+        std::optional<SDL_Point> at;    // where its frame's corner is then; none: anywhere
+    };
+    const Case cases[] = {
+        {"fits", {100, 50, 700, 500, false}, {}, SDL_Point{700, 500}, SDL_Point{100, 50}},
+        {"off the screen's right edge", {900, 100, 800, 600, false}, {}, std::nullopt, std::nullopt},
+        {"above the screen", {100, -300, 800, 600, false}, {}, std::nullopt, std::nullopt},
+        {"larger than the screen", {0, 0, 1600, 1000, false}, {}, std::nullopt, std::nullopt},
+        {"full screen, its window off the screen", {2000, 0, 800, 600, true}, {}, std::nullopt, std::nullopt},
+        {"no size", {100, 50, 0, 0, false}, {}, std::nullopt, std::nullopt},
+        {"--window", {100, 50, 700, 500, true}, {"--window", "640x480"}, SDL_Point{640, 480}, std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir dir("window-kept-" + std::to_string(n++));
+        {
+            fs::create_directories(dir.str("data"));
+            engine::SettingsStore store(dir.str("data") + "/settings.sqlite");
+            store.setIntegerForKey(kWindowX, c.kept.x);
+            store.setIntegerForKey(kWindowY, c.kept.y);
+            store.setIntegerForKey(kWindowWidth, c.kept.width);
+            store.setIntegerForKey(kWindowHeight, c.kept.height);
+            store.setBoolForKey(kWindowFullScreen, c.kept.fullscreen);
+            ASSERT_TRUE(store.flush());
+        }
+        const auto game = startGame(x, dir, c.args, /*sized=*/false);
+        Game& g = *game;
+        const std::string window = gameWindow(x);
+        ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
+        ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+        g.send("wait 0.5");
+        sceneOf(g);
+        const auto p = placementOf(x, window);
+        ASSERT_TRUE(p) << "no frame extents from the window manager";
+        if (c.at) {
+            EXPECT_EQ(p->x - p->left, c.at->x);
+            EXPECT_EQ(p->y - p->top, c.at->y);
+        }
+        if (c.size) {
+            EXPECT_EQ(p->w, c.size->x);
+            EXPECT_EQ(p->h, c.size->y);
+        } else {
+            // As the first window: 4:3, as large as the screen holds, centred.
+            EXPECT_LE(std::abs(p->w * 3 - p->h * 4), 4) << p->w << " x " << p->h;
+            EXPECT_GE(p->h, 768 - 60);
+            EXPECT_LE(p->y + p->h + p->bottom, 768);
+            EXPECT_LE(std::abs((p->x - p->left) - (1366 - (p->x + p->w + p->right))), 4) << "centred";
+        }
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    }
 }
 
 // A launch on a machine without a sound card, with no sound driver named for it: the terminal

@@ -46,6 +46,17 @@ enum class RendererChoice { Auto, OpenGL, Software };
 const char* rendererChoiceName(RendererChoice choice);  // "auto", "opengl", "software"
 std::optional<RendererChoice> rendererChoiceFromName(std::string_view name);
 
+// A desktop window as the player left it: where the top-left corner of its frame stood on the
+// screen (the window manager's title bar and borders included; a window without them: its
+// inside's corner), the size of its inside in pixels, and whether it was full screen (x, y, width
+// and height are then the window it goes back to).
+struct WindowPlace {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    bool operator==(const WindowPlace&) const = default;
+};
+
 struct RuntimeOptions {
     bool window = false;            // false: headless (no window; software drawing on demand)
     bool audio = true;              // try an audio device (headless runs use SDL's dummy driver)
@@ -83,6 +94,11 @@ struct RuntimeOptions {
     // that the first scene finds them ready (TextureCache::decodeAhead).
     std::vector<std::string> firstPictures;
     RendererChoice renderer = RendererChoice::Auto;  // a window's (engine/src/sdl/renderer_choice.h)
+    // A window to open where the player left it: asked of the host once the store is open and
+    // before the window is made (the host keeps it in the store under keys of its own). The
+    // window opens so only where it fits on one of the screens there are now (a screen since
+    // unplugged or made smaller does not hold it); otherwise as the options above say.
+    std::function<std::optional<WindowPlace>(const SettingsStore&)> windowToRestore;
 };
 
 // What the system tells a running game, on whichever platform it runs: heard by the SDL layer
@@ -169,6 +185,9 @@ public:
     // Full screen for a window (recorded as a "fullscreen" event; headless runs only record it).
     void setFullscreen(bool on);
     bool isFullscreen() const { return fullscreen_; }
+    // The window's place now, for the host to keep (full screen: the window it goes back to);
+    // none headless.
+    std::optional<WindowPlace> windowPlace() const;
 
     Director& director();
     TouchDispatcher& touches();

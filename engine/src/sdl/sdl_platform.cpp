@@ -73,12 +73,14 @@ SDL_Scancode scancodeOf(Key key) {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform(std::shared_ptr<Device> device, bool window)
+    // `windowed`: the window a full-screen window goes back to, when it opened full screen.
+    SdlPlatform(std::shared_ptr<Device> device, bool window, std::optional<WindowPlace> windowed = std::nullopt)
         : device_(std::move(device)), renderer_(device_), window_(window) {
         start_ = SDL_GetPerformanceCounter();
         frequency_ = double(SDL_GetPerformanceFrequency());
         const char* driver = SDL_GetCurrentVideoDriver();
         page_ = window_ && driver && std::string_view(driver) == "emscripten";
+        if (window_ && device_->window) windowed_ = windowed ? *windowed : placeNow();
     }
 
     Renderer& renderer() override { return renderer_; }
@@ -188,7 +190,20 @@ public:
     void* nativeRenderer() const override { return device_->renderer; }
 
     void setFullscreen(bool on) override {
-        if (window_ && device_->window) SDL_SetWindowFullscreen(device_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!window_ || !device_->window) return;
+        if (on && !fullscreen()) windowed_ = placeNow();  // what it goes back to
+        SDL_SetWindowFullscreen(device_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    std::optional<WindowPlace> windowPlace() const override {
+        if (!window_ || !device_->window) return std::nullopt;
+        // SDL knows of a move or a new size once it has read the window manager's events (they
+        // stay queued for the game).
+        SDL_PumpEvents();
+        if (!fullscreen()) return placeNow();
+        WindowPlace p = windowed_;
+        p.fullscreen = true;
+        return p;
     }
 
     bool rebuildRenderer(std::string& error) override { return renderer_.rebuildDevice(error); }
@@ -205,6 +220,22 @@ public:
     }
 
 private:
+    bool fullscreen() const { return (SDL_GetWindowFlags(device_->window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+    // The window as it stands, not full screen: its frame's corner (the inside's, less the
+    // window manager's borders) and its inside's size.
+    WindowPlace placeNow() const {
+        WindowPlace p;
+        SDL_GetWindowPosition(device_->window, &p.x, &p.y);
+        SDL_GetWindowSize(device_->window, &p.width, &p.height);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(device_->window, &top, &left, &bottom, &right) == 0) {
+            p.x -= left;
+            p.y -= top;
+        }
+        return p;
+    }
+
     bool translate(const SDL_Event& e, PlatformEvent& out) {
         using K = PlatformEvent::Kind;
         switch (e.type) {
@@ -237,7 +268,13 @@ private:
                     // workspace): there only minimising counts.
                     case SDL_WINDOWEVENT_HIDDEN: return page_ && background(true, out);
                     case SDL_WINDOWEVENT_SHOWN: return page_ && background(false, out);
+                    // Moved or sized by the player or the window manager, not for full screen:
+                    // what full screen (the window manager's own too) goes back to.
+                    case SDL_WINDOWEVENT_MOVED:
+                        if (!fullscreen()) windowed_ = placeNow();
+                        return false;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        if (!fullscreen()) windowed_ = placeNow();
                         const Size frame = frameSize();
                         out = {K::Resized, {}, int(frame.width), int(frame.height)};
                         return true;
@@ -312,6 +349,7 @@ private:
     SDL_FingerID finger_ = kMouse;
     bool background_ = false;
     bool page_ = false;  // the window is a web page's canvas
+    WindowPlace windowed_;  // the window as it last stood not full screen
 };
 
 // The window's icon: a picture of the resource folder. A missing one costs the game nothing
@@ -409,7 +447,25 @@ void shrinkToDisplay(SDL_Window* window, int wantW, int wantH) {
     if (size.y < h) SDL_SetWindowSize(window, size.x, size.y);
 }
 
-std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& error) {
+// A window as the player left it, where it still fits: its frame's corner and its inside's size
+// within the bounds of one of the screens there are now (the borders round it are the window
+// manager's to add). None where it fits on no screen (one since unplugged or made smaller, a
+// place from another desktop) or has no size.
+std::optional<SDL_Rect> restorable(const std::optional<WindowPlace>& place) {
+    if (!place || place->width <= 0 || place->height <= 0) return std::nullopt;
+    const long long x = place->x, y = place->y, right = x + place->width, bottom = y + place->height;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect s{};
+        if (SDL_GetDisplayBounds(i, &s) == 0 && x >= s.x && y >= s.y && right <= 0LL + s.x + s.w && bottom <= 0LL + s.y + s.h)
+            return SDL_Rect{place->x, place->y, place->width, place->height};
+    }
+    return std::nullopt;
+}
+
+// `restore`: where the player left the window (see restorable); `windowed` is then what it goes
+// back to from full screen.
+std::shared_ptr<Device> openWindow(const RuntimeOptions& options, const std::optional<WindowPlace>& restore,
+                                   std::optional<WindowPlace>& windowed, std::string& error) {
     auto device = std::make_shared<Device>();
     // Before the window exists, as SDL reads them then. Back stays with the game: a phone's
     // activity would otherwise finish on it. A window held in landscape may turn between its two
@@ -418,10 +474,14 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& e
     if (options.landscapeOnly) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (!acquireVideo(error)) return nullptr;
     device->video = true;
-    const SDL_Rect at = options.fitWindowToDisplay
-                            ? firstWindow(options.windowWidth, options.windowHeight)
-                            : SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.windowWidth,
-                                       options.windowHeight};
+    // Where the player left it (an X11 window manager places a new window's frame where it is
+    // asked to), else fitted to the display, else centred.
+    const std::optional<SDL_Rect> restored = restorable(restore);
+    const bool fit = options.fitWindowToDisplay && !restored;
+    const SDL_Rect at = restored ? *restored
+                        : fit    ? firstWindow(options.windowWidth, options.windowHeight)
+                                 : SDL_Rect{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.windowWidth,
+                                            options.windowHeight};
     // The offscreen driver has no screen to accelerate: there the software renderer draws the
     // same pixels as a headless run, and Mesa is not loaded (and unloaded) for every window.
     // SDL_RENDER_DRIVER, when set, still picks the renderer. The same for the window's own
@@ -441,9 +501,20 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, std::string& e
     // Sized and placed for the borders the window manager says it will add, then shown; one that
     // does not say before gets a window made for the likely borders, made smaller once shown if
     // the ones it did add need it.
-    const bool fitted = options.fitWindowToDisplay && fitBeforeShowing(device->window, options.windowWidth, options.windowHeight);
+    const bool fitted = fit && fitBeforeShowing(device->window, options.windowWidth, options.windowHeight);
     SDL_ShowWindow(device->window);
-    if (options.fitWindowToDisplay && !fitted) shrinkToDisplay(device->window, options.windowWidth, options.windowHeight);
+    if (fit && !fitted) shrinkToDisplay(device->window, options.windowWidth, options.windowHeight);
+    if (restored) {
+        engine::log("window: where it was left, %d x %d at %d, %d%s", at.w, at.h, at.x, at.y,
+                    restore->fullscreen ? ", full screen" : "");
+        if (restore->fullscreen) {
+            windowed = WindowPlace{at.x, at.y, at.w, at.h, false};
+            SDL_SetWindowFullscreen(device->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+    } else if (restore) {
+        engine::log("window: the place it was left at (%d x %d at %d, %d) is on no screen now", restore->width,
+                    restore->height, restore->x, restore->y);
+    }
     if (!options.windowIcon.empty()) setWindowIcon(device->window, options.windowIcon);
     device->choice = options.renderer;
     device->renderer = makeWindowRenderer(device->window, options.renderer);
@@ -476,13 +547,14 @@ void Platform::showLoneMessageBox(const std::string& title, const std::string& t
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
-std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
+std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options, const std::optional<WindowPlace>& restore) {
     std::string error;
     std::shared_ptr<sdl::Device> device;
+    std::optional<WindowPlace> windowed;
     if (options.window) {
         // A player who asked for a window and gets none must hear so at once, not face a game
         // that runs where nobody can see it.
-        device = sdl::openWindow(options, error);
+        device = sdl::openWindow(options, restore, windowed, error);
         if (!device) throw std::runtime_error("no window could be opened (" + error + ")");
         // With no display SDL quietly falls back to its offscreen driver; only a run that asked
         // for that driver may have its "window" there.
@@ -498,7 +570,7 @@ std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options) {
         engine::warn("platform: cannot create the offscreen renderer: %s", error.c_str());
         std::abort();
     }
-    return std::make_unique<sdl::SdlPlatform>(std::move(device), window);
+    return std::make_unique<sdl::SdlPlatform>(std::move(device), window, windowed);
 }
 
 }  // namespace engine
