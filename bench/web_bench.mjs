@@ -19,7 +19,7 @@ async function firstFrame() {
   const times = [];
   for (let i = 0; i < 5; i++) {
     const game = await Game.open(origin);
-    times.push(await game.waitUntil(() => game.page.evaluate(() => Module.grillvaneFirstFrameAt), 30000, 'the first frame'));
+    times.push(await game.waitUntil(() => game.eval(() => Module.grillvaneFirstFrameAt), 30000, 'the first frame'));
     await game.close();
   }
   return times;

@@ -941,6 +941,24 @@ void SettingsStore::setBoolForKey(std::string_view key, bool v) { impl_->set(key
 void SettingsStore::setIntegerForKey(std::string_view key, int v) { impl_->set(key, v); }
 void SettingsStore::setFloatForKey(std::string_view key, float v) { impl_->set(key, v); }
 
+namespace {
+
+// What the player hears, once per spell of failures: that progress is not saved and why, and
+// again once a later save gets through.
+void tellCannotSave(const std::string& reason) {
+    if (Runtime::exists())
+        messageBox("Progress cannot be saved",
+                   ("Progress cannot be saved: " + reason +
+                    ". The game keeps your progress while it runs and tries again at the next save.")
+                       .c_str());
+}
+
+void tellSavedAgain() {
+    if (Runtime::exists()) messageBox("Progress saved", "Progress is saved again: everything you did meanwhile is kept.");
+}
+
+}  // namespace
+
 bool SettingsStore::flush() {
     if (Runtime::exists()) events().record({{"kind", "store"}, {"op", "flush"}});
     if (!impl_->db) return impl_->dirty == 0;  // memory only: nothing reaches a disk
@@ -949,10 +967,10 @@ bool SettingsStore::flush() {
         if (failing_) {
             failing_ = false;
             engine::log("store: %s is saved again", path_.c_str());
-            if (Runtime::exists())
-                messageBox("Progress saved", "Progress is saved again: everything you did meanwhile is kept.");
+            // Where the host's step still fails, the player hears when that one gets through.
+            if (keepFailure_.empty()) tellSavedAgain();
         }
-        if (pending > 0 && onCommit_) onCommit_();
+        if ((pending > 0 || !keepFailure_.empty()) && onCommit_) onCommit_();
         return true;
     }
     engine::warn("store: flush of %zu keys to %s failed (%s); the values stay in memory and are retried at the next flush",
@@ -960,17 +978,30 @@ bool SettingsStore::flush() {
     if (!failing_) {
         // Once per spell of failures: the player hears of it, plays on, and hears again when a
         // later flush gets through.
+        const bool told = !keepFailure_.empty();
         failing_ = true;
-        if (Runtime::exists())
-            messageBox("Progress cannot be saved",
-                       ("Progress cannot be saved: " + failureReason() +
-                        ". The game keeps your progress while it runs and tries again at the next save.")
-                           .c_str());
+        if (!told) tellCannotSave(failureReason());
     }
     return false;
 }
 
+void SettingsStore::keepFailed(const std::string& reason) {
+    const std::string why = reason.empty() ? std::string("the place it is kept refused it") : reason;
+    engine::warn("store: %s could not be kept (%s); it is tried again at the next save", path_.c_str(), why.c_str());
+    const bool told = failing_ || !keepFailure_.empty();
+    keepFailure_ = why;
+    if (!told) tellCannotSave(why);
+}
+
+void SettingsStore::kept() {
+    if (keepFailure_.empty()) return;
+    keepFailure_.clear();
+    engine::log("store: %s is kept again", path_.c_str());
+    if (!failing_) tellSavedAgain();
+}
+
 std::string SettingsStore::failureReason() const {
+    if (!keepFailure_.empty()) return keepFailure_;
     if (!failing_) return {};
     const fs::path folder = fs::path(path_).parent_path();
     return plainReason(impl_->failedCode, impl_->failedErrno, folder.empty() ? std::string(".") : folder.string());

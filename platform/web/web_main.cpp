@@ -5,8 +5,10 @@
 //
 //   /grillvane   the writable folder: the settings store and my_image.png, kept in IndexedDB
 //                (emscripten's IDBFS); written back after every store commit and when the page
-//                is hidden or closed. A browser that keeps no storage (a private window) leaves
-//                it in memory, and the player is told so once.
+//                is hidden or closed. A write-back the browser refuses (its storage full) is
+//                told to the store, which tells the player as a failed save is told, and is
+//                tried again at the next save. A browser that keeps no storage (a private
+//                window) leaves it in memory, and the player is told so once.
 //   /res         the content, packed beside the module
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -29,6 +31,7 @@
 // The page's side (page_library.js).
 extern "C" {
 void grillvane_keep_sdl_helpers();
+void page_install_storage();       // the folder's write-back, which ends however the browser answers
 void page_sync_storage();          // write the folder back to the browser's storage
 void page_watch_lifecycle();       // listen to the page being hidden, shown and closed
 void page_hold_sound(int hold);    // hold the page's sound (1) or let it go (0)
@@ -41,7 +44,6 @@ constexpr const char* kWritableDir = "/grillvane";
 std::unique_ptr<engine::Runtime> g_runtime;
 std::unique_ptr<AppDelegate> g_app;
 double g_lastFrame = 0;
-bool g_syncTroubleTold = false;
 
 // What the frames cost (events, step and draw, in ms), the latest kFrameCosts of them, for the
 // page's benchmark.
@@ -128,13 +130,19 @@ EMSCRIPTEN_KEEPALIVE void grillvane_page_visibility(int hidden) {
     g_lastFrame = g_runtime->wallSeconds();
 }
 
-EMSCRIPTEN_KEEPALIVE void grillvane_sync_failed() {
-    engine::warn("web: the browser did not keep the latest progress");
-    if (g_syncTroubleTold || !g_runtime) return;
-    g_syncTroubleTold = true;
-    engine::messageBox("Progress cannot be saved",
-                       "The browser did not keep your latest progress (its storage may be full). You can play "
-                       "on; the game tries again at the next save.");
+// How a write-back of the folder ended: refused (`why`, in plain words) or kept.
+EMSCRIPTEN_KEEPALIVE void grillvane_sync_failed(const char* why) {
+    if (g_runtime) g_runtime->store().keepFailed(why ? why : "");
+}
+
+EMSCRIPTEN_KEEPALIVE void grillvane_sync_kept() {
+    if (g_runtime) g_runtime->store().kept();
+}
+
+// The page covers the game (the phone held upright, which the game is not played in): an
+// interruption, as the window losing the focus is.
+EMSCRIPTEN_KEEPALIVE void grillvane_page_interrupted() {
+    if (g_runtime) g_runtime->deliver(engine::SystemEvent::FocusLost);
 }
 
 // For the page's tests: "scene" (the running scene as the scripted runner dumps it), "store"
@@ -171,6 +179,7 @@ EMSCRIPTEN_KEEPALIVE const char* grillvane_inspect(const char* what) {
 
 int main() {
     grillvane_keep_sdl_helpers();
+    page_install_storage();
     // The folder is mounted and read back before anything of the game runs.
     EM_ASM({
         const start = (persistent) => {

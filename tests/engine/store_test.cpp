@@ -748,4 +748,44 @@ TEST_F(SettingsStoreEvents, AChangeOfOwnerIsRecorded) {
     EXPECT_EQ(owners, (std::vector<std::string>{"no-one: for a test", "this-game: claimed"}));
 }
 
+// A host that keeps the folder in a step of its own (a web page's write-back to the browser's
+// storage) reports how that step ended: the player hears once that progress cannot be saved, the
+// step is asked for again at every save until it keeps, and hears once when it does.
+TEST_F(SettingsStoreEvents, AHostThatCannotKeepTheFolderIsToldOnceAndAskedAgainAtEverySave) {
+    SettingsStore& s = rt_->store();
+    int asked = 0;
+    s.setCommitListener([&] { ++asked; });
+    rt_->events().clear();
+    s.setBoolForKey("Won", true);
+    ASSERT_TRUE(s.flush());
+    ASSERT_EQ(asked, 1);
+    s.keepFailed("the browser's storage for this site is full");
+    s.keepFailed("the browser's storage for this site is full");
+    EXPECT_TRUE(s.lastFlushFailed());
+    EXPECT_EQ(s.failureReason(), "the browser's storage for this site is full");
+    auto messages = eventsOfKind("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["title"], "Progress cannot be saved");
+    EXPECT_EQ(messages[0]["text"],
+              "Progress cannot be saved: the browser's storage for this site is full. The game keeps your progress "
+              "while it runs and tries again at the next save.");
+    // A save with nothing new still asks the host to try again; a save that writes does too.
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(asked, 2);
+    s.setIntegerForKey("Day", 4);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(eventsOfKind("message").size(), 1u) << "a flush into the file does not mean the folder is kept";
+    s.kept();
+    s.kept();
+    EXPECT_FALSE(s.lastFlushFailed());
+    EXPECT_EQ(s.failureReason(), "");
+    messages = eventsOfKind("message");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1]["title"], "Progress saved");
+    // Kept again: a save with nothing new asks nothing more of the host.
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(asked, 3);
+}
+
 }  // namespace

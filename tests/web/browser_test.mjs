@@ -53,7 +53,7 @@ const cases = {
     const game = await Game.open(origin);
     try {
       await menuToCareerKitchen(game);
-      const sound = await game.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+      const sound = await game.eval(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
       check(sound === 'running', `after the player's taps the sound is ${sound}`);
       const before = scoreShown(kitchen(await game.inspect('scene')));
       await serveOneOrder(game);
@@ -79,7 +79,7 @@ const cases = {
       const won = await game.inspect('store');
       check(won.WhichDay > startDay, `the day was not won (WhichDay ${startDay} -> ${won.WhichDay}, score ${day.score})`);
       // Wait for the write to the browser's storage that follows the store's commit.
-      await game.waitUntil(() => game.page.evaluate(() => Module.grillvaneSync && !Module.grillvaneSync.running &&
+      await game.waitUntil(() => game.eval(() => Module.grillvaneSync && !Module.grillvaneSync.running &&
                                                         Module.grillvaneSync.count > 0), 10000, 'the storage sync');
       await game.reload();
       await game.waitForScreen('MainScene', 20000);
@@ -107,14 +107,14 @@ const cases = {
       check(await soundState(game) === 'running', 'the kitchen is silent before the page is hidden');
       const other = await game.browser.newPage();
       await other.bringToFront();
-      await game.waitUntil(() => game.page.evaluate(() => document.hidden), 5000, 'the page to be hidden');
+      await game.waitUntil(() => game.eval(() => document.hidden), 5000, 'the page to be hidden');
       const hiddenAt = await game.inspect('time');
       await sleep(1500);
       const stillHidden = await game.inspect('time');
       check(stillHidden.time === hiddenAt.time, `the game ran on while hidden (${hiddenAt.time} -> ${stillHidden.time})`);
       check(await soundState(game) !== 'running', 'the sound plays on while the page is hidden');
       await game.page.bringToFront();
-      await game.waitUntil(() => game.page.evaluate(() => !document.hidden), 5000, 'the page to be shown');
+      await game.waitUntil(() => game.eval(() => !document.hidden), 5000, 'the page to be shown');
       await sleep(500);
       const scene = await game.inspect('scene');
       check(kitchen(scene), `shown again, the screen is ${layerType(scene)}`);
@@ -180,7 +180,7 @@ const cases = {
       check(JSON.stringify(message).includes(name), 'the notice does not name the download: ' + JSON.stringify(message));
       // Sharing: the browser's share sheet where it has one; this one has none for files, so
       // the picture comes as a download too.
-      const canShare = await game.page.evaluate(() => !!(navigator.canShare && navigator.share));
+      const canShare = await game.eval(() => !!(navigator.canShare && navigator.share));
       if (!canShare) {
         await game.tapWhenIdle('game_btn_photo.png', 0);
         await game.waitUntil(() => began.length >= 2, 15000, 'the shared picture as a download');

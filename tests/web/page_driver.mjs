@@ -1,7 +1,11 @@
 // Drives the game's web page in Debian's chromium (headless) through puppeteer-core: the page's
-// own input (touches on the canvas), and the game read through the page's inspect() (the
-// scripted runner's scene dump, the store, the event log). Shared by the browser tests and the
-// web benchmark.
+// own input (touches on the canvas, sent as a phone's screen sends them), and the game read
+// through the page's inspect() (the scripted runner's scene dump, the store, the event log).
+// Shared by the browser tests and the web benchmark.
+//
+// Every read of the page goes through the DevTools protocol's Runtime.evaluate without a user
+// gesture: puppeteer's page.evaluate runs with one granted, and a page read that way counts as
+// touched (its sound may start, a full-screen request passes) where a player's would not.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -25,9 +29,24 @@ export function check(ok, why) { if (!ok) throw new Failure(why); }
 
 // --- the browser and the page ---
 
+// A phone held sideways, touch only, at a phone's pixel ratio; and the same phone held upright.
+export const phone = {width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+export const uprightPhone = {...phone, width: 412, height: 915};
+// A computer's window with a mouse and a keyboard.
+export const computer = {width: 1024, height: 768, hasTouch: false};
+
+export async function launchBrowser(profile) {
+  return loadPuppeteer().launch({
+    executablePath: process.env.GRILLVANE_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check'],
+  });
+}
+
 export class Game {
-  constructor(browser, page, origin) {
-    this.browser = browser; this.page = page; this.origin = origin;
+  constructor(browser, page, origin, cdp) {
+    this.browser = browser; this.page = page; this.origin = origin; this.cdp = cdp;
     this.consoleErrors = [];
     this.console = [];
     Game.last = this;
@@ -37,31 +56,41 @@ export class Game {
     });
     page.on('pageerror', (e) => this.consoleErrors.push('page error: ' + e.message));
   }
-  static async open(origin, {profile, beforeLoad} = {}) {
-    const browser = await loadPuppeteer().launch({
-      executablePath: process.env.GRILLVANE_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      userDataDir: profile,
-      args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check'],
-    });
+  // A new browser (or, with `browser`, a new tab of that one) on the game's page.
+  static async open(origin, {profile, beforeLoad, browser, viewport = {width: 1024, height: 768, hasTouch: true},
+                             wait = true} = {}) {
+    const own = !browser;
+    if (own) browser = await launchBrowser(profile);
     const page = await browser.newPage();
-    await page.setViewport({width: 1024, height: 768, hasTouch: true});
+    await page.setViewport(viewport);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-    const game = new Game(browser, page, origin);
-    await game.load();
+    const game = new Game(browser, page, origin, await page.createCDPSession());
+    game.ownsBrowser = own;
+    await game.load({wait});
     return game;
   }
-  async load() {
+  async load({wait = true} = {}) {
     this.loadedAt = Date.now();
     await this.page.goto(this.origin + '/', {waitUntil: 'load'});
-    await this.waitUntil(() => this.page.evaluate(() => !!(window.Module && Module.grillvaneReady && Module._grillvane_inspect)),
+    if (wait) await this.waitForModule();
+  }
+  async waitForModule() {
+    await this.waitUntil(() => this.eval(() => !!(window.Module && Module.grillvaneReady && Module._grillvane_inspect)),
                          30000, 'the module to start');
   }
   async reload() {
     await this.page.reload({waitUntil: 'load'});
-    await this.waitUntil(() => this.page.evaluate(() => !!(window.Module && Module.grillvaneReady)), 30000, 'the module to start again');
+    await this.waitUntil(() => this.eval(() => !!(window.Module && Module.grillvaneReady)), 30000, 'the module to start again');
   }
-  inspect(what) { return this.page.evaluate((w) => Module.inspect(w), what); }
+  // Runs `fn(...args)` in the page, as the page itself would (no user gesture), and gives its
+  // value (awaited when it is a promise).
+  async eval(fn, ...args) {
+    const r = await this.cdp.send('Runtime.evaluate', {
+      expression: `(${fn})(...${JSON.stringify(args)})`, returnByValue: true, awaitPromise: true, userGesture: false});
+    if (r.exceptionDetails) throw new Error('in the page: ' + (r.exceptionDetails.exception?.description || r.exceptionDetails.text));
+    return r.result.value;
+  }
+  inspect(what) { return this.eval((w) => Module.inspect(w), what); }
   async waitUntil(probe, ms, what) {
     const end = Date.now() + ms;
     for (;;) {
@@ -79,12 +108,17 @@ export class Game {
   }
   // Design coordinates (1024 x 768, origin bottom-left) to the page's pixels over the canvas.
   async pagePoint([x, y]) {
-    const r = await this.page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
+    const r = await this.eval(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
     return [r[0] + (x / 1024) * r[2], r[1] + (1 - y / 768) * r[3]];
   }
+  // A finger on the screen and off it again, as a phone's screen reports it.
   async tap(designPoint) {
     const [x, y] = await this.pagePoint(designPoint);
-    await this.page.touchscreen.tap(x, y);
+    await this.touchAt(x, y);
+  }
+  async touchAt(x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    await this.cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   }
   async click(designPoint) {
     const [x, y] = await this.pagePoint(designPoint);
@@ -105,7 +139,7 @@ export class Game {
     await this.page.screenshot({path: file});
     return decodePng(fs.readFileSync(file));
   }
-  async close() { await this.browser.close(); }
+  async close() { if (this.ownsBrowser) await this.browser.close(); else await this.page.close(); }
   noConsoleErrors() {
     check(this.consoleErrors.length === 0, 'the console has errors:\n  ' + this.consoleErrors.join('\n  '));
   }
@@ -217,5 +251,6 @@ export async function playDay(game, limitMs = 150000) {
   throw new Failure('the day did not end in time');
 }
 
-export const soundState = (game) => game.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+export const soundState = (game) => game.eval(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+export const messagesOf = async (game) => (await game.inspect('events')).filter((e) => e.kind === 'message');
 

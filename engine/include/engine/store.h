@@ -79,11 +79,18 @@ public:
     std::size_t dirtyCount() const;                  // keys written since the last good flush
     // The store has a file and its last flush to it failed (a headless run then ends with a
     // failure), and why, in plain words ("the disk is full"); "" while it saves.
-    bool lastFlushFailed() const { return failing_; }
+    bool lastFlushFailed() const { return failing_ || !keepFailure_.empty(); }
     std::string failureReason() const;
     // Called after every flush that wrote changed keys into the file (a host whose folder needs
-    // its own step to be kept, as a web page's does, takes it there). Null: nothing is called.
+    // its own step to be kept, as a web page's does, takes it there), and after every flush while
+    // that step last failed, so that it is tried again. Null: nothing is called.
     void setCommitListener(std::function<void()> listener) { onCommit_ = std::move(listener); }
+    // How that host's step ended: the folder could not be kept (`reason` in plain words, "the
+    // browser's storage for this site is full"), or it was. The player hears of it as of a failed
+    // flush: once when keeping starts failing, once more when it works again; meanwhile
+    // lastFlushFailed() holds and failureReason() is `reason`.
+    void keepFailed(const std::string& reason);
+    void kept();
 
     // --- the owner of the file ---
     StoreOwner owner() const { return owner_; }
@@ -119,6 +126,7 @@ private:
     std::string recoveryNote_;
     std::size_t recovered_ = 0;
     bool failing_ = false;
+    std::string keepFailure_;  // why the host's step last failed; "" while it keeps
     std::function<void()> onCommit_;
     std::unique_ptr<Impl> impl_;
 };

@@ -286,18 +286,18 @@ private:
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touching_) return false;
                 touching_ = true;
-                out = {K::TouchBegan, {float(e.button.x), float(e.button.y)}, 0, 0};
+                out = {K::TouchBegan, mousePixel(e.button.x, e.button.y), 0, 0};
                 out.input = InputKind::MouseAndKeyboard;
                 return true;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !touching_ || finger_ != kMouse) return false;
-                out = {K::TouchMoved, {float(e.motion.x), float(e.motion.y)}, 0, 0};
+                out = {K::TouchMoved, mousePixel(e.motion.x, e.motion.y), 0, 0};
                 return true;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !touching_ || finger_ != kMouse)
                     return false;
                 touching_ = false;
-                out = {K::TouchEnded, {float(e.button.x), float(e.button.y)}, 0, 0};
+                out = {K::TouchEnded, mousePixel(e.button.x, e.button.y), 0, 0};
                 return true;
             // One touch at a time: the first finger down is followed, the others are ignored.
             case SDL_FINGERDOWN:
@@ -333,10 +333,19 @@ private:
         return system(entering ? SystemEvent::Background : SystemEvent::Foreground, out);
     }
 
+    // Where a finger or the mouse is, in the frame's pixels. A window drawn at the screen's pixels
+    // (a web page's canvas on a phone, at 2 or 3 of them to each of the page's) has more of them
+    // than the window has units, which the mouse is given in.
     Vec2 fingerPixel(const SDL_Event& e) const {
+        const Size frame = frameSize();
+        return {e.tfinger.x * frame.width, e.tfinger.y * frame.height};
+    }
+    Vec2 mousePixel(int x, int y) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(device_->window, &w, &h);
-        return {e.tfinger.x * float(w), e.tfinger.y * float(h)};
+        const Size frame = frameSize();
+        if (w <= 0 || h <= 0) return {float(x), float(y)};
+        return {float(x) * frame.width / float(w), float(y) * frame.height / float(h)};
     }
 
     static constexpr SDL_FingerID kMouse = -1;
@@ -490,10 +499,13 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, const std::opt
     const bool offscreen = driver && std::string_view(driver) == "offscreen" && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // A window OpenGL may draw is made for it at once: SDL would otherwise make it again, shown,
-    // when the OpenGL renderer comes.
+    // when the OpenGL renderer comes. It is drawn at the screen's pixels where they are finer than
+    // the window's units (a web page's canvas at the device's pixel ratio); elsewhere that flag
+    // changes nothing.
     const bool mayUseGl = !offscreen && options.renderer != RendererChoice::Software && !SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     device->window = SDL_CreateWindow(options.windowTitle.c_str(), at.x, at.y, at.w, at.h,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (mayUseGl ? SDL_WINDOW_OPENGL : 0));
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
+                                          (mayUseGl ? SDL_WINDOW_OPENGL : 0));
     if (!device->window) {
         error = SDL_GetError();
         return nullptr;
