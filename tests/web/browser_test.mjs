@@ -3,15 +3,21 @@
 // the page's own input (touches, a hidden tab, a reload), reading the game through the page's
 // inspect() (the scripted runner's scene dump, the store, the event log).
 //
-//   node browser_test.mjs SITE CASE [OUT]     CASE: load | serve | reload | hidden | links | photo | private
+//   node browser_test.mjs SITE CASE [OUT]
+//   CASE: load | serve | reload | hidden | links | photo | private | sound | sharp | upright | full |
+//         offline | server
 // Exits 0 when the case holds; otherwise prints why and exits 1. OUT (optional) gets screenshots.
 import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import {serve} from '../../platform/web/serve.mjs';
 import {decodePng, colourCount} from './png.mjs';
-import {Failure, Game, centre, check, findType, ingredientButton, kitchen, layerType, menuToCareerKitchen, playDay,
-        scoreShown, serveOneOrder, setShotFolder, sleep, soundState} from './page_driver.mjs';
+const colourCountOf = colourCount;
+import {Failure, Game, centre, check, findTexture, findType, ingredientButton, kitchen, launchBrowser, layerType,
+        menuToCareerKitchen, messagesOf, phone, playDay, scoreShown, serveOneOrder, setShotFolder, sleep, soundState,
+        uprightPhone} from './page_driver.mjs';
 
 const [site, which, outArg] = process.argv.slice(2);
 if (!site || !which || !process.env.GRILLVANE_PUPPETEER) {
@@ -208,6 +214,215 @@ const cases = {
       check((await game.inspect('store')).IasAppLoadeFirstTime === true, 'the first run was not stored in memory');
       game.noConsoleErrors();
     } finally { await game.close(); }
+  },
+  // A phone, touch only: the sound the browser holds starts with the player's first tap (a
+  // touch's end is what the browser counts as a gesture, not its start).
+  async sound(origin) {
+    const game = await Game.open(origin, {viewport: phone});
+    try {
+      await game.waitForScreen('MainScene', 20000);
+      await game.waitUntil(() => soundState(game), 10000, 'the sound to be set up');
+      check(await soundState(game) !== 'running', 'the sound plays before any touch: this test would prove nothing');
+      const [x, y] = await game.pagePoint([512, 700]);  // the menu's title: a tap that presses nothing
+      await game.touchAt(x, y);
+      await game.waitUntil(async () => (await soundState(game)) === 'running', 5000,
+                           `the sound to start after a tap (it is ${await soundState(game)})`);
+      game.noConsoleErrors();
+    } finally { await game.close(); }
+  },
+
+  // A phone at 2.625 screen pixels to the page's: the canvas has as many pixels as the screen
+  // shows it on, taps land where they are shown, and a new ratio (zoom, another screen) is followed.
+  async sharp(origin) {
+    const game = await Game.open(origin, {viewport: phone});
+    try {
+      await game.waitForScreen('MainScene', 20000);
+      const backing = () => game.eval(() => {
+        const b = Module.canvas.getBoundingClientRect();
+        return {w: Module.canvas.width, h: Module.canvas.height, cssW: b.width, cssH: b.height, ratio: devicePixelRatio};
+      });
+      const atScreenPixels = (c) => Math.abs(c.w - c.cssW * c.ratio) <= 1.5 && Math.abs(c.h - c.cssH * c.ratio) <= 1.5;
+      const c = await backing();
+      check(c.ratio === 2.625, `the phone's ratio is ${c.ratio}`);
+      check(atScreenPixels(c), `the canvas draws ${c.w} x ${c.h} pixels over ${c.cssW} x ${c.cssH} of the page at ${c.ratio}`);
+      // A tap on the play button, placed in the page's pixels, presses it.
+      await game.tapWhenIdle('btn_play.png', 1);
+      await game.waitForScreen('LavelScreen');
+      await game.page.setViewport({...phone, deviceScaleFactor: 1.5});
+      await game.waitUntil(async () => atScreenPixels(await backing()), 5000,
+                           `the canvas to follow the new ratio (${JSON.stringify(await backing())})`);
+      await game.tapWhenIdle('btn_career_mode.png', 1);
+      await game.waitForScreen('CalendarScene');
+      await game.shot('sharp');
+      game.noConsoleErrors();
+    } finally { await game.close(); }
+  },
+
+  // A phone held upright: the hint to turn it covers the game, a kitchen pauses under it, and
+  // turned sideways the hint goes and the kitchen waits on its pause screen.
+  async upright(origin) {
+    const game = await Game.open(origin, {viewport: phone});
+    try {
+      const hint = () => game.eval(() => !document.getElementById('turn').hidden);
+      check(!(await hint()), 'the hint shows on a phone held sideways');
+      await menuToCareerKitchen(game);
+      check(!findType(await game.inspect('scene'), 'PauseScene'), 'the kitchen is paused before the phone turns');
+      await game.page.setViewport(uprightPhone);
+      await game.waitUntil(hint, 5000, 'the hint to turn the phone');
+      await game.waitUntil(async () => findType(await game.inspect('scene'), 'PauseScene'), 5000, 'the kitchen to pause');
+      const t0 = await game.inspect('time');
+      await sleep(800);
+      await game.shot('upright');
+      await game.page.setViewport(phone);
+      await game.waitUntil(async () => !(await hint()), 5000, 'the hint to go');
+      const scene = await game.inspect('scene');
+      check(kitchen(scene) && findType(scene, 'PauseScene'), 'turned back, the kitchen is not on its pause screen');
+      const t1 = await game.inspect('time');
+      check(t1.frames > t0.frames, 'the page stopped drawing under the hint');
+      game.noConsoleErrors();
+    } finally { await game.close(); }
+  },
+
+  // The site's storage full (1 KB): the first save is told with the desktop's message, the game
+  // plays on, and once there is room again the next save says so and keeps everything.
+  async full(origin) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-profile-'));
+    const browser = await launchBrowser(profile);
+    let game;
+    try {
+      // The quota is set from the tab, before the page loads.
+      game = await Game.open(origin, {browser, wait: false, beforeNavigation: (g) =>
+        g.cdp.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1024})});
+      const quota = (quotaSize) => game.cdp.send('Storage.overrideQuotaForOrigin', {origin, ...(quotaSize ? {quotaSize} : {})});
+      await game.waitForModule();
+      await game.waitForScreen('MainScene', 20000);
+      const told = await game.waitUntil(async () => (await messagesOf(game)).find((m) => m.title === 'Progress cannot be saved'),
+                                        15000, 'the word that progress cannot be saved');
+      check(/^Progress cannot be saved: the browser's storage for this site is full\. /.test(told.text), 'the message says ' + told.text);
+      const sync = () => game.eval(() => ({...Module.grillvaneSync}));
+      check(!(await sync()).running, 'the write-back never ended');
+      // Playing on: the sound switch is a save, which fails again without a second word.
+      await game.tapWhenIdle('btn_music_on.png', 1);
+      await game.waitUntil(async () => (await sync()).failures >= 2 && !(await sync()).running, 10000, 'the save to be tried again');
+      check((await messagesOf(game)).length === 1, 'told more than once: ' + JSON.stringify(await messagesOf(game)));
+      await quota(0);
+      await game.tapWhenIdle('btn_music_off.png', 1);
+      const saved = await game.waitUntil(async () => (await messagesOf(game)).find((m) => m.title === 'Progress saved'), 10000,
+                                         'the word that progress is saved again');
+      check(/saved again/.test(saved.text), saved.text);
+      await game.tapWhenIdle('btn_music_on.png', 1);
+      await game.waitUntil(async () => { const s = await sync(); return !s.running && s.count >= 5; }, 10000, 'the last save');
+      await game.reload();
+      await game.waitForScreen('MainScene', 20000);
+      const store = await game.inspect('store');
+      check(store.IasAppLoadeFirstTime === true && store.isSoundOn === false, 'the reload lost progress: ' + JSON.stringify(store));
+      game.noConsoleErrors();
+    } finally {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  },
+
+  // A second visit starts from the service worker's copy of the site, offline too; the browser
+  // finds nothing that keeps the page from being installed.
+  async offline(origin) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-profile-'));
+    const game = await Game.open(origin, {profile});
+    try {
+      await game.waitForScreen('MainScene', 20000);
+      await game.waitUntil(() => game.eval(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)),
+                           20000, 'the service worker to keep the site');
+      const errors = (await game.cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+      check(errors.length === 0, 'the browser will not install the page: ' + JSON.stringify(errors));
+      const manifest = await game.cdp.send('Page.getAppManifest');
+      check(manifest.errors.length === 0, 'the manifest has errors: ' + JSON.stringify(manifest.errors));
+      await game.page.setOfflineMode(true);
+      await game.reload();
+      await game.waitForScreen('MainScene', 20000);
+      await game.tapWhenIdle('btn_play.png', 1);
+      await game.waitForScreen('LavelScreen');
+      check(colourCountOf(await game.shot('offline')) > 8, 'offline, the menu is not drawn');
+      game.noConsoleErrors();
+    } finally {
+      await game.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  },
+
+  // The server: every bad request gets its answer (never a dotfile, never a file outside the
+  // site, never a crash), and it keeps serving; the site comes compressed, with 304 answers to a
+  // browser that has it and long keeping for the files named by their content.
+  async server() {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-site-'));
+    const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-outside-'));
+    fs.writeFileSync(path.join(outside, 'secret.txt'), 'not for the web');
+    fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><title>site</title>' + 'x'.repeat(4000));
+    fs.writeFileSync(path.join(dir, 'index.html.gz'), (await import('node:zlib')).gzipSync(fs.readFileSync(path.join(dir, 'index.html'))));
+    fs.writeFileSync(path.join(dir, 'game.0123456789abcdef.js'), 'console.log(1)');
+    fs.writeFileSync(path.join(dir, '.env'), 'SECRET=1');
+    fs.mkdirSync(path.join(dir, '.git'));
+    fs.writeFileSync(path.join(dir, '.git', 'config'), '[core]');
+    fs.writeFileSync(path.join(dir, 'locked.txt'), 'unreadable');
+    fs.chmodSync(path.join(dir, 'locked.txt'), 0);
+    fs.symlinkSync(path.join(outside, 'secret.txt'), path.join(dir, 'link.txt'));
+    fs.symlinkSync(outside, path.join(dir, 'outside'));
+    const server = await serve(dir, 0);
+    const port = server.address().port;
+    // A raw request, as any client may send it.
+    const raw = (line) => new Promise((resolve, reject) => {
+      const sock = net.connect(port, '127.0.0.1', () => sock.write(line));
+      let got = '';
+      sock.on('data', (d) => { got += d; });
+      sock.on('end', () => resolve(got));
+      sock.on('error', reject);
+      setTimeout(() => { sock.destroy(); resolve(got); }, 3000);
+    });
+    const get = (p, headers = {}, method = 'GET') => new Promise((resolve, reject) => {
+      const req = http.request({host: '127.0.0.1', port, path: p, method, headers}, (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => resolve({status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks)}));
+      });
+      req.on('error', reject);
+      req.end();
+    });
+    try {
+      const root = process.getuid && process.getuid() === 0;  // root reads any file
+      const bad = [
+        ['//', [400, 404]], ['/%', [400]], ['/%E0%A4%A', [400]], ['/a%00b', [400]], ['/..%2f..%2fetc%2fpasswd', [403, 404]],
+        ['/.env', [404]], ['/.git/config', [404]], ['/%2egit/config', [404]], ['/link.txt', [404]],
+        ['/outside/secret.txt', [404]], ['/nothing-here', [404]], ['/locked.txt', root ? [200] : [403]],
+      ];
+      for (const [p, want] of bad) {
+        const answer = await raw(`GET ${p} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`);
+        const status = Number((/^HTTP\/1\.1 (\d+)/.exec(answer) || [])[1]);
+        check(want.includes(status), `${p} is answered with ${status || 'nothing'}, not ${want.join(' or ')}`);
+        check(!answer.includes('not for the web') && !answer.includes('SECRET') && !answer.includes('[core]'), `${p} gives away a file`);
+        const page = await get('/');
+        check(page.status === 200, `after ${p} the server no longer serves (${page.status})`);
+      }
+      check((await raw('GARBAGE\r\n\r\n')).startsWith('HTTP/1.1 400'), 'an unreadable request is not answered with 400');
+      check((await get('/', {}, 'DELETE')).status === 405, 'a DELETE is not refused');
+      // Compression, validators and keeping.
+      const page = await get('/', {'Accept-Encoding': 'gzip, br'});
+      check(page.headers['content-encoding'] === 'gzip', 'the page is not sent compressed: ' + JSON.stringify(page.headers));
+      check(page.headers['cache-control'] === 'no-cache', 'the page may be kept unchecked: ' + page.headers['cache-control']);
+      check(page.headers.etag && page.headers['last-modified'], 'no ETag or Last-Modified');
+      check((await get('/', {'Accept-Encoding': 'gzip', 'If-None-Match': page.headers.etag})).status === 304, 'no 304 for a known ETag');
+      check((await get('/', {'Accept-Encoding': 'gzip', 'If-Modified-Since': page.headers['last-modified']})).status === 304,
+            'no 304 for a known date');
+      const plain = await get('/index.html');
+      check(!plain.headers['content-encoding'] && plain.body.length > 4000, 'a client that takes no compression gets it compressed');
+      check((await get('/index.html', {'If-None-Match': page.headers.etag})).status === 200, 'the gzip twin\'s ETag fits the plain file');
+      const hashed = await get('/game.0123456789abcdef.js');
+      check(/max-age=31536000/.test(hashed.headers['cache-control'] || '') && /immutable/.test(hashed.headers['cache-control']),
+            'a file named by its content is not kept long: ' + hashed.headers['cache-control']);
+    } finally {
+      server.close();
+      fs.chmodSync(path.join(dir, 'locked.txt'), 0o644);
+      fs.rmSync(dir, {recursive: true, force: true});
+      fs.rmSync(outside, {recursive: true, force: true});
+    }
   },
 };
 

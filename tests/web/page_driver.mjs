@@ -57,7 +57,7 @@ export class Game {
     page.on('pageerror', (e) => this.consoleErrors.push('page error: ' + e.message));
   }
   // A new browser (or, with `browser`, a new tab of that one) on the game's page.
-  static async open(origin, {profile, beforeLoad, browser, viewport = {width: 1024, height: 768, hasTouch: true},
+  static async open(origin, {profile, beforeLoad, beforeNavigation, browser, viewport = {width: 1024, height: 768, hasTouch: true},
                              wait = true} = {}) {
     const own = !browser;
     if (own) browser = await launchBrowser(profile);
@@ -66,6 +66,7 @@ export class Game {
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     const game = new Game(browser, page, origin, await page.createCDPSession());
     game.ownsBrowser = own;
+    if (beforeNavigation) await beforeNavigation(game);
     await game.load({wait});
     return game;
   }
