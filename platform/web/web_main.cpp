@@ -47,8 +47,12 @@ double g_lastFrame = 0;
 
 // What the frames cost (events, step and draw, in ms), the latest kFrameCosts of them, for the
 // page's benchmark.
+// Each frame's parts too (events, step, draw), for the benchmark's look at the dearest ones.
 constexpr std::size_t kFrameCosts = 600;
-std::vector<double> g_frameCosts;
+struct FrameCost {
+    double total, events, step, draw;
+};
+std::vector<FrameCost> g_frameCosts;
 std::size_t g_nextCost = 0;
 
 void frame() {
@@ -58,12 +62,15 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
+    const double pumped = emscripten_get_now();
     const double now = rt.wallSeconds();
     const double dt = std::clamp(now - g_lastFrame, 0.0, 0.25);
     g_lastFrame = now;
     rt.step(dt);
+    const double stepped = emscripten_get_now();
     rt.render();
-    const double cost = emscripten_get_now() - begin;
+    const double end = emscripten_get_now();
+    const FrameCost cost{end - begin, pumped - begin, stepped - pumped, end - stepped};
     if (g_frameCosts.size() < kFrameCosts)
         g_frameCosts.push_back(cost);
     else
@@ -148,8 +155,8 @@ EMSCRIPTEN_KEEPALIVE void grillvane_page_interrupted() {
 // For the page's tests: "scene" (the running scene as the scripted runner dumps it), "store"
 // (every stored key), "events" (the event log so far), "time" (game seconds, frames, and
 // whether a scene change is under way) or
-// "frameCosts" (what the frames since the last such call cost, ms), as JSON text. Players never
-// see it.
+// "frameCosts" (what the frames since the last such call cost, ms; "frameParts": each as [total,
+// events, step, draw]), as JSON text. Players never see it.
 EMSCRIPTEN_KEEPALIVE const char* grillvane_inspect(const char* what) {
     if (!g_runtime) return "null";
     const std::string w = what ? what : "";
@@ -166,8 +173,10 @@ EMSCRIPTEN_KEEPALIVE const char* grillvane_inspect(const char* what) {
         answer = {{"time", g_runtime->time()},
                   {"frames", g_runtime->frames()},
                   {"inTransition", g_runtime->director().isInTransition()}};
-    } else if (w == "frameCosts") {
-        answer = g_frameCosts;
+    } else if (w == "frameCosts" || w == "frameParts") {
+        answer = nlohmann::json::array();
+        for (const FrameCost& c : g_frameCosts)
+            answer.push_back(w == "frameCosts" ? nlohmann::json(c.total) : nlohmann::json::array({c.total, c.events, c.step, c.draw}));
         g_frameCosts.clear();
         g_nextCost = 0;
     }

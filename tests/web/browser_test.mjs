@@ -330,7 +330,7 @@ const cases = {
     const game = await Game.open(origin, {profile});
     try {
       await game.waitForScreen('MainScene', 20000);
-      await game.waitUntil(() => game.eval(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)),
+      await game.waitUntil(() => game.eval(() => !!navigator.serviceWorker.controller),
                            20000, 'the service worker to keep the site');
       const errors = (await game.cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
       check(errors.length === 0, 'the browser will not install the page: ' + JSON.stringify(errors));
