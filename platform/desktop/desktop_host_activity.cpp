@@ -370,7 +370,7 @@ void DesktopHostActivity::launchOpener(const char* what, const std::string& targ
 #ifndef __EMSCRIPTEN__
     const int output = ::memfd_create("opener-output", MFD_CLOEXEC);
 #else
-    const int output = -1;  // (a web page opens nothing this way)
+    int output = -1;  // (a web page opens nothing this way)
 #endif
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
