@@ -165,6 +165,7 @@ TEST_F(AndroidHostTable, TheLibrarysNativeMethodsAreDeclaredOnTheClassesTheirNam
         {"Java_com_jni_NativeJNI_NativeJNI_getScaleRatio", "(F)V"},
         {"Java_com_velmora_grillvane_AppActivity_nativeSafeAreaInsets", "(IIII)V"},
         {"Java_com_velmora_grillvane_AppActivity_nativeAudioFocus", "(I)V"},
+        {"Java_com_velmora_grillvane_AppActivity_nativeHardwareKeyboard", "(Z)V"},
     };
     std::vector<std::string> classes;
     for (const Native& n : natives) {

@@ -22,6 +22,7 @@ public final class Device {
     private static File filePaths;  // the app's res/xml/file_paths.xml, when a test gives it
     private static int pendingRows;
     private static boolean sdlPaused;
+    private static android.content.res.Configuration configuration = new android.content.res.Configuration();
     private static boolean statusBarShown = true, navigationBarShown = true;
 
     private Device() {}
@@ -37,6 +38,7 @@ public final class Device {
         openedSchemes.add("market");
         uiQueue.clear();
         sdlPaused = false;
+        configuration = new android.content.res.Configuration();
         statusBarShown = navigationBarShown = true;
         filesDir = files;
         cacheDir = new File(files.getParentFile(), "cache");
@@ -71,6 +73,19 @@ public final class Device {
     public static synchronized File filesDir() { return filesDir; }
 
     public static synchronized File cacheDir() { return cacheDir; }
+
+    // The phone's configuration now; a keyboard attached (a tablet's, a Bluetooth one) or taken
+    // away gives a new one, as the system does.
+    public static synchronized android.content.res.Configuration configuration() { return configuration; }
+
+    public static synchronized android.content.res.Configuration keyboard(int kind, boolean exposed) {
+        android.content.res.Configuration c = new android.content.res.Configuration();
+        c.keyboard = kind;
+        c.hardKeyboardHidden = exposed ? android.content.res.Configuration.HARDKEYBOARDHIDDEN_NO
+                : android.content.res.Configuration.HARDKEYBOARDHIDDEN_YES;
+        configuration = c;
+        return c;
+    }
 
     // The FileProvider's paths, as the app declares them (its res/xml/file_paths.xml).
     public static synchronized void useFilePaths(File xml) { filePaths = xml; }

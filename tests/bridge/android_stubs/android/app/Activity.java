@@ -16,6 +16,7 @@ public class Activity extends Context {
     protected void onStop() {}
     protected void onDestroy() {}
     public void onWindowFocusChanged(boolean hasFocus) {}
+    public void onConfigurationChanged(android.content.res.Configuration newConfig) {}
     public Window getWindow() { return window; }
     public final void runOnUiThread(Runnable action) { action.run(); }
     public boolean isFinishing() { return false; }

@@ -10,9 +10,11 @@ public abstract class Context {
 
     private final ContentResolver resolver = new ContentResolver() {};
     private final android.media.AudioManager audio = new android.media.AudioManager();
+    private final android.content.res.Resources resources = new android.content.res.Resources();
 
     public File getFilesDir() { return Device.filesDir(); }
     public File getCacheDir() { return Device.cacheDir(); }
+    public android.content.res.Resources getResources() { return resources; }
     public ContentResolver getContentResolver() { return resolver; }
     public String getPackageName() { return "com.velmora.grillvane"; }
     public SharedPreferences getSharedPreferences(String name, int mode) { throw new RuntimeException("Stub!"); }

@@ -5,6 +5,7 @@
 // gallery save, which waits for its worker thread.
 package com.velmora.grillvane;
 
+import android.content.res.Configuration;
 import android.graphics.Insets;
 import android.media.AudioManager;
 import android.os.Build;
@@ -27,10 +28,18 @@ public final class HostDriver extends SDLActivity {
     private HostDriver() {}
 
     // A fresh phone running `sdk`, whose audio manager answers focus requests with
-    // `focusAnswer` (an AUDIOFOCUS_REQUEST_* value), and the activity created and resumed on it.
+    // `focusAnswer` (an AUDIOFOCUS_REQUEST_* value), with no keyboard, and the activity created,
+    // started and resumed on it.
     public static void start(String filesDir, int sdk, int focusAnswer) {
+        startWithKeyboard(filesDir, sdk, focusAnswer, Configuration.KEYBOARD_NOKEYS, false);
+    }
+
+    // The same, on a phone with a keyboard attached from the start (`kind` a Configuration.KEYBOARD_*
+    // value, `exposed` whether it is there to type on).
+    public static void startWithKeyboard(String filesDir, int sdk, int focusAnswer, int kind, boolean exposed) {
         if (activity != null) stop();
         Device.reset(new File(filesDir));
+        Device.keyboard(kind, exposed);
         Build.VERSION.SDK_INT = sdk;
         AudioManager.answerRequestsWith(focusAnswer);
         activity = new AppActivity();
@@ -38,6 +47,19 @@ public final class HostDriver extends SDLActivity {
         callLifecycle("onStart");
         activity.onResume();
         Device.runUiQueue();  // what the start posted to the UI thread runs after it
+    }
+
+    // A keyboard attached or taken away while the game runs: the new configuration handed to
+    // the activity, which takes keyboard changes itself (configChanges).
+    public static void keyboard(int kind, boolean exposed) {
+        activity.onConfigurationChanged(Device.keyboard(kind, exposed));
+        Device.runUiQueue();
+    }
+
+    // A change of configuration that leaves the keyboard as it is (the phone turned).
+    public static void configurationChanged() {
+        activity.onConfigurationChanged(Device.configuration());
+        Device.runUiQueue();
     }
 
     public static void stop() {

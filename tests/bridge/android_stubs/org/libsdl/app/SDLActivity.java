@@ -63,6 +63,9 @@ public class SDLActivity extends Activity {
     protected void onDestroy() { super.onDestroy(); }
 
     @Override
+    public void onConfigurationChanged(android.content.res.Configuration newConfig) { super.onConfigurationChanged(newConfig); }
+
+    @Override
     public void onWindowFocusChanged(boolean hasFocus) {
         super.onWindowFocusChanged(hasFocus);
         if (hasFocus) Device.sdlPaused(false);

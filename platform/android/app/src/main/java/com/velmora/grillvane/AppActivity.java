@@ -19,7 +19,9 @@
 // shows them for a moment), the places of the cutout and the bars are told to the game
 // (nativeSafeAreaInsets), which keeps its view out of them, and the audio focus is asked for
 // while the game is in front and its changes told to the game (nativeAudioFocus), which pauses
-// or ducks its music and effects; it falls silent as soon as the activity pauses. Its lifecycle
+// or ducks its music and effects; it falls silent as soon as the activity pauses. Whether a
+// keyboard is attached is told to the game too (nativeHardwareKeyboard), which shows each
+// button's key while one is used. Its lifecycle
 // methods override SDL 2.32's SDLActivity and call it first.
 package com.velmora.grillvane;
 
@@ -30,6 +32,7 @@ import android.content.ContentResolver;
 import android.content.ContentValues;
 import android.content.Context;
 import android.content.Intent;
+import android.content.res.Configuration;
 import android.graphics.Insets;
 import android.media.AudioAttributes;
 import android.media.AudioFocusRequest;
@@ -95,6 +98,7 @@ public class AppActivity extends SDLActivity {
         NativeJNI.report(1.0f);
         watchSafeArea();
         hideSystemBars();
+        tellKeyboard(getResources().getConfiguration());
         // SDL's onCreate has posted its own window style to the UI thread, which runs it after
         // this start: not full screen (the bars shown, the full-screen flag cleared, its own
         // cutout mode). The game's full screen is put back right behind it.
@@ -123,6 +127,14 @@ public class AppActivity extends SDLActivity {
     public void onWindowFocusChanged(boolean hasFocus) {
         super.onWindowFocusChanged(hasFocus);
         if (hasFocus) hideSystemBars();
+    }
+
+    // A keyboard attached or taken away arrives here (the manifest's configChanges keeps the
+    // activity), as does a turn or a new screen size.
+    @Override
+    public void onConfigurationChanged(Configuration newConfig) {
+        super.onConfigurationChanged(newConfig);
+        tellKeyboard(newConfig);
     }
 
     @Override
@@ -277,6 +289,35 @@ public class AppActivity extends SDLActivity {
 
     // The audio focus's report (an AUDIO_FOCUS_* level), implemented by the game's library.
     public native void nativeAudioFocus(int focus);
+
+    // --- the keyboard ---
+
+    private Boolean keyboardTold;  // what the game was last told; null before the first report
+
+    // A keyboard to type on: a full one (a tablet's, a Bluetooth or USB one), there and not
+    // folded away. A phone's own keypad does not count.
+    static boolean hasKeyboard(Configuration configuration) {
+        return configuration.keyboard == Configuration.KEYBOARD_QWERTY
+                && configuration.hardKeyboardHidden == Configuration.HARDKEYBOARDHIDDEN_NO;
+    }
+
+    // The game shows each button's key on it while the player uses a keyboard: it is told when
+    // one comes or goes, and not again on a change that leaves it as it was (a turn of the
+    // phone), which would bring the key caps back over a player who has gone on by touch.
+    private void tellKeyboard(Configuration configuration) {
+        boolean attached = hasKeyboard(configuration);
+        if (keyboardTold != null && keyboardTold == attached) return;
+        keyboardTold = attached;
+        Log.i(TAG, "keyboard " + (attached ? "attached" : "none"));
+        try {
+            nativeHardwareKeyboard(attached);
+        } catch (UnsatisfiedLinkError e) {
+            Log.w(TAG, "nativeHardwareKeyboard: the game's library is not loaded");
+        }
+    }
+
+    // The keyboard's report, implemented by the game's library.
+    public native void nativeHardwareKeyboard(boolean attached);
 
     // --- ads and the full-screen switch: nothing to show without an ad SDK ---
 
