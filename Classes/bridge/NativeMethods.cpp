@@ -3,6 +3,7 @@
 //   com.jni.NativeJNI.NativeJNI         native void getScaleRatio(float ratio)
 //   com.velmora.grillvane.AppActivity   native void nativeSafeAreaInsets(int left, int top, int right, int bottom)
 //   com.velmora.grillvane.AppActivity   native void nativeAudioFocus(int focus)
+//   com.velmora.grillvane.AppActivity   native void nativeHardwareKeyboard(boolean attached)
 // The host calls them on a thread of its choosing, at any moment of the game's life: on a
 // phone the UI thread reports the scale at start-up, before the game's runtime exists, and
 // again at exit, while it is torn down. Their work is handed to the engine thread of the
@@ -16,7 +17,8 @@
 // squash, flip or blow up the scene (and its drawing) and end in the store; it is ignored with a
 // log line. The safe-area insets and the audio focus belong to the engine (the view's mapping,
 // the mixer); like the ratio, the latest one reported before the game was there is kept for its
-// start.
+// start. So is the keyboard (the runtime's), which stays what was last reported for every later
+// start too: it is the phone's state, not a passing event.
 #include "bridge/NativeMethods.h"
 
 #include <algorithm>
@@ -93,14 +95,26 @@ void applyFocus(int focus) {
     engine::audio().setFocus(kFocus[focus]);
 }
 
+// The latest keyboard report, and whether one came while no game could take it.
+std::atomic<bool> g_keyboard{false};
+std::atomic<bool> g_keyboardWaiting{false};
+
+void applyKeyboard(bool attached) {
+    engine::log("keyboard %s", attached ? "attached" : "none");
+    engine::Runtime::current().setKeyboardAttached(attached);
+}
+
 void applyEarlyDeviceReports() {
     if (const std::uint64_t insets = g_earlyInsets.exchange(kNoInsets); insets != kNoInsets) applyInsets(insets);
     if (const int focus = g_earlyFocus.exchange(kNoFocus); focus != kNoFocus) applyFocus(focus);
+    if (g_keyboardWaiting.exchange(false)) applyKeyboard(g_keyboard.load());
 }
 
 }  // namespace
 
 void ApplyEarlyScaleReport() { applyPendingRatio(); }
+
+bool ReportedKeyboardAttached() { return g_keyboard.load(); }
 
 void ApplyEarlyDeviceReports() { applyEarlyDeviceReports(); }
 
@@ -149,5 +163,14 @@ extern "C" JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeA
     const int f = focus;
     if (engine::Runtime::postFromHost([f] { applyFocus(f); })) return;
     g_earlyFocus.store(f);
+    engine::Runtime::postFromHost(applyEarlyDeviceReports);
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeHardwareKeyboard(JNIEnv*, jobject,
+                                                                                                 jboolean attached) {
+    const bool a = attached != JNI_FALSE;
+    g_keyboard.store(a);  // the keyboard every later start begins with
+    if (engine::Runtime::postFromHost([a] { applyKeyboard(a); })) return;
+    g_keyboardWaiting.store(true);  // a game being made now takes it once it has launched
     engine::Runtime::postFromHost(applyEarlyDeviceReports);
 }

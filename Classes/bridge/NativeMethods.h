@@ -17,14 +17,22 @@ JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeSafeAreaInse
 // com.velmora.grillvane.AppActivity.nativeAudioFocus(int): the system's audio focus, as
 // kAudioFocusFull, kAudioFocusDucked or kAudioFocusLost (AppActivity's AUDIO_FOCUS_* values).
 JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeAudioFocus(JNIEnv*, jobject, jint focus);
+// com.velmora.grillvane.AppActivity.nativeHardwareKeyboard(boolean): a keyboard to type on is
+// attached (a tablet's, a Bluetooth one), or none is any more.
+JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeHardwareKeyboard(JNIEnv*, jobject, jboolean attached);
 }
+
+// Whether the host's latest report says a keyboard is attached (false before any): the game's
+// start takes it as the keyboard it starts with.
+bool ReportedKeyboardAttached();
 
 inline constexpr int kAudioFocusFull = 0;    // play as the game set it
 inline constexpr int kAudioFocusDucked = 1;  // quieter, under another app's short sound
 inline constexpr int kAudioFocusLost = 2;    // silent: a call, or another app's music
 
-// On the engine thread, once the game has launched: applies the safe-area insets and the audio
-// focus the host reported while no game was running (nothing for what it did not report).
+// On the engine thread, once the game has launched: applies the safe-area insets, the audio
+// focus and the keyboard the host reported while no game was running (nothing for what it did
+// not report).
 void ApplyEarlyDeviceReports();
 
 // On the engine thread, once the game has launched: applies the scale ratio the host reported

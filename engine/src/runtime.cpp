@@ -67,7 +67,9 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     r.actions = std::make_unique<ActionManager>();
     r.touches = std::make_unique<TouchDispatcher>();
     r.keys = std::make_unique<KeyDispatcher>();
-    r.keys->setInputKind(options_.inputKind.value_or(options_.desktop ? InputKind::MouseAndKeyboard : InputKind::Touch));
+    keyboardAttached_ = options_.keyboardAttached;
+    r.keys->setInputKind(options_.inputKind.value_or(options_.desktop || keyboardAttached_ ? InputKind::MouseAndKeyboard
+                                                                                           : InputKind::Touch));
     r.director = std::make_unique<Director>();
     // A window looks for its sound card in the frame after its first one (step()): a player sees
     // the splash at once even where SDL has to wait for a device that never answers.
@@ -314,6 +316,13 @@ void Runtime::injectInputKind(InputKind kind) {
     impl_->input.push_back(in);
 }
 
+void Runtime::setKeyboardAttached(bool attached) {
+    if (attached == keyboardAttached_) return;
+    keyboardAttached_ = attached;
+    if (!attached) impl_->keys->setKeyboardInUse(false);  // nobody types on a keyboard that is gone
+    injectInputKind(attached ? InputKind::MouseAndKeyboard : InputKind::Touch);
+}
+
 void Runtime::injectTouch(TouchPhase phase, Vec2 designPoint) {
     impl_->input.push_back({Impl::Input::Kind::Touch, phase, designPoint, Key::Unknown});
 }
@@ -425,8 +434,9 @@ bool Runtime::pumpEvents() {
     while (!quit_ && p.pollEvent(ev)) {
         Director::Impl& d = r.director->impl();
         // What the player touched or pressed says which input they use, before the game hears it.
-        // A key only counts where the keyboard reaches the game.
-        if (ev.input && (ev.kind != PlatformEvent::Kind::KeyPressed || options_.desktop)) injectInputKind(*ev.input);
+        // A key only counts where the keyboard reaches the game: a desktop's, a phone's attached one.
+        const bool keyboard = options_.desktop || keyboardAttached_;
+        if (ev.input && (ev.kind != PlatformEvent::Kind::KeyPressed || keyboard)) injectInputKind(*ev.input);
         switch (ev.kind) {
             case PlatformEvent::Kind::TouchBegan:
                 injectTouch(TouchPhase::Began, d.viewForDrawing().windowToDesign(ev.windowPixel));
@@ -444,11 +454,12 @@ bool Runtime::pumpEvents() {
                 deliver(ev.system);
                 break;
             case PlatformEvent::Kind::KeyPressed:
-                // Back is every platform's (a phone's back button); the keyboard is the desktop's.
-                if (options_.desktop || ev.key == Key::Back) injectKey(ev.key);
+                // Back is every platform's (a phone's back button); the keyboard's other keys reach
+                // the game where there is one to type on.
+                if (keyboard || ev.key == Key::Back) injectKey(ev.key);
                 break;
             case PlatformEvent::Kind::LayoutChanged:
-                if (options_.desktop) r.keys->dispatchLayoutChanged();
+                if (keyboard) r.keys->dispatchLayoutChanged();
                 break;
             case PlatformEvent::Kind::Resized: {
                 const Size s{float(ev.width), float(ev.height)};

@@ -24,6 +24,8 @@ engine::RuntimeOptions RuntimeOptionsFor(const StartOptions& options) {
     o.windowHeight = options.windowHeight;
     // The manifest asks for landscape, but SDL would give a resizable window every rotation.
     o.landscapeOnly = true;
+    // A finger unless the activity said a keyboard is attached; the caps and the keys follow it.
+    o.keyboardAttached = ReportedKeyboardAttached();
     return o;
 }
 

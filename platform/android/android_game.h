@@ -21,12 +21,13 @@ struct StartOptions {
 };
 
 // The runtime options of the phone: content under resourceDir, everything written into
-// storageDir, the window held in landscape, 1024 x 768 until the window reports its real size.
+// storageDir, the window held in landscape, 1024 x 768 until the window reports its real size,
+// the keyboard the activity last reported (touch without one).
 engine::RuntimeOptions RuntimeOptionsFor(const StartOptions& options);
 
 // Builds the runtime, connects the host calls and the services plug-ins to the app's Java
 // classes through JNI, launches `app` and applies what the host reported before the game was
-// there (a scale ratio, the safe-area insets, the audio focus). A start that fails (no window
+// there (a scale ratio, the safe-area insets, the audio focus, a keyboard attached). A start that fails (no window
 // can be opened, the launch throws) is told to the player in a message box, and gives null.
 std::unique_ptr<engine::Runtime> StartGame(const StartOptions& options, engine::Application& app);
 

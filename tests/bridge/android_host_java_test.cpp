@@ -74,8 +74,10 @@ private:
              reinterpret_cast<void*>(&Java_com_velmora_grillvane_AppActivity_nativeSafeAreaInsets)},
             {const_cast<char*>("nativeAudioFocus"), const_cast<char*>("(I)V"),
              reinterpret_cast<void*>(&Java_com_velmora_grillvane_AppActivity_nativeAudioFocus)},
+            {const_cast<char*>("nativeHardwareKeyboard"), const_cast<char*>("(Z)V"),
+             reinterpret_cast<void*>(&Java_com_velmora_grillvane_AppActivity_nativeHardwareKeyboard)},
         };
-        if (env->RegisterNatives(activity, natives, 3) != JNI_OK) {
+        if (env->RegisterNatives(activity, natives, jint(std::size(natives))) != JNI_OK) {
             env->ExceptionDescribe();
             env->ExceptionClear();
             return;
@@ -416,6 +418,68 @@ TEST_F(PhoneHost, AShareWithoutAPictureOpensNothing) {
     const auto calls = takeCalls();
     EXPECT_FALSE(has(calls, "share ")) << ::testing::PrintToString(calls);
     EXPECT_FALSE(has(calls, "uncaught"));
+}
+
+// --- the keyboard ---
+
+// Android's Configuration values, as the stand-ins (and the platform) have them.
+constexpr int kNoKeys = 1, kQwerty = 2, kTwelveKey = 3;
+
+// The activity tells the game whether a keyboard to type on is attached: a finger's phone shows
+// no key caps, a tablet's keyboard brings them back, and a change that leaves the keyboard as it
+// was (the phone turned) does not bring them back over a player who has gone on by touch.
+TEST_F(PhoneHost, TheGameHearsAKeyboardComeAndGo) {
+    startActivity();
+    auto input = [&] { return std::string(engine::inputKindName(rt_->keys().inputKind())); };
+    EXPECT_EQ(input(), "touch");
+    struct Step {
+        const char* what;
+        int kind;  // the Configuration's keyboard; -1: the configuration changes otherwise, -2: a finger
+        bool exposed;
+        const char* input;
+        bool attached;  // the keys reach the game
+    };
+    const Step steps[] = {
+        {"a tablet's keyboard attached", kQwerty, true, "mouse-and-keyboard", true},
+        {"the player goes on by touch", -2, false, "touch", true},
+        {"the phone turned", -1, false, "touch", true},
+        {"the keyboard folded away", kQwerty, false, "touch", false},
+        {"unfolded", kQwerty, true, "mouse-and-keyboard", true},
+        {"taken away", kNoKeys, false, "touch", false},
+        {"a phone's own keypad", kTwelveKey, true, "touch", false},
+        {"a Bluetooth keyboard", kQwerty, true, "mouse-and-keyboard", true},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        if (st.kind == -2) rt_->injectInputKind(engine::InputKind::Touch);  // what a finger on the screen does
+        else if (st.kind == -1) call("configurationChanged", "()V");
+        else call("keyboard", "(IZ)V", jint(st.kind), jboolean(st.exposed));
+        frames(1);
+        EXPECT_EQ(input(), st.input);
+        EXPECT_EQ(rt_->keyboardAttached(), st.attached);
+    }
+}
+
+// The activity reports the keyboard before SDL runs the game: the game starts with it.
+TEST_F(PhoneHost, AGameStartedWithAKeyboardAttachedStartsWithTheKeys) {
+    rt_.reset();
+    call("startWithKeyboard", "(Ljava/lang/String;IIIZ)V", str((dir_ / "files").string()), jint(36), jint(kRequestGranted),
+         jint(kQwerty), jboolean(JNI_TRUE));
+    ResetGlobalsForTests();
+    android::StartOptions o;
+    o.storageDir = (dir_ / "files").string();
+    o.resourceDir = GRILLVANE_RESOURCES_DIR;
+    o.window = false;
+    rt_ = android::StartGame(o, app_);
+    ASSERT_NE(rt_, nullptr);
+    EXPECT_EQ(rt_->keys().inputKind(), engine::InputKind::MouseAndKeyboard);
+    EXPECT_TRUE(rt_->keyboardAttached());
+    // The same phone without it: the next game starts by touch.
+    call("keyboard", "(IZ)V", jint(kNoKeys), jboolean(JNI_FALSE));
+    rt_.reset();
+    rt_ = android::StartGame(o, app_);
+    EXPECT_EQ(rt_->keys().inputKind(), engine::InputKind::Touch);
+    EXPECT_FALSE(rt_->keyboardAttached());
 }
 
 // --- store links ---

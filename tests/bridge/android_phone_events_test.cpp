@@ -26,6 +26,7 @@
 #include "app/AppDelegate.h"
 #include "app/StoredKeys.h"
 #include "app/Globals.h"
+#include "bridge/NativeMethods.h"
 #include "bridge/Services.h"
 #include "career/CalendarScene.h"
 #include "career/GameOverScene.h"
@@ -455,6 +456,71 @@ TEST_F(Phone, TheDesignFollowsTheWindowIntoSplitScreenAndBack) {
         EXPECT_EQ(view->windowToDesign({st.drawn.origin.x, st.drawn.origin.y + st.drawn.size.height}), (engine::Vec2{0, 0}))
             << "a touch at the design's bottom-left corner";
     }
+}
+
+// --- a keyboard ---
+
+// The key caps the running screen shows.
+int ShownKeyCaps() {
+    int shown = 0;
+    std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& n, bool visible) {
+        visible = visible && n.value("visible", false);
+        if (visible && n.value("name", "") == "key") ++shown;
+        for (const nlohmann::json& c : n["children"]) walk(c, visible);
+    };
+    walk(engine::dumpNode(engine::director().getRunningScene()), true);
+    return shown;
+}
+
+// A phone shows no key caps; a keyboard attached to it (a tablet's) brings them back, its keys
+// reach the game as a desktop's do, and the last input used decides between it and a finger.
+TEST_F(Phone, AKeyboardAttachedBringsBackTheKeyCapsAndItsKeysReachTheGame) {
+    start();
+    open(kScreens[4]);  // the career kitchen
+    EXPECT_EQ(ShownKeyCaps(), 0) << "key caps on a phone without a keyboard";
+    auto key = [](SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = code;
+        push(e);
+        e.type = SDL_KEYUP;
+        push(e);
+    };
+    auto finger = [](float x, float y) {
+        SDL_Event e{};
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 3;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.type = SDL_FINGERDOWN;
+        push(e);
+        e.type = SDL_FINGERUP;
+        push(e);
+    };
+
+    // The activity's report, as it makes it when the keyboard comes.
+    Java_com_velmora_grillvane_AppActivity_nativeHardwareKeyboard(nullptr, nullptr, JNI_TRUE);
+    frames(2);
+    EXPECT_EQ(ShownKeyCaps(), catalogue::kCount) << "every ingredient button shows its key";
+
+    finger(0.5f, 0.02f);  // the player goes on by touch (the top edge: no button there)
+    frames(2);
+    EXPECT_EQ(ShownKeyCaps(), 0);
+    EXPECT_FALSE(overlayOpen());
+    key(SDL_SCANCODE_ESCAPE);  // and back to the keyboard: its key does what it does on a desktop
+    frames(10);
+    EXPECT_TRUE(overlayOpen()) << "Escape of the keyboard did not reach the game";
+    EXPECT_EQ(rt_->keys().inputKind(), engine::InputKind::MouseAndKeyboard);
+    key(SDL_SCANCODE_ESCAPE);
+    frames(45);
+    EXPECT_FALSE(overlayOpen());
+    EXPECT_EQ(ShownKeyCaps(), catalogue::kCount);
+
+    // Taken away: the caps go, and so does what its keys did.
+    Java_com_velmora_grillvane_AppActivity_nativeHardwareKeyboard(nullptr, nullptr, JNI_FALSE);
+    frames(2);
+    EXPECT_EQ(ShownKeyCaps(), 0);
+    EXPECT_EQ(rt_->keys().inputKind(), engine::InputKind::Touch);
 }
 
 // --- the GPU ---

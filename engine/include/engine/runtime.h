@@ -81,8 +81,12 @@ struct RuntimeOptions {
     // reach the game (engine/keys.h), F11 toggles full screen. A phone never sets it.
     bool desktop = false;
     // The input the player starts with (engine/keys.h), until they use another; unset: mouse and
-    // keyboard for a desktop session, touch otherwise. A web page asks the browser's pointer.
+    // keyboard for a desktop session or an attached keyboard, touch otherwise. A web page asks
+    // the browser's pointer.
     std::optional<InputKind> inputKind;
+    // A phone's or tablet's keyboard is attached as the game starts (setKeyboardAttached follows
+    // it): its key presses reach the game, as a desktop session's do. A desktop always has them.
+    bool keyboardAttached = false;
     // Messages (engine/log.h) are shown in the game as notices over the running scene
     // (engine/notice.h) instead of the platform's modal box: a desktop window, a web page.
     bool notices = false;
@@ -159,6 +163,11 @@ public:
     void injectKey(Key key);                         // a key press, delivered in the next step
     void injectFocusLost();                          // the window lost the keyboard focus, next step
     void injectInputKind(InputKind kind);            // the player used this input, next step (in order)
+    // A keyboard attached to a phone or tablet, or taken away (the platform says so): while one
+    // is there its key presses reach the game; its coming makes the input mouse and keyboard (the
+    // key caps come back), its going touch. In order with the input, from the next step.
+    void setKeyboardAttached(bool attached);
+    bool keyboardAttached() const { return keyboardAttached_; }
     void post(std::function<void()> task);           // thread-safe; runs at the next step
 
     // Draws the running scene now (headless: into the offscreen picture); false, drawing
@@ -214,6 +223,7 @@ private:
     bool drawEachStep_ = false;
     bool quit_ = false;
     bool fullscreen_ = false;
+    bool keyboardAttached_ = false;
     bool background_ = false;
     std::uint64_t framesDrawn_ = 0;
 };
