@@ -122,10 +122,10 @@ void CareerModeScene::Progressbar(float) {
     Later("DringCreate", 0.1f, &Kitchen::DringCreate);
 }
 
-void CareerModeScene::GameoverCall(float) {
-    ServeCompletedOrder();
+void CareerModeScene::StoreDayEnd() {
     TotalGetMoney = SCORE;
     WhichDate = DateFromDay(WhichDay, WhichDate);
     StoreCareerDay();  // the record and the advance it earns, one commit
-    LeaveForResults();
 }
+
+void CareerModeScene::GameoverCall(float) { LeaveForResults(); }

@@ -17,7 +17,8 @@ public:
     engine::ProgressBar* patienceBar = nullptr;  // the current order's patience
 
     void Progressbar(float dt);                  // every 0.47 s: an emptied bar drops the order
-    void GameoverCall(float dt) override;        // stores the day's record, then the results
+    void GameoverCall(float dt) override;        // the results of the day stored at 00:00
+    void StoreDayEnd() override;                 // the day's record and the advance it earns
     void onEnter() override;                     // the day's cards, if any, before its clock
 
 protected:

@@ -574,6 +574,8 @@ void Kitchen::update(float) {
         dayOver = true;
         if (Node* patience = patienceNode()) patience->stopAllActions();
         Play("timer_out.mp3");
+        ServeCompletedOrder();
+        StoreDayEnd();
         scheduleOnce("GameoverCall", [this](float dt) { GameoverCall(dt); }, rules_.gameoverDelay);
     }
 }

@@ -62,7 +62,10 @@ public:
     void ScoreSound(float dt);                  // "score.mp3"
     void Clock(float dt);                       // "timer_tick.mp3" of the last ten seconds
     virtual void update(float dt);              // the once-per-second tick of the shift clock
-    virtual void GameoverCall(float dt) = 0;    // the clock has run out: store, then results
+    virtual void GameoverCall(float dt) = 0;    // after 00:00: the results
+    // 00:00, in the tick that ends the day: what the day earned is stored at once (a game closed
+    // or killed before its results keeps it); the results then show what is stored.
+    virtual void StoreDayEnd() = 0;
 
     bool init() override;                       // builds the whole kitchen
     void onEnterTransitionDidFinish() override; // the fade-in is over: the first customer starts waiting
@@ -116,8 +119,8 @@ protected:
     // Shared parts of the modes' set-up and end of run.
     void ResetRun(int whichGames);                  // mode, score, tallies, counter tags
     // The end of the run: an order completed before 00:00 whose serve is still on its way is
-    // served now, so that it is paid and counted with the run. Each mode's GameoverCall
-    // begins with it.
+    // served now, so that it is paid and counted with the run. The clock's last tick calls it,
+    // just before the mode's StoreDayEnd.
     void ServeCompletedOrder();
     void LeaveForResults();                         // unschedules all, fades to the results
 

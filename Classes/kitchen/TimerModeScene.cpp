@@ -61,13 +61,13 @@ int TimerModeScene::drawShuffleSpan(int kind) {
 
 int TimerModeScene::drawSide() { return random(catalogue::kFirstSide, catalogue::kLastSide); }
 
-void TimerModeScene::GameoverCall(float) {
-    ServeCompletedOrder();  // its serve would come after the results: the last order is paid
+void TimerModeScene::StoreDayEnd() {
     TotalGetMoney = SCORE;
     if (SCORE >= TotalTaskMoney) {
         TimerModeCount = SaturatedInt(TimerModeCount + 1LL);  // a count at its top stays there
         store().setIntegerForKey(kTimerModeCount, TimerModeCount);
         store().flush();
     }
-    LeaveForResults();
 }
+
+void TimerModeScene::GameoverCall(float) { LeaveForResults(); }

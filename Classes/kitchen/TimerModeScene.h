@@ -13,7 +13,8 @@ public:
     const char* typeName() const override { return "TimerModeScene"; }
     ~TimerModeScene() override;
 
-    void GameoverCall(float dt) override;  // a won game raises and stores TimerModeCount
+    void GameoverCall(float dt) override;  // the results of the game stored at 00:00
+    void StoreDayEnd() override;           // a won game raises and stores TimerModeCount
     bool init() override;                  // the kitchen, and the games won on its menu board
 
     engine::Label* gamesWonLabel = nullptr;  // "GAMES WON: %d", TimerModeCount

@@ -278,6 +278,9 @@ void Runtime::deliver(SystemEvent event) {
             // paused kitchen, not one that ran on while they were away.
             injectFocusLost();
             enterBackground();
+            // The system may end an app in the background at any moment, without a word: what
+            // the game changed is committed now, not only at exit.
+            if (r.store) r.store->flush();
             break;
         case SystemEvent::Foreground:
             background_ = false;

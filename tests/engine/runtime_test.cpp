@@ -184,6 +184,23 @@ TEST_F(RuntimeTest, LaunchAndTheAppsLifeCycle) {
     Application::setGLContextAttrs(GLContextAttrs{});
 }
 
+// Going to the background (a phone's home button, a minimised window, a hidden page) commits
+// what the game changed: the system may end the app there at any moment.
+TEST_F(RuntimeTest, GoingToTheBackgroundCommitsTheStore) {
+    SettingsStore& s = rt_->store();
+    ASSERT_TRUE(s.isPersistent()) << s.problem();
+    s.setIntegerForKey("Coins", 12);
+    rt_->deliver(SystemEvent::Background);
+    EXPECT_EQ(s.dirtyCount(), 0u);
+    EXPECT_EQ(SettingsStore(s.path()).getIntegerForKey("Coins"), 12) << "not on the disk";
+    s.setIntegerForKey("Coins", 13);
+    rt_->deliver(SystemEvent::Background);  // already there: heard once, and nothing more
+    EXPECT_EQ(s.dirtyCount(), 1u);
+    rt_->deliver(SystemEvent::Foreground);
+    rt_->deliver(SystemEvent::Background);
+    EXPECT_EQ(SettingsStore(s.path()).getIntegerForKey("Coins"), 13);
+}
+
 TEST_F(RuntimeTest, TheSceneDumpDescribesEveryNode) {
     Layer* layer = Layer::create();
     layer->setScaleX(0.85f);

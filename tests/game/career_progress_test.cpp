@@ -459,6 +459,38 @@ TEST_F(CareerProgress, AWonDayIsStoredBeforeAnyButtonOnItsResults) {
     EXPECT_EQ(reachedDates(), (std::vector<std::string>{"1/1", "1/2"}));
 }
 
+// The won day is on the disk in the tick whose clock reads 00:00, before the results show: a game
+// killed or closed in the half second before them keeps the day, and the results show it stored.
+TEST_F(CareerProgress, AWonDayIsWrittenWhenTheClockEndsIt) {
+    ASSERT_TRUE(launch());
+    CalendarScene* cal = openCalendar();
+    press(cal, CalendarScene::kPlayTag);
+    waitFor("CareerModeScene");
+    putAwayDayCards();
+    TotalMixburgerDrink = kWin.orders, TotalBurger = kWin.burgers, TotalPopkon = kWin.popcorn, TotalDrink = kWin.drinks;
+    TotalIceCream = kWin.iceCreams, TotalMoney = kWin.money, TotalCoin = kWin.coins, SCORE = kWin.score;
+    clearEvents();
+    auto clockEnded = [&] {
+        for (const json& e : eventsOfKind("effect"))
+            if (e.value("file", "") == "timer_out.mp3") return true;
+        return false;
+    };
+    for (int f = 0; f < 90 * 60 && !clockEnded(); ++f) frames(1);
+    ASSERT_TRUE(clockEnded()) << "the clock never ran out";
+    EXPECT_EQ(showing(), "CareerModeScene") << "the results are up already";
+    EXPECT_EQ(onDisk(), (Position{1, 2, 2})) << "a game killed now loses the won day";
+    {
+        engine::SettingsStore file(storePath());
+        EXPECT_EQ(file.getIntegerForKey("TotalGetMoney_1_1"), kWin.score);
+        EXPECT_TRUE(file.getBoolForKey("DateFill_1_2"));
+    }
+    // Closed now, before the results: the next launch stands on January 2.
+    restart();
+    ASSERT_TRUE(launch());
+    EXPECT_EQ((Position{WhichMonth, WhichDate, WhichDay}), (Position{1, 2, 2}));
+    EXPECT_EQ(engine::store().getIntegerForKey("TotalGetMoney_1_1"), kWin.score);
+}
+
 // 8. December 31 won: the career year is over. The career stays on December 31, next leads to
 // the calendar (December, where every date can be replayed), and December 31 keeps its record.
 TEST_F(CareerProgress, AfterDecember31NextLeadsToTheCalendarAndTheRecordStays) {

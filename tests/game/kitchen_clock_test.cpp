@@ -138,9 +138,11 @@ TEST_F(KitchenClockTest, TheDayRecordIsStoredUnderTheDateOfTheDay) {
     serveCurrent();
     serveCurrent();
     ASSERT_GT(SCORE, 0);
+    clearEvents();
     while (shown() != "00:00") frames(1);
     const std::string scoreAt0 = k->scoreLabel->getString();
-    clearEvents();
+    EXPECT_EQ(runningLayer<CareerModeScene>(), k) << "the results are up already";
+    EXPECT_EQ(engine::store().dirtyCount(), 0u) << "the day is not committed in the tick that ends it";
     step(0.6);
     EXPECT_EQ(WhichDate, 3);
     const char* keys[] = {"TotalMixburgerDrink_3_3", "TotalMoney_3_3", "TotalBurger_3_3",

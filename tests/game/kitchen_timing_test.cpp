@@ -159,7 +159,9 @@ TEST_F(KitchenTimingTest, TimedTapSequences) {
             mostArrows = std::max(mostArrows, arrows());
             if (!clockOut && k->clockDigits == kitchen::ClockDigits{0, 0, 0, 0}) {
                 clockOut = true;
-                completeAtClockOut = SCORE == score && ReadPlate(k).matches();
+                // The order complete on the plate then is paid in that very tick, before the day
+                // is stored.
+                completeAtClockOut = SCORE != score || ReadPlate(k).matches();
             }
             if (SCORE != score) {
                 paidAfterClockOut += clockOut && !completeAtClockOut;

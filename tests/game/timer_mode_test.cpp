@@ -108,13 +108,12 @@ TEST_F(TimerModeTest, AWonGameStoresOneMoreWin) {
     TotalTaskMoney = 130;
     engine::store().setIntegerForKey(kTimerModeCount, 2);
     k = openTimer();
-    runToTheEnd();
     SCORE = 130;  // as if earned
     clearEvents();
-    step(0.05);
-    EXPECT_TRUE(timerModeCountWrites().empty());
-    step(0.05);  // 0.1 s after 00:00
+    runToTheEnd();
+    // Stored in the tick whose clock reads 00:00, before the results show.
     EXPECT_EQ(timerModeCountWrites(), std::vector<std::string>{"3"});
+    EXPECT_EQ(runningLayer<GameOverScene>(), nullptr);
     const auto store = eventsOfKind("store");
     EXPECT_EQ(store.back()["op"], "flush");
     for (const auto& e : storeSets())  // no day record
@@ -132,10 +131,9 @@ TEST_F(TimerModeTest, AWinAtTheLargestCountKeepsTheCountThere) {
     TotalTaskMoney = 130;
     engine::store().setIntegerForKey(kTimerModeCount, kLargest);
     k = openTimer();
-    runToTheEnd();
     SCORE = TotalTaskMoney;  // as if earned
     clearEvents();
-    step(0.1);
+    runToTheEnd();
     EXPECT_EQ(timerModeCountWrites(), std::vector<std::string>{std::to_string(kLargest)});
     EXPECT_EQ(TimerModeCount, kLargest);
     EXPECT_EQ(engine::store().getIntegerForKey(kTimerModeCount), kLargest);
