@@ -4,6 +4,7 @@
 // the engine includes an SDL header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,14 @@ public:
 
     virtual Renderer& renderer() = 0;
     virtual void beginFrame(const GLView& view) = 0;   // clear; map the design area onto the frame
-    virtual void endFrame() = 0;                       // present (window) or keep (headless)
+    // What a frame put on the screen: nothing (its draws were the last frame's), the rectangles
+    // where it changed, or all of it. A window presents only the last two; headless keeps it.
+    enum class Shown { Nothing, InPart, Whole };
+    virtual Shown endFrame() = 0;
+    // Each frame drawn only where it changed checked against the same frame drawn whole (tests,
+    // benchmarks); how many differed so far.
+    virtual void setChecksFrames(bool on) = 0;
+    virtual std::uint64_t frameMismatches() const = 0;
     // The frame drawn since beginFrame, before endFrame shows it (a headless frame also after);
     // error may be null.
     virtual bool saveFramePng(const std::string& path, std::string* error) = 0;

@@ -346,6 +346,7 @@ void Runtime::step(double dt) {
     if (dt < 0) dt = 0;
     time_ += dt;
     ++frames_;
+    ++stats_.steps;
     r.scheduler->beginFrame();
     if (r.framesDrawn) r.audio->openDevice();  // a window's, once its first frame is up; then nothing
 
@@ -412,10 +413,24 @@ bool Runtime::render() {
     if (background_) return false;  // a phone's surface may be gone already
     ++framesDrawn_;
     drawFrame(r);
-    r.platform->endFrame();
+    const Platform::Shown shown = r.platform->endFrame();
+    ++stats_.drawn;
+    if (options_.window && shown != Platform::Shown::Nothing) ++stats_.shown;
+    if (options_.window && shown == Platform::Shown::InPart) ++stats_.inPart;
     r.framesDrawn = true;
     return true;
 }
+
+FrameStats Runtime::takeFrameStats() {
+    const std::uint64_t mismatches = impl_->platform->frameMismatches();
+    stats_.mismatches = mismatches - mismatchesTaken_;
+    mismatchesTaken_ = mismatches;
+    FrameStats out = std::move(stats_);
+    stats_ = {};
+    return out;
+}
+
+void Runtime::setChecksFrames(bool on) { impl_->platform->setChecksFrames(on); }
 
 bool Runtime::saveScreenshot(const std::string& pngPath, std::string* error) {
     Impl& r = *impl_;
@@ -494,6 +509,10 @@ void Runtime::paceFrame(double frameStartSeconds) {
     Platform& p = *impl_->platform;
     const double interval = impl_->director->getAnimationInterval();
     const double spent = p.wallSeconds() - frameStartSeconds;
+    // The latest frames' costs, for whoever reads them (takeFrameStats); a long run keeps no more.
+    constexpr std::size_t kMostCosts = 1 << 16;
+    if (stats_.seconds.size() >= kMostCosts) stats_.seconds.erase(stats_.seconds.begin(), stats_.seconds.begin() + kMostCosts / 2);
+    stats_.seconds.push_back(spent);
     if (interval > spent) p.sleepSeconds(interval - spent);
 }
 

@@ -267,12 +267,31 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         while (!path.empty() && (path.back() == ' ' || path.back() == '\r' || path.back() == '\t')) path.pop_back();
         std::string why;
         if (!runtime_.saveScreenshot(path, &why)) r.error = "could not write the screenshot " + path + " (" + why + ")";
+    } else if (cmd == "frames") {
+        // What the frames did since the last `frames`; `frames check` also checks from now on each
+        // frame drawn only where it changed against the same frame drawn whole.
+        if (w.size() == 2 && w[1] == "check") {
+            runtime_.setChecksFrames(true);
+        } else if (!wantArgs(0, "frames [check]")) {
+            return r;
+        }
+        engine::FrameStats f = runtime_.takeFrameStats();
+        auto percentile = [&f](double p) {
+            if (f.seconds.empty()) return 0.0;
+            const std::size_t at = std::min(f.seconds.size() - 1, std::size_t(p * double(f.seconds.size())));
+            std::nth_element(f.seconds.begin(), f.seconds.begin() + std::ptrdiff_t(at), f.seconds.end());
+            return f.seconds[at] * 1000.0;
+        };
+        const double p50 = percentile(0.5), p99 = percentile(0.99);
+        r.output = nlohmann::json{{"frames",
+                                   {{"steps", f.steps}, {"drawn", f.drawn}, {"shown", f.shown}, {"in_part", f.inPart},
+                                    {"mismatches", f.mismatches}, {"p50_ms", p50}, {"p99_ms", p99}}}};
     } else if (cmd == "quit") {
         if (!wantArgs(0, "quit")) return r;
         r.quit = true;
     } else {
         r.error = "unknown command '" + std::string(cmd) +
-                  "' (commands: wait, tap, down, move, up, key, event, scene, store, events, shot, quit)";
+                  "' (commands: wait, tap, down, move, up, key, event, scene, store, events, shot, frames, quit)";
     }
     return r;
 }

@@ -962,3 +962,189 @@ TEST_F(RealWindow, ALaunchWaitsForBordersOnlyWhereAWindowManagerDrawsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace whole;
+
+// The frames since the last ask, as the runner counts them.
+json framesOf(Game& g, const std::string& command = "frames") {
+    const json f = g.ask(command, 30);
+    return f.is_object() ? f["frames"] : json();
+}
+
+// Pixels of two pictures that differ (red, green and blue), or -1 when their sizes differ.
+long differingPixels(const Shot& a, const Shot& b) {
+    if (a.w != b.w || a.h != b.h || a.w == 0) return -1;
+    long n = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+class WindowFrames : public RealWindow {
+protected:
+    // The game window on the screen as a picture (the X server's pixels, not the game's).
+    Shot windowOnScreen(const Xvfb& x, const std::string& window, const std::string& png) {
+        EXPECT_EQ(capture(x.display(), import_ + " -window " + window + " " + png).first, 0);
+        return Shot(png);
+    }
+    // To the burger creator by the script's taps, where nothing moves once it is in.
+    static void toCreator(Game& g) {
+        ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+        g.send("wait 2");
+        g.send("tap 871 198");
+        ASSERT_TRUE(waitUntil(g, isLayer("LavelScreen"), 5));
+        g.send("wait 0.6");
+        const json modes = sceneOf(g);
+        const json* creator = bot::findTexture(modes, "btn_burger_maker.png");
+        ASSERT_NE(creator, nullptr);
+        const engine::Vec2 at = bot::centreOf(*creator);
+        g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
+        ASSERT_TRUE(waitUntil(g, isLayer("BurgerCreatorModeScene"), 5));
+        g.send("wait 1.5");
+        sceneOf(g);  // once the wait is over
+    }
+};
+
+// A software window is drawn as a headless frame is, again only where its draws changed, and only
+// those rectangles go to the screen. Checked through a real window's play: each frame so drawn
+// equals the same frame drawn whole (the renderer's check), and what the X server shows equals the
+// game's frame, scene after scene.
+TEST_F(WindowFrames, ASoftwareWindowDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
+    Xvfb x(xvfb_);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    TempDir dir("window-frames");
+    const auto game = startGame(x, dir, {"--renderer", "software"});
+    Game& g = *game;
+    const std::string window = gameWindow(x);
+    ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
+    ASSERT_TRUE(waitUntil(g, isLayer("MainScene"), 10));
+    framesOf(g, "frames check");
+
+    auto tapPicture = [&](const std::string& picture) {
+        const json s = sceneOf(g);
+        const json* n = bot::findTexture(s, picture);
+        if (!n) return false;
+        const engine::Vec2 at = bot::centreOf(*n);
+        g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
+        return true;
+    };
+    struct Scene {
+        const char* name;
+        std::function<void()> reach;  // from the scene before
+        bool moves;                   // something in it is animated at rest
+    };
+    const Scene scenes[] = {
+        {"the main menu", [] {}, true},
+        {"mode selection", [&] { ASSERT_TRUE(tapPicture("btn_play.png")); ASSERT_TRUE(waitUntil(g, isLayer("LavelScreen"), 5)); }, false},
+        {"the calendar", [&] { ASSERT_TRUE(tapPicture("btn_career_mode.png")); ASSERT_TRUE(waitUntil(g, isLayer("CalendarScene"), 5)); }, false},
+        {"the kitchen under its card", [&] {
+             g.send("wait 0.6");
+             ASSERT_TRUE(tapPicture("career_btn_mobile_next.png"));
+             ASSERT_TRUE(waitUntil(g, isLayer("CareerModeScene"), 5));
+         }, true},
+        {"the kitchen at work", [&] {
+             g.send("wait 0.8");
+             g.send("tap 512 384");  // the card goes
+             g.send("wait 0.5");
+             const json s = sceneOf(g);
+             const json* kitchen = bot::layerOf(s);
+             ASSERT_NE(kitchen, nullptr);
+             const gametest::OrderCard card = gametest::ReadOrderCard(*kitchen);
+             for (int index : card.taps()) {
+                 const auto at = gametest::ButtonCentre(*kitchen, index);
+                 ASSERT_TRUE(at);
+                 g.send("tap " + std::to_string(at->x) + " " + std::to_string(at->y));
+                 g.send("wait 0.25");
+             }
+         }, true},
+    };
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(s.name);
+        s.reach();
+        if (HasFatalFailure()) return;
+        g.send("wait 1.5");
+        const json f = framesOf(g);
+        ASSERT_TRUE(f.is_object());
+        EXPECT_EQ(f["mismatches"], 0) << "a frame drawn in part differs from the whole frame";
+        EXPECT_GT(f["in_part"].get<int>(), 0) << "no frame was drawn and shown only where it changed: " << f.dump();
+        if (s.moves) {
+            EXPECT_GT(f["shown"].get<int>(), 30) << f.dump();
+        }
+        // The screen shows the game's frame to the pixel, though most of it was put there frames ago.
+        const std::string frame = dir.str("frame-" + std::to_string(&s - scenes) + ".png");
+        g.send("shot " + frame);
+        sceneOf(g);  // once the shot is taken and shown
+        const Shot screen = windowOnScreen(x, window, dir.str("screen-" + std::to_string(&s - scenes) + ".png"));
+        EXPECT_EQ(differingPixels(Shot(frame), screen), 0) << "the screen is not the game's frame";
+    }
+    g.send("quit");
+    EXPECT_EQ(g.wait(), 0) << g.stderrText();
+}
+
+// A screen where nothing moves (the burger creator at rest; the calendar's play button pulses and
+// the menus' buttons wobble now and then) is not drawn or shown again, on either renderer, while the game's steps go on; uncovered, it is drawn
+// again at once as it was, and made larger, it is drawn at its new size.
+TEST_F(WindowFrames, AStaticScreenShowsNoFrameAndIsDrawnAgainWhenUncoveredOrResized) {
+    const std::string xmessage = findProgram("xmessage");
+    if (xmessage.empty()) GTEST_SKIP() << "needs xmessage to cover the window (./run installs x11-utils)";
+    for (const char* renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        Xvfb x(xvfb_);
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+        TempDir dir("window-static");
+        const auto game = startGame(x, dir, {"--renderer", renderer});
+        Game& g = *game;
+        const std::string window = gameWindow(x);
+        ASSERT_FALSE(window.empty()) << "no window called Grillvane appeared";
+        // The pointer on the floor, away from every button (a button under it grows).
+        ASSERT_EQ(capture(x.display(), xdotool_ + " mousemove 1010 750").first, 0);
+        toCreator(g);
+        if (HasFatalFailure()) return;
+        const Shot before = windowOnScreen(x, window, dir.str("before.png"));
+        framesOf(g);
+        g.send("wait 2");
+        const json still = framesOf(g);
+        EXPECT_EQ(still["shown"], 0) << "a screen where nothing moved was shown again: " << still.dump();
+        EXPECT_GE(still["steps"].get<int>(), 110) << "the game stopped stepping";
+
+        // Covered by another window, then uncovered.
+        const pid_t cover = ::fork();
+        if (cover == 0) {
+            ::setenv("DISPLAY", x.display().c_str(), 1);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 2);
+            ::execl(xmessage.c_str(), xmessage.c_str(), "-geometry", "900x700+0+0", "a window over the game",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_EQ(capture(x.display(), xdotool_ + " search --sync --name xmessage").first, 0) << "the cover did not appear";
+        g.send("wait 0.3");
+        sceneOf(g);
+        ::kill(cover, SIGTERM);
+        ::waitpid(cover, nullptr, 0);
+        g.send("wait 0.3");
+        const json uncovered = framesOf(g);
+        EXPECT_GE(uncovered["shown"].get<int>(), 1) << "the uncovered window was not drawn again";
+        EXPECT_LE(uncovered["shown"].get<int>(), 3) << uncovered.dump();
+        EXPECT_EQ(differingPixels(before, windowOnScreen(x, window, dir.str("uncovered.png"))), 0)
+            << "the uncovered window does not show the creator as it was";
+
+        // Made larger: drawn at the new size, then still again.
+        ASSERT_EQ(capture(x.display(), xdotool_ + " windowsize --sync " + window + " 900 700").first, 0);
+        g.send("wait 0.5");
+        const json resized = framesOf(g);
+        EXPECT_GE(resized["shown"].get<int>(), 1) << "the resized window was not drawn";
+        EXPECT_LE(resized["shown"].get<int>(), 3) << resized.dump();
+        const Shot larger = windowOnScreen(x, window, dir.str("resized.png"));
+        EXPECT_EQ(larger.w, 900);
+        EXPECT_LT(pictureStats(dir.str("resized.png")).darkShare, 0.05) << "the resized window is not drawn over";
+        g.send("wait 1");
+        EXPECT_EQ(framesOf(g)["shown"], 0);
+        g.send("quit");
+        EXPECT_EQ(g.wait(), 0) << g.stderrText();
+    }
+}
+
+}  // namespace

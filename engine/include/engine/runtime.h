@@ -122,6 +122,17 @@ const char* systemEventName(SystemEvent event);      // "background", "foregroun
                                                      // "render-device-reset", "render-targets-reset", "low-memory"
 std::optional<SystemEvent> systemEventFromName(std::string_view name);
 
+// What the frames did since it was last asked (Runtime::takeFrameStats): a window's benchmark and
+// tests read it.
+struct FrameStats {
+    std::uint64_t steps = 0;       // game steps
+    std::uint64_t drawn = 0;       // frames drawn (render())
+    std::uint64_t shown = 0;       // of which put something on the screen (a window's present), of which
+    std::uint64_t inPart = 0;      //   only the rectangles where they changed
+    std::uint64_t mismatches = 0;  // frames drawn in part that differ from the same frame drawn whole (checking)
+    std::vector<double> seconds;   // what each paced frame cost: its events, step and drawing (the latest ones)
+};
+
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options);
@@ -177,6 +188,11 @@ public:
     // Draws, then writes the frame as PNG (whole or not at all); `error` gets why it failed.
     bool saveScreenshot(const std::string& pngPath, std::string* error = nullptr);
     void setDrawEachStep(bool on) { drawEachStep_ = on; }
+    // The frames since the last call.
+    FrameStats takeFrameStats();
+    // Each frame drawn only where it changed is checked against the same frame drawn whole, and a
+    // difference logged and counted (FrameStats::mismatches).
+    void setChecksFrames(bool on);
 
     // Desktop loop: real time, window events as touches, until the window closes.
     int runLoop();
@@ -226,6 +242,8 @@ private:
     bool keyboardAttached_ = false;
     bool background_ = false;
     std::uint64_t framesDrawn_ = 0;
+    FrameStats stats_;
+    std::uint64_t mismatchesTaken_ = 0;
 };
 
 // Accessors for game code: the current runtime's subsystems.

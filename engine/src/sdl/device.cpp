@@ -31,7 +31,7 @@ void releaseVideo() {
 
 Device::~Device() {
     if (renderer) SDL_DestroyRenderer(renderer);  // destroys any texture still made on it
-    if (surface) SDL_FreeSurface(surface);
+    if (surface && !window) SDL_FreeSurface(surface);  // a window's is the window's
     if (window) SDL_DestroyWindow(window);
     if (video) releaseVideo();
 }

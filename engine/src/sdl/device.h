@@ -32,7 +32,8 @@ using Remake = std::function<SDL_Surface*()>;
 struct Device {
     bool video = false;               // holds a reference on SDL's video subsystem
     SDL_Window* window = nullptr;     // window runs only
-    SDL_Surface* surface = nullptr;   // headless runs: the offscreen picture drawn into
+    SDL_Surface* surface = nullptr;   // the frame's pixels drawn into: headless runs' offscreen picture
+                                      // (owned), or a software window's own pixels (the window's)
     SDL_Renderer* renderer = nullptr;
     RendererChoice choice = RendererChoice::Auto;  // the player's, for a window's renderer made again
     std::vector<ScaledCopies*> scaledCopies;  // of every living picture that has some

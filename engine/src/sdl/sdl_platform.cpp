@@ -110,12 +110,32 @@ public:
         renderer_.setMapping(view.getDesignResolutionSize(), area);
     }
 
-    void endFrame() override {
+    Shown endFrame() override {
         renderer_.finishFrame();
-        if (window_) SDL_RenderPresent(device_->renderer);  // the offscreen picture keeps the frame
+        using Change = SdlRenderer::Change;
+        const Change change = renderer_.frameChange();
+        if (change == Change::None) return Shown::Nothing;  // the screen shows it already
+        if (!window_) return change == Change::Whole ? Shown::Whole : Shown::InPart;  // the offscreen picture keeps it
+        if (renderer_.software() && device_->surface) {
+            // The window's own pixels are the frame: what changed goes to the screen.
+            SDL_RenderFlush(device_->renderer);
+            const auto& rects = renderer_.changedRectsShown();
+            if (change == Change::Rects && SDL_UpdateWindowSurfaceRects(device_->window, rects.data(), int(rects.size())) == 0)
+                return Shown::InPart;
+            SDL_UpdateWindowSurface(device_->window);
+            return Shown::Whole;
+        }
+        SDL_RenderPresent(device_->renderer);
+        return Shown::Whole;
     }
 
+    void setChecksFrames(bool on) override { renderer_.setChecksChanges(on); }
+    std::uint64_t frameMismatches() const override { return renderer_.changeMismatches(); }
+
     bool saveFramePng(const std::string& path, std::string* why) override {
+        // Read from what is drawn: a frame that is the last one is drawn whole again where the
+        // last one's pixels are gone once shown (OpenGL's).
+        if (!(renderer_.software() && device_->surface)) renderer_.forgetLastFrame();
         renderer_.finishFrame();
         SDL_Renderer* r = device_->renderer;
         // The whole frame, bars and all (pixels are read from the viewport); the next frame sets
@@ -257,6 +277,15 @@ private:
                 if (out.key != Key::Back) out.input = InputKind::MouseAndKeyboard;
                 return out.key != Key::Unknown;
             case SDL_WINDOWEVENT:
+                // The window shown again, uncovered or of a new size: its next frame is drawn whole.
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: renderer_.forgetLastFrame(); break;
+                    default: break;
+                }
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST: return system(SystemEvent::FocusLost, out);
                     case SDL_WINDOWEVENT_FOCUS_GAINED: return system(SystemEvent::FocusGained, out);
@@ -330,6 +359,7 @@ private:
     bool background(bool entering, PlatformEvent& out) {
         if (entering == background_) return false;  // minimise and the app event may both arrive
         background_ = entering;
+        if (!entering) renderer_.forgetLastFrame();  // back on the screen: drawn whole
         return system(entering ? SystemEvent::Background : SystemEvent::Foreground, out);
     }
 

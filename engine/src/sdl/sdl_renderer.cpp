@@ -31,6 +31,13 @@
 namespace engine::sdl {
 namespace {
 
+// Whether the engine's own rows may draw into a frame: ARGB8888, or a window's XRGB8888 (the same
+// red, green and blue, its top byte unused).
+bool rowsFit(const SDL_Surface* frame) {
+    const Uint32 f = frame->format->format;
+    return (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) && !SDL_MUSTLOCK(frame);
+}
+
 constexpr std::uint64_t kSweepEveryFrames = 30;  // frames between sweeps of the scaled copies
 // The largest side of the picture aside that blended triangles are drawn into first.
 constexpr int kMaxAsideSide = 1024;
@@ -135,6 +142,11 @@ void SdlRenderer::beginFrame() {
     map_.clearOwed = true;
     frameHanded_ = false;
     counts_ = {};
+    change_ = Change::None;
+    shownRects_.clear();
+    // A software window draws into the window's own pixels, which SDL makes anew when the window's
+    // size changes.
+    if (device_->window && software_) device_->surface = SDL_GetWindowSurface(device_->window);
     if (++frames_ % kSweepEveryFrames == 0) copies_.sweep(frames_);
 }
 
@@ -143,7 +155,10 @@ void SdlRenderer::finishFrame() {
     if (!map_.clearOwed) return;
     map_.clearOwed = false;
     clearTarget();
-    if (!map_.target) lastKnown_ = false;  // a frame of nothing, not worth keeping
+    if (!map_.target) {
+        lastKnown_ = false;  // a frame of nothing, not worth keeping
+        change_ = Change::Whole;
+    }
 }
 
 void SdlRenderer::setDrawsOnlyChanges(bool on) {
@@ -214,15 +229,21 @@ void SdlRenderer::drawQueue(bool frameEnds) {
     // first so that doing so flushes nothing twice.
     std::vector<Planned> queue;
     queue.swap(queue_);
-    const bool intoFrame = !map_.target && device_->surface;
-    if (intoFrame && frameEnds && !frameHanded_ && drawsOnlyChanges_ && software_ && !(clear && surroundShows())) {
+    const bool intoFrame = !map_.target && (device_->surface || device_->window);
+    // The frame's draws are all here: it can be held to the last frame's.
+    const bool wholeFrame = intoFrame && frameEnds && !frameHanded_ && drawsOnlyChanges_;
+    if (wholeFrame && software_ && device_->surface && !(clear && surroundShows())) {
         drawChanges(queue, first, clear);
+    } else if (wholeFrame && sameAsLast(queue, first, clear)) {
+        counts_.unchanged += int(queue.size() - first);
     } else {
         if (clear) clearTarget();
         for (std::size_t i = first; i < queue.size(); ++i) execute(queue[i]);
         if (intoFrame) {
+            if (!wholeFrame) lastKnown_ = false;
             frameHanded_ = true;
-            lastKnown_ = false;
+            change_ = Change::Whole;
+            counts_.whole = true;
         }
     }
     queue.clear();
@@ -231,15 +252,37 @@ void SdlRenderer::drawQueue(bool frameEnds) {
 
 // The frame's draws, and the clear when it is owed, against the last frame's: drawn again only in
 // the rectangles where they differ (all of it when that is most of it, or nothing is known).
+SdlRenderer::Drawn SdlRenderer::clearDrawn() const {
+    Drawn d;
+    d.clear = true;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+    d.bound = {0, 0, w, h};
+    if (surroundShows()) d.picture = surround_->serial();  // the clear draws it
+    return d;
+}
+
+bool SdlRenderer::sameAsLast(const std::vector<Planned>& queue, std::size_t first, bool clear) {
+    now_.clear();
+    if (clear) now_.push_back(clearDrawn());
+    for (std::size_t i = first; i < queue.size(); ++i) now_.push_back(drawnOf(queue[i]));
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(device_->renderer, &w, &h);
+    const FrameKey key{device_->surface, w, h, map_.area};
+    bool same = lastKnown_ && key == lastKey_ && now_.size() == last_.size();
+    for (std::size_t i = 0; same && i < now_.size(); ++i) same = sameDraw(last_[i], now_[i]);
+    last_.swap(now_);
+    boundsBefore_.clear();
+    for (const Drawn& d : last_) boundsBefore_.push_back(d.bound);
+    lastKey_ = key;
+    lastKnown_ = true;
+    return same;
+}
+
 void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t first, bool clear) {
     now_.clear();
     boundsNow_.clear();
-    if (clear) {
-        Drawn d;
-        d.clear = true;
-        d.bound = {0, 0, device_->surface->w, device_->surface->h};
-        now_.push_back(d);
-    }
+    if (clear) now_.push_back(clearDrawn());
     for (std::size_t i = first; i < queue.size(); ++i) now_.push_back(drawnOf(queue[i]));
     for (const Drawn& d : now_) boundsNow_.push_back({d.bound.x, d.bound.y, d.bound.w, d.bound.h});
     const FrameKey key{device_->surface, device_->surface->w, device_->surface->h, frameClip()};
@@ -257,6 +300,7 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
     if (whole) {
         drawWhole(now_);
         counts_.whole = true;
+        change_ = Change::Whole;
     } else {
         for (const Drawn& d : now_) {
             bool meets = false;
@@ -270,8 +314,11 @@ void SdlRenderer::drawChanges(const std::vector<Planned>& queue, std::size_t fir
         if (clipBroken_) {
             drawWhole(now_);
             counts_.whole = true;
-        } else if (checksChanges_) {
-            checkAgainstWhole(rects.size());
+            change_ = Change::Whole;
+        } else {
+            if (checksChanges_) checkAgainstWhole(rects.size());
+            change_ = rects.empty() ? Change::None : Change::Rects;
+            shownRects_ = rects;
         }
     }
     last_.swap(now_);
@@ -290,7 +337,10 @@ void SdlRenderer::checkAgainstWhole(std::size_t rectsDrawn) {
     checked_.assign(pixels, pixels + n);
     drawWhole(now_);
     SDL_RenderFlush(device_->renderer);
-    const auto differs = std::mismatch(checked_.begin(), checked_.end(), pixels).first;
+    // A window's frame without alpha: its top byte is nobody's.
+    const Uint32 used = frame->format->Amask ? 0xFFFFFFFFu : (frame->format->Rmask | frame->format->Gmask | frame->format->Bmask);
+    const auto differs =
+        std::mismatch(checked_.begin(), checked_.end(), pixels, [used](Uint32 a, Uint32 b) { return (a & used) == (b & used); }).first;
     if (differs == checked_.end()) return;
     const std::size_t i = std::size_t(differs - checked_.begin());
     if (changeMismatches_++ < 5)
@@ -566,7 +616,7 @@ void SdlRenderer::drawTriangles(const Planned& p) {
 
 bool SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts) {
     SDL_Surface* frame = device_->surface;
-    if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
+    if (!rowsFit(frame)) return false;
     const bool plain = p.alpha == 255 && p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
     if (!p.blend && !plain) return false;  // an opaque picture tinted: SDL's own
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
@@ -585,7 +635,9 @@ bool SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, const P
 
 
 SDL_Rect SdlRenderer::frameClip() const {
-    SDL_Rect clip{0, 0, device_->surface->w, device_->surface->h};
+    SDL_Rect clip{0, 0, 0, 0};
+    if (device_->surface) clip = {0, 0, device_->surface->w, device_->surface->h};
+    else SDL_GetRendererOutputSize(device_->renderer, &clip.w, &clip.h);
     if (map_.area.w > 0 && map_.area.h > 0) SDL_IntersectRect(&clip, &map_.area, &clip);
     if (clipped_) SDL_IntersectRect(&clip, &clip_, &clip);
     return clip;
@@ -615,7 +667,7 @@ void SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, int x0,
 bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, const Planned& p) {
     const int w = int(p.dst.w), h = int(p.dst.h);
     if (!p.blend || p.flip != SDL_FLIP_NONE || map_.target || !device_->surface || !texture.derived()) return false;
-    if (device_->surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(device_->surface)) return false;
+    if (!rowsFit(device_->surface)) return false;
     auto* owner = static_cast<ScaledCopies*>(texture.derived().get());
     // A pulse shows one size a frame: a picture drawn at another size in this frame already (a
     // calendar's circles) is not one.
@@ -675,7 +727,7 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
 // SDL's turned copy in software, turned and blended by the engine (turn.h).
 bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre) {
     SDL_Surface* frame = device_->surface;
-    if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(frame)) return false;
+    if (!rowsFit(frame)) return false;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first
     const bool area = map_.area.w > 0 && map_.area.h > 0;
     Turn turn;

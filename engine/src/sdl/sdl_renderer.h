@@ -87,8 +87,17 @@ public:
     // A frame whose draws reached the frame before its end (a picture read back mid-frame), a
     // letterbox with a surround, a new mapping or lost targets are drawn whole. On by default.
     void setDrawsOnlyChanges(bool on);
-    // Whether what is drawn now is so drawn (into a headless software frame).
+    // Whether what is drawn now is so drawn (into a software frame, headless or a window's).
     bool drawsOnlyChanges() const override { return drawsOnlyChanges_ && software_ && device_->surface && !map_.target; }
+    // A window's software frame is drawn so too: the window's own pixels are the frame, and only
+    // the changed rectangles go to the screen (changedRectsShown). On every renderer a frame whose
+    // draws are the last frame's is neither drawn nor shown (frameChange() is None).
+    enum class Change { None, Rects, Whole };
+    Change frameChange() const { return change_; }           // of the frame finished last
+    const std::vector<SDL_Rect>& changedRectsShown() const { return shownRects_; }  // Rects: in the frame's pixels
+    // What the screen shows is no longer the last frame (a window shown again, uncovered, resized):
+    // the next frame is drawn whole.
+    void forgetLastFrame() { lastKnown_ = false; }
     // Checks each frame so drawn: drawn whole again at once and compared, a difference logged and
     // counted (tests). The frame is the whole one either way.
     void setChecksChanges(bool on) { checksChanges_ = on; }
@@ -175,6 +184,10 @@ private:
     };
     void drawQueue(bool frameEnds);
     void drawChanges(const std::vector<Planned>& queue, std::size_t first, bool clear);
+    // The frame's draws (and its clear) as the last frame's, for a frame drawn whole: true when
+    // they are the same, so that nothing needs drawing; they are kept as the last frame's either way.
+    bool sameAsLast(const std::vector<Planned>& queue, std::size_t first, bool clear);
+    Drawn clearDrawn() const;
     void drawWhole(const std::vector<Drawn>& draws);
     void drawIn(const std::vector<Drawn>& draws, const SDL_Rect& rect);
     void keepCopyOf(const Planned& p);
@@ -187,6 +200,8 @@ private:
     std::uint64_t changeMismatches_ = 0;
     bool frameHanded_ = false;  // this frame's draws reached the frame before its end
     bool lastKnown_ = false;    // last_ is what the frame shows
+    Change change_ = Change::None;      // what the frame finished last changed
+    std::vector<SDL_Rect> shownRects_;  //   where, when in part
     std::vector<Drawn> last_, now_;
     FrameKey lastKey_;
     std::vector<PixelRect> boundsBefore_, boundsNow_;  // each draw's bound, of last_ and now_
