@@ -724,7 +724,7 @@ TEST_F(DrawPathTest, ASkewedQuadPicksTheSamePixelsAsSdlsTriangles) {
 // What the engine copies, scales, turns and blends into a headless frame itself (every picture it
 // can read: opaque ones copied a row at a time, large ones in their parts, small and large ones
 // scaled, turned, tinted or faded, reaching past the frame's or the viewport's edges) is to the bit
-// what SDL draws into a window of software pixels, where the engine leaves all of it to SDL.
+// what SDL draws into a window of software pixels when the engine leaves all of it to SDL.
 TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
     // A large picture with clear, opaque and partly see-through parts (a wall's front).
     enginetest::writePng(resource("front.png"), 200, 160, [](int x, int y) {
@@ -784,6 +784,7 @@ TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
             rt_.reset();
             start(window, f.w, f.h);
             rt_->director().getOpenGLView()->setDesignResolutionSize(kW, kH, ResolutionPolicy::ShowAll);
+            if (window) renderer().setDrawsItself(false);
             scene();
             return screenshot();
         };

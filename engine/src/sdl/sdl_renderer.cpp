@@ -615,6 +615,7 @@ void SdlRenderer::drawTriangles(const Planned& p) {
 
 
 bool SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, const Planned& p, const Parts* parts) {
+    if (!drawsItself_) return false;
     SDL_Surface* frame = device_->surface;
     if (!rowsFit(frame)) return false;
     const bool plain = p.alpha == 255 && p.tint.r == 255 && p.tint.g == 255 && p.tint.b == 255;
@@ -665,6 +666,7 @@ void SdlRenderer::copyIntoFrame(const Pixels& from, const SDL_Rect& src, int x0,
 // would be and then blended, in the picture's parts (clear ones left out, opaque ones copied),
 // without making the copy. A size drawn twice in a row gets its copy, which then costs less.
 bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, const Planned& p) {
+    if (!drawsItself_) return false;
     const int w = int(p.dst.w), h = int(p.dst.h);
     if (!p.blend || p.flip != SDL_FLIP_NONE || map_.target || !device_->surface || !texture.derived()) return false;
     if (!rowsFit(device_->surface)) return false;
@@ -726,6 +728,7 @@ bool SdlRenderer::scaleIntoFrame(const Texture& texture, const SDL_Rect& src, co
 
 // SDL's turned copy in software, turned and blended by the engine (turn.h).
 bool SdlRenderer::turnIntoFrame(const Pixels& picture, const Planned& p, const SDL_FPoint& centre) {
+    if (!drawsItself_) return false;
     SDL_Surface* frame = device_->surface;
     if (!rowsFit(frame)) return false;
     SDL_RenderFlush(device_->renderer);  // what was drawn before it, first

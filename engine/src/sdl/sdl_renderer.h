@@ -102,6 +102,9 @@ public:
     // counted (tests). The frame is the whole one either way.
     void setChecksChanges(bool on) { checksChanges_ = on; }
     std::uint64_t changeMismatches() const { return changeMismatches_; }
+    // The engine copies, scales, turns and blends into a software frame what it can read itself (on
+    // by default); off, SDL draws all of it (tests hold the two to the same pixels).
+    void setDrawsItself(bool on) { drawsItself_ = on; }
     // Forgets every scaled copy made so far (they are made again as pictures are drawn); also
     // what a loss of the render targets' pixels needs, as the copies are targets.
     void dropScaledCopies();
@@ -197,6 +200,7 @@ private:
     static bool sameDraw(const Drawn& a, const Drawn& b);
     bool drawsOnlyChanges_ = true;
     bool checksChanges_ = false;
+    bool drawsItself_ = true;
     std::uint64_t changeMismatches_ = 0;
     bool frameHanded_ = false;  // this frame's draws reached the frame before its end
     bool lastKnown_ = false;    // last_ is what the frame shows
