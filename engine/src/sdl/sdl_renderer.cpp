@@ -273,7 +273,7 @@ bool SdlRenderer::sameAsLast(const std::vector<Planned>& queue, std::size_t firs
     for (std::size_t i = 0; same && i < now_.size(); ++i) same = sameDraw(last_[i], now_[i]);
     last_.swap(now_);
     boundsBefore_.clear();
-    for (const Drawn& d : last_) boundsBefore_.push_back(d.bound);
+    for (const Drawn& d : last_) boundsBefore_.push_back({d.bound.x, d.bound.y, d.bound.w, d.bound.h});
     lastKey_ = key;
     lastKnown_ = true;
     return same;
