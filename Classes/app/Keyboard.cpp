@@ -111,11 +111,15 @@ private:
 }  // namespace
 
 
-engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
+namespace {
+
+constexpr float kCapGap = 6;  // between a cap and its button
+
+engine::Node* AddKeyCap(engine::Node* button, const std::string& text, engine::Vec2 at, engine::Vec2 anchor) {
     if (!button) return nullptr;
     KeyCap* cap = KeyCap::create(text);
-    const engine::Size size = button->getContentSize();
-    cap->setPosition(size.width * 0.12f, size.height * 0.88f);
+    cap->setAnchorPoint(anchor);
+    cap->setPosition(at);
     button->addChild(cap, kCapZ);
     cap->update();
     // A finger puts the caps away, a mouse or a key brings them back.
@@ -123,6 +127,26 @@ engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
     listener.onInputKindChanged = [cap](engine::InputKind) { cap->update(); };
     engine::keys().addListener(std::move(listener), cap);
     return cap;
+}
+
+}  // namespace
+
+engine::Node* ShowKeyCap(engine::Node* button, const std::string& text, CapSide side) {
+    if (!button) return nullptr;
+    const engine::Size size = button->getContentSize();
+    switch (side) {
+        case CapSide::Left: return AddKeyCap(button, text, {-kCapGap, size.height / 2}, {1, 0.5f});
+        case CapSide::Right: return AddKeyCap(button, text, {size.width + kCapGap, size.height / 2}, {0, 0.5f});
+        case CapSide::Above: return AddKeyCap(button, text, {size.width / 2, size.height + kCapGap}, {0.5f, 0});
+        case CapSide::Below: return AddKeyCap(button, text, {size.width / 2, -kCapGap}, {0.5f, 1});
+    }
+    return nullptr;
+}
+
+engine::Node* ShowKeyCap(engine::Node* button, const std::string& text) {
+    if (!button) return nullptr;
+    const engine::Size size = button->getContentSize();
+    return AddKeyCap(button, text, {size.width * 0.12f, size.height * 0.88f}, {0.5f, 0.5f});
 }
 
 void WantKeyCap(engine::Node* cap, bool wanted) {

@@ -50,9 +50,14 @@ void BindMenuKeys(engine::Node* layer, MenuKeys keys);
 // item is disabled.
 std::function<bool()> Presses(engine::Menu* menu, engine::MenuItem* item);
 
-// A cap naming the key that presses `button` ("Esc", "Enter"), at its top-left corner. It shows
-// while the player uses mouse and keyboard (engine/keys.h's input kind), on every platform, and
-// follows a change: a touch player sees none. Returns the cap (null without a button).
+// A cap naming the key that presses `button` ("Esc", "Enter"), beside it on `side`, a little
+// apart, so that it covers nothing of the button's picture (it moves and scales with the button).
+// It shows while the player uses mouse and keyboard (engine/keys.h's input kind), on every
+// platform, and follows a change: a touch player sees none. Returns the cap (null without a button).
+enum class CapSide { Left, Right, Above, Below };
+engine::Node* ShowKeyCap(engine::Node* button, const std::string& text, CapSide side);
+// The same cap over the top-left corner of a picture of a button (the how-to-play card's
+// pictures of the kitchen's buttons, whose letter caps sit there).
 engine::Node* ShowKeyCap(engine::Node* button, const std::string& text);
 // A screen that shows a cap only at times (the mode selection's chosen mode) says so here; the
 // cap then shows while it is wanted and the player uses mouse and keyboard.

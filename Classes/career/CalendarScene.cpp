@@ -226,8 +226,8 @@ void CalendarScene::BuildButtons() {
                                   .main = keyboard::Presses(menu, playButton),
                                   .previous = keyboard::Presses(menu, previousMonthButton),
                                   .next = keyboard::Presses(menu, nextMonthButton)});
-    keyboard::ShowKeyCap(backButton, "Esc");
-    keyboard::ShowKeyCap(playButton, "Enter");
+    keyboard::ShowKeyCap(backButton, "Esc", keyboard::CapSide::Right);
+    keyboard::ShowKeyCap(playButton, "Enter", keyboard::CapSide::Right);
 }
 
 // Month name, the "Day" caption, the record of the entry date, and the line that answers a tap on

@@ -105,8 +105,8 @@ bool GameOverScene::init() {
         };
     };
     keyboard::BindMenuKeys(this, {.back = press(homeButton), .main = press(nextOrRetryButton)});
-    keyboard::ShowKeyCap(homeButton, "Esc");
-    keyboard::ShowKeyCap(nextOrRetryButton, "Enter");
+    keyboard::ShowKeyCap(homeButton, "Esc", keyboard::CapSide::Right);
+    keyboard::ShowKeyCap(nextOrRetryButton, "Enter", keyboard::CapSide::Left);
     // Out of sight and deaf until their entrance.
     menu->setEnabled(false);
     homeButton->setScale(0.0f);

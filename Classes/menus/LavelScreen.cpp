@@ -99,8 +99,8 @@ bool LavelScreen::init() {
     addChild(menu, 1);
     // The keyboard: Escape goes back, Up and Down choose a mode, Enter or Space plays it.
     engine::MenuItemImage* const modes[] = {careerButton, timeAttackButton, creatorButton};
-    for (int i = 0; i < 3; ++i) chosenCaps_[i] = keyboard::ShowKeyCap(modes[i], "Enter");
-    keyboard::ShowKeyCap(backButton, "Esc");
+    for (int i = 0; i < 3; ++i) chosenCaps_[i] = keyboard::ShowKeyCap(modes[i], "Enter", keyboard::CapSide::Right);
+    keyboard::ShowKeyCap(backButton, "Esc", keyboard::CapSide::Right);
     choose(WhichGames >= 1 && WhichGames <= 3 ? WhichGames - 1 : 0);  // the mode last played
     keyboard::BindMenuKeys(this, {.back = keyboard::Presses(menu, backButton),
                                   .main = [this] {

@@ -113,7 +113,7 @@ bool MainScene::init() {
                                       NativeInterface::SendToBackground();
                                       return true;
                                   }});
-    keyboard::ShowKeyCap(playButton, "Enter");
+    playCap = keyboard::ShowKeyCap(playButton, "Enter", keyboard::CapSide::Above);
 
     if (isIphone) {
         setScaleX(0.85f);
@@ -137,7 +137,7 @@ bool MainScene::AskToQuit() {
     if (playButton->getOpacity() != 255) return false;
     engine::Node* over = getParent() ? getParent() : this;
     if (over->getChildByName("QuitConfirm")) return true;
-    QuitConfirm::show(over, [] { engine::Runtime::current().requestQuit(); });
+    QuitConfirm::show(over, [] { engine::Runtime::current().requestQuit(); }, {playCap});
     return true;
 }
 

@@ -32,6 +32,7 @@ private:
     engine::Sprite* background = nullptr;
     engine::Sprite* title = nullptr;
     engine::Sprite* playButton = nullptr;
+    engine::Node* playCap = nullptr;       // play's "Enter" cap, put away under the quit question
     engine::Sprite* soundButton = nullptr;
     engine::Sprite* rateButton = nullptr;
     engine::Sprite* moreButton = nullptr;

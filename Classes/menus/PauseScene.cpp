@@ -21,7 +21,9 @@
 
 namespace {
 constexpr float kSoundScale = 0.75f;  // the main menu's picture, a size smaller beside the three buttons
-}
+constexpr engine::Key kRetryKey = engine::Key::R;
+constexpr engine::Key kHomeKey = engine::Key::H;
+}  // namespace
 
 PauseScene* PauseScene::create() { return Initialised(new PauseScene()); }
 
@@ -67,7 +69,19 @@ bool PauseScene::init() {
     menu->addItem(soundButton);
 
     for (engine::Node* b : {retryButton, resumeButton, homeButton}) StartButtonWobble(b);
+    // The keyboard: Escape resumes (it paused), R retries, H goes home; each button shows its key
+    // above it, in the panel's empty top.
     keyboard::EscapePresses(this, menu, resumeButton);
+    engine::KeyListener letters;
+    letters.onKeyPressed = [this](engine::Key key) {
+        if (key == kRetryKey) return menu->activateItem(retryButton);
+        if (key == kHomeKey) return menu->activateItem(homeButton);
+        return false;
+    };
+    engine::keys().addListener(std::move(letters), this);
+    keyboard::ShowKeyCap(retryButton, engine::keys().keyLabel(kRetryKey), keyboard::CapSide::Above);
+    keyboard::ShowKeyCap(resumeButton, "Esc", keyboard::CapSide::Above);
+    keyboard::ShowKeyCap(homeButton, engine::keys().keyLabel(kHomeKey), keyboard::CapSide::Above);
 
     // Between the resume press and the layer running again the game layer is still paused and
     // hears nothing: a player who leaves then (the window loses the focus, or Escape to pause

@@ -2,6 +2,7 @@
 #include "menus/QuitConfirm.h"
 
 #include "app/Keyboard.h"
+#include "app/Shared.h"
 #include "engine/audio.h"
 #include "engine/label.h"
 #include "engine/renderer.h"
@@ -12,36 +13,36 @@ namespace {
 
 constexpr const char* kFont = "MyriadPro-Regular.ttf";
 constexpr engine::Color3B kVeil{0, 0, 0};
-constexpr engine::Color3B kEdge{59, 35, 20};
-constexpr engine::Color3B kPanelColour{255, 243, 214};
-constexpr engine::Color3B kQuitColour{232, 69, 58};
-constexpr engine::Color3B kStayColour{76, 191, 58};
 constexpr engine::Color3B kInk{59, 35, 20};
-constexpr engine::Color3B kButtonInk{255, 255, 255};
 
-engine::Label* label(engine::Node* parent, const std::string& text, float size, engine::Vec2 at, engine::Color3B colour) {
+engine::Label* label(engine::Node* parent, const std::string& text, float size, engine::Vec2 at) {
     engine::Label* l = engine::Label::createWithTTF(text, kFont, size);
     l->setPosition(at);
-    l->setColor(colour);
+    l->setColor(kInk);
     parent->addChild(l);
     return l;
 }
 
-engine::Vec2 centre(const engine::Rect& r) { return r.centre(); }
-
 }  // namespace
 
-QuitConfirm* QuitConfirm::show(engine::Node* parent, std::function<void()> quit) {
+QuitConfirm* QuitConfirm::show(engine::Node* parent, std::function<void()> quit, std::vector<engine::Node*> capsBelow) {
     auto* q = new QuitConfirm();
     q->setName("QuitConfirm");
     q->quit_ = std::move(quit);
+    q->capsBelow_ = std::move(capsBelow);
     parent->addChild(q, 1000);
+    for (engine::Node* cap : q->capsBelow_) keyboard::WantKeyCap(cap, false);
 
-    label(q, "Quit Grillvane?", 34, {kPanel.centre().x, kPanel.maxY() - 52}, kInk);
-    label(q, "Your progress is saved.", 20, {kPanel.centre().x, kPanel.maxY() - 92}, kInk);
-    label(q, "Quit", 28, centre(kQuitButton), kButtonInk)->setName("quit");
-    label(q, "Keep playing", 24, centre(kStayButton), kButtonInk)->setName("stay");
-    label(q, "Enter quits, Esc keeps playing", 16, {kPanel.centre().x, kPanel.minY() + 14}, kInk);
+    // The pause overlay's panel, with the question in it and its two buttons.
+    q->panel_ = createSprite(q, "bg_quit.png", kPanelAt, -1, 0);
+    label(q, "Quit Grillvane?", 30, {kPanelAt.x, kPanelAt.y + 42});
+    label(q, "Your progress is saved.", 20, {kPanelAt.x, kPanelAt.y + 8});
+    q->quitButton_ = createSprite(q, "btn_quit.png", kQuitAt, -1, 1);
+    q->quitButton_->setName("quit");
+    q->stayButton_ = createSprite(q, "btn_stay.png", kStayAt, -1, 1);
+    q->stayButton_->setName("stay");
+    keyboard::ShowKeyCap(q->quitButton_, "Enter", keyboard::CapSide::Below);
+    keyboard::ShowKeyCap(q->stayButton_, "Esc", keyboard::CapSide::Below);
 
     keyboard::BindMenuKeys(q, {.back = [q] {
                                    q->stay();
@@ -63,9 +64,9 @@ QuitConfirm* QuitConfirm::show(engine::Node* parent, std::function<void()> quit)
     listener.onTouchBegan = [](const engine::Touch&) { return true; };
     listener.onTouchEnded = [q](const engine::Touch& t) {
         const engine::Vec2 p = t.getLocation();
-        if (kQuitButton.containsPoint(p))
+        if (q->quitButton_->getBoundingBox().containsPoint(p))
             q->quit();
-        else if (kStayButton.containsPoint(p) || !kPanel.containsPoint(p))
+        else if (q->stayButton_->getBoundingBox().containsPoint(p) || !q->panel_->getBoundingBox().containsPoint(p))
             q->stay();
     };
     engine::touches().addListener(std::move(listener), q);
@@ -83,17 +84,10 @@ void QuitConfirm::stay() {
     if (done_) return;
     done_ = true;
     engine::audio().playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f);
+    for (engine::Node* cap : capsBelow_) keyboard::WantKeyCap(cap, true);
     removeFromParent();
 }
 
 void QuitConfirm::draw(engine::Renderer& renderer, const engine::Affine&, float opacity) {
-    const engine::Rect all = renderer.viewport();
-    renderer.fillRect(all, kVeil, 0.55f * opacity);
-    constexpr float kEdgeWidth = 5;
-    renderer.fillRect({{kPanel.minX() - kEdgeWidth, kPanel.minY() - kEdgeWidth},
-                       {kPanel.size.width + 2 * kEdgeWidth, kPanel.size.height + 2 * kEdgeWidth}},
-                      kEdge, opacity);
-    renderer.fillRect(kPanel, kPanelColour, opacity);
-    renderer.fillRect(kQuitButton, kQuitColour, opacity);
-    renderer.fillRect(kStayButton, kStayColour, opacity);
+    renderer.fillRect(renderer.viewport(), kVeil, 0.55f * opacity);
 }

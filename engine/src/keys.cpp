@@ -205,6 +205,7 @@ void KeyDispatcher::dispatchLayoutChanged() {
 }
 
 void KeyDispatcher::dispatchFocusLost() {
+    impl_->kept.clear();  // made for a screen the player has now left
     if (Runtime::current().director().isInTransition()) {
         focusLossWaiting_ = true;
         return;

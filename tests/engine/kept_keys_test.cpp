@@ -1,5 +1,6 @@
 // Key presses nothing took at once: kept and offered again each frame, the last of each key, in
-// the order pressed, until taken or a second old; the window's function keys are not kept.
+// the order pressed, until taken or a second old, or the window loses the focus; the window's
+// function keys are not kept.
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ TEST_F(KeptKeys, APressOlderThanASecondIsDropped) {
     open = true;
     frames(1);
     EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(KeptKeys, AFocusLossDropsThemAll) {
+    listen();
+    press(Key::Return);
+    press(Key::R);
+    rt_->injectFocusLost();  // the player went to another window
+    frames(1);
+    EXPECT_EQ(rt_->keys().keptPresses(), 0u);
+    open = true;
+    frames(1);
+    EXPECT_TRUE(heard.empty()) << "a press acted while the player was away";
 }
 
 TEST_F(KeptKeys, AKeptPressWaitsForTheNewSceneOnceAChangeIsAskedFor) {

@@ -791,11 +791,16 @@ TEST_F(RealWindow, WithoutASoundCardTheTerminalHasOneLineAndThePlayerANotice) {
     EXPECT_NE(err.find("running silent"), std::string::npos) << err;
 }
 
-// Escape on the main menu, from the X server's keyboard: the game asks whether to quit, over the
-// menu; Escape keeps playing; asked again, Enter ends the game at once.
+// Escape on the main menu, from the X server's keyboard, in a window on a desktop: the game asks
+// whether to quit, over the menu, on its own panel, the quit and play-on buttons each with the cap
+// of its key beside it (Enter, Esc) and the menu's play cap put away; Escape keeps playing, and
+// the play cap is back; asked again, Enter ends the game at once.
 TEST_F(RealWindow, EscapeOnTheMainMenuAsksToQuitAndEnterEndsTheGame) {
+    if (openbox_.empty()) GTEST_SKIP() << "needs a window manager (./run installs openbox)";
     Xvfb x(xvfb_);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start on any free display";
+    WindowManager wm(openbox_, x.display());
+    ASSERT_TRUE(wm.running());
     TempDir dir("window-quit");
     const auto game = startGame(x, dir);
     Game& g = *game;
@@ -808,12 +813,37 @@ TEST_F(RealWindow, EscapeOnTheMainMenuAsksToQuitAndEnterEndsTheGame) {
     };
     auto asked = [](const json& s) { return bot::hasType(s, "QuitConfirm"); };
 
+    // The cap beside the button showing `picture`: its word, or "" when it has none or it is hidden.
+    auto capOf = [](const json& scene, const std::string& picture) -> std::string {
+        const json* button = bot::findTexture(scene, picture);
+        if (!button) return "";
+        for (const json& child : button->value("children", json::array())) {
+            if (child.value("name", "") != "key" || !child.value("visible", false)) continue;
+            const json* word = bot::findType(child, "Label");
+            // Beside its button, never over it: the two boxes do not meet.
+            const auto& a = child["box"];
+            const auto& b = (*button)["box"];
+            const bool apart = a[2].get<float>() <= b[0].get<float>() || b[2].get<float>() <= a[0].get<float>() ||
+                               a[3].get<float>() <= b[1].get<float>() || b[3].get<float>() <= a[1].get<float>();
+            if (!apart) return "(over its button)";
+            return word ? bot::text(*word) : "";
+        }
+        return "";
+    };
+    ASSERT_TRUE(waitUntil(g, [&](const json& s) { return capOf(s, "btn_play.png") == "Enter"; }, 3));
+
     press("Escape");
     ASSERT_TRUE(waitUntil(g, asked, 3)) << "Escape on the main menu did not ask";
+    const json question = sceneOf(g);
+    EXPECT_NE(bot::findTexture(question, "bg_quit.png"), nullptr) << "the question is not on its panel";
+    EXPECT_EQ(capOf(question, "btn_quit.png"), "Enter");
+    EXPECT_EQ(capOf(question, "btn_stay.png"), "Esc");
+    EXPECT_EQ(capOf(question, "btn_play.png"), "") << "the menu's play cap shows under the question";
     EXPECT_TRUE(screenshot(x, dir.str("quit.png")).loaded);
     press("Escape");
     EXPECT_TRUE(waitUntil(g, [&](const json& s) { return !asked(s) && bot::layerType(s) == "MainScene"; }, 3))
         << "Escape did not keep the player in the menu";
+    EXPECT_EQ(capOf(sceneOf(g), "btn_play.png"), "Enter") << "the play cap did not come back";
     press("Escape");
     ASSERT_TRUE(waitUntil(g, asked, 3));
     g.send("wait 30");

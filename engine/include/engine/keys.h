@@ -17,7 +17,7 @@
 // its controls still coming in or busy, a screen on its way out) is kept and offered again at
 // every frame, and at every later press before that one, until a listener takes it; the last
 // press of each key is kept, in the order they were pressed, and a press older than kKeptFor is
-// dropped. A listener that wants only presses made while it was there asks pressTime(). The
+// dropped, as are all of them when the window loses the focus (the player has left). A listener that wants only presses made while it was there asks pressTime(). The
 // function keys are the window's (F11: full screen) and are not kept.
 #pragma once
 
