@@ -80,6 +80,7 @@ DayStartCard* DayStartCard::show(engine::Node* scene, Kind kind, std::vector<int
         card->buildHowToPlay();
     else
         card->buildNewToday(newItems);
+    card->writeWords();
 
     // Any key puts it away, and no key reaches what lies under it. A press made before the card
     // stood on the screen (kept from the screen before, or made while the kitchen fades in) was
@@ -87,6 +88,9 @@ DayStartCard* DayStartCard::show(engine::Node* scene, Kind kind, std::vector<int
     const double madeAt = engine::Runtime::current().time();
     auto unread = [madeAt](double pressedAt) { return engine::director().isInTransition() || pressedAt < madeAt; };
     engine::KeyListener keys;
+    // A player who takes up the other input (a laptop's touch screen, a mouse on a phone) reads
+    // the words for it.
+    keys.onInputKindChanged = [card](engine::InputKind) { card->writeWords(); };
     keys.onKeyPressed = [card, unread](engine::Key key) {
         if (IsWindowKey(key)) return false;  // full screen and the like stay the window's
         if (!unread(engine::keys().pressTime())) card->dismiss();
@@ -132,30 +136,40 @@ void DayStartCard::buildHowToPlay() {
     picture(sample, catalogue::orderIcon(catalogue::kTopBun).c_str(), {column, kitchen::kTopBunIconY[2]}, 0.5f);
     picture(sample, catalogue::orderIcon(18).c_str(), kitchen::kSideIcon, 0.5f);
     picture(sample, "game_arrow.png", {kitchen::kArrowX + 60, kitchen::kArrowAfterBunY})->setName("arrow");
+    start_ = text(this, "", 26, {512, panel_.minY() + 62}, kTitleInk);
+    start_->setName("start");
+}
 
+void DayStartCard::writeWords() {
+    // Words for the input the player uses: a finger taps, a mouse clicks and a keyboard has keys.
     const bool desktop = keyboard::DesktopKeys();
-    std::vector<std::string> lines = {
-        std::string(desktop ? "Click" : "Tap") + " the ingredients from the bottom bun up;",
-        "the arrow marks the one that comes next.",
-        "Add the side the customer asks for.",
-        "Serve fast for more pay.",
-        "Earn the target before the clock runs out.",
-        "Dimmed buttons open on later days.",
-    };
-    if (desktop) {
-        lines.push_back("Keys: the letter on a button presses it,");
-        lines.push_back("Esc pauses, F11 is full screen.");
+    for (engine::Node* line : lines_) line->removeFromParent();
+    lines_.clear();
+    if (kind_ == Kind::HowToPlay) {
+        std::vector<std::string> lines = {
+            std::string(desktop ? "Click" : "Tap") + " the ingredients from the bottom bun up;",
+            "the arrow marks the one that comes next.",
+            "Add the side the customer asks for.",
+            "Serve fast for more pay.",
+            "Earn the target before the clock runs out.",
+            "Dimmed buttons open on later days.",
+        };
+        if (desktop) {
+            lines.push_back("Keys: the letter on a button presses it,");
+            lines.push_back("Esc pauses, F11 is full screen.");
+        }
+        constexpr float kLeft = 410, kTop = 574, kLine = 38;
+        float y = kTop;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A gap between what an order is and how a day is won, and before the keys.
+            if (i == 2 || i == 6) y -= 10;
+            lines_.push_back(text(this, lines[i], 22, {kLeft, y}, kInk, {0.0f, 0.5f}));
+            y -= kLine;
+        }
     }
-    constexpr float kLeft = 410, kTop = 574, kLine = 38;
-    float y = kTop;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // A gap between what an order is and how a day is won, and before the keys.
-        if (i == 2 || i == 6) y -= 10;
-        text(this, lines[i], 22, {kLeft, y}, kInk, {0.0f, 0.5f});
-        y -= kLine;
-    }
-    text(this, desktop ? "Click or press a key to start" : "Tap to start", 26, {512, panel_.minY() + 62}, kTitleInk)
-        ->setName("start");
+    if (start_)
+        start_->setString(leadsBack_ ? (desktop ? "Click or press a key to go back" : "Tap to go back")
+                                     : (desktop ? "Click or press a key to start" : "Tap to start"));
 }
 
 void DayStartCard::buildNewToday(const std::vector<int>& items) {
@@ -172,9 +186,8 @@ void DayStartCard::buildNewToday(const std::vector<int>& items) {
         keyboard::ShowKeyCap(button, engine::keys().keyLabel(keyboard::IngredientKey(index)));
         x += kSpread;
     }
-    text(this, keyboard::DesktopKeys() ? "Click or press a key to start" : "Tap to start", 22, {512, panel_.minY() + 50},
-         kTitleInk)
-        ->setName("start");
+    start_ = text(this, "", 22, {512, panel_.minY() + 50}, kTitleInk);
+    start_->setName("start");
 }
 
 void DayStartCard::dismiss() {
@@ -248,6 +261,5 @@ void ShowHowToPlayOver(engine::Node* over) {
     while (scene->getParent()) scene = scene->getParent();
     DayStartCard* card = DayStartCard::show(scene, DayStartCard::Kind::HowToPlay, {}, nullptr);
     // Over the pause screen it leads back to it, not into a day.
-    if (auto* start = dynamic_cast<engine::Label*>(card->getChildByName("start")))
-        start->setString(keyboard::DesktopKeys() ? "Click or press a key to go back" : "Tap to go back");
+    card->leadBack();
 }

@@ -1,6 +1,6 @@
 // DayStartCard — what a career day tells the player before its clock starts. On the first career
 // day, until it has been seen once: how to play (a stacked order and a line for each rule, and the
-// keys on a desktop). On the day an ingredient or a side opens: "New today: french fries". The
+// keys for a player with a mouse and keyboard; its words follow the input the player uses). On the day an ingredient or a side opens: "New today: french fries". The
 // kitchen waits under the card, paused, with its customer's patience; a tap or any key puts the
 // card away and the day begins. The how-to-play card opens again from the pause overlay.
 //
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/label.h"
 #include "engine/node.h"
 
 class DayStartCard : public engine::Layer {
@@ -23,12 +24,21 @@ public:
     void draw(engine::Renderer& renderer, const engine::Affine& toWorld, float opacity) override;
     void dismiss();  // what a tap or a key does: the card goes, `done` runs
     Kind kind() const { return kind_; }
+    // The card leads back to the pause screen it lies over, not into a day: its words say so.
+    void leadBack() {
+        leadsBack_ = true;
+        writeWords();
+    }
 
 private:
     DayStartCard() = default;
     void buildHowToPlay();
     void buildNewToday(const std::vector<int>& items);
+    void writeWords();  // the rules and how to put the card away, for the input the player uses
     Kind kind_ = Kind::HowToPlay;
+    bool leadsBack_ = false;
+    std::vector<engine::Node*> lines_;
+    engine::Label* start_ = nullptr;
     engine::Rect panel_;
     std::function<void()> done_;
     bool gone_ = false;

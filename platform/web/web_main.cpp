@@ -22,6 +22,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/inspect.h"
+#include "engine/keys.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/runtime.h"
@@ -99,6 +100,11 @@ EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent) {
     // A computer's browser has a keyboard, and the page loses and regains the focus as a
     // desktop window does; a phone's browser simply never sends the keys.
     o.desktop = true;
+    // The player starts with a phone's finger or a mouse and keyboard, as the page's main pointer
+    // says (a laptop with a touch screen starts with its mouse); the last input used decides after.
+    o.inputKind = EM_ASM_INT({ return Module.firstInput && Module.firstInput() === 'touch' ? 1 : 0; })
+                      ? engine::InputKind::Touch
+                      : engine::InputKind::MouseAndKeyboard;
     // What the game tells the player shows as a notice over the running game: a browser's own
     // box would stop the page until it is answered.
     o.notices = true;

@@ -4,8 +4,8 @@
 // inspect() (the scripted runner's scene dump, the store, the event log).
 //
 //   node browser_test.mjs SITE CASE [OUT]
-//   CASE: load | serve | reload | hidden | links | photo | private | sound | sharp | upright | full |
-//         offline | server
+//   CASE: load | serve | reload | hidden | links | photo | private | sound | sharp | upright | cards |
+//         full | offline | server
 // Exits 0 when the case holds; otherwise prints why and exits 1. OUT (optional) gets screenshots.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -15,7 +15,7 @@ import path from 'node:path';
 import {serve} from '../../platform/web/serve.mjs';
 import {decodePng, colourCount} from './png.mjs';
 const colourCountOf = colourCount;
-import {Failure, Game, centre, check, findTexture, findType, ingredientButton, kitchen, launchBrowser, layerType,
+import {Failure, Game, centre, check, computer, findTexture, findType, ingredientButton, kitchen, launchBrowser, layerType, walk,
         menuToCareerKitchen, messagesOf, phone, playDay, scoreShown, serveOneOrder, setShotFolder, sleep, soundState,
         uprightPhone} from './page_driver.mjs';
 
@@ -281,6 +281,36 @@ const cases = {
       check(t1.frames > t0.frames, 'the page stopped drawing under the hint');
       game.noConsoleErrors();
     } finally { await game.close(); }
+  },
+
+  // The first day's how-to-play card and the key caps, for a phone's finger and for a computer's
+  // mouse: a touch player reads taps and no key and sees no cap anywhere; a mouse-and-keyboard
+  // player reads the clicks and the keys, and sees the caps.
+  async cards(origin) {
+    const keyWords = /Key|key|Esc|F11|Click|click/;
+    for (const [viewport, mouse] of [[phone, false], [computer, true]]) {
+      const who = mouse ? 'a mouse-and-keyboard player' : 'a touch player';
+      const game = await Game.open(origin, {viewport});
+      try {
+        const capsShown = (scene) => [...walk(scene)].filter((n) => n.name === 'key' && n.visible).length;
+        await game.waitForScreen('MainScene', 20000);
+        await game.tapWhenIdle('btn_play.png', 1, {mouse});
+        await game.waitForScreen('LavelScreen');
+        check((capsShown(await game.inspect('scene')) > 0) === mouse, `${who} sees ${capsShown(await game.inspect('scene'))} key caps on mode selection`);
+        await game.tapWhenIdle('btn_career_mode.png', 1, {mouse});
+        await game.waitForScreen('CalendarScene');
+        await game.tapWhenIdle('career_btn_mobile_next.png', 1, {mouse});
+        await game.waitForScreen('CareerModeScene');
+        const scene = await game.waitUntil(async () => { const s = await game.inspect('scene'); return findType(s, 'DayStartCard') ? s : null; },
+                                           5000, 'the how-to-play card');
+        const words = [...walk(findType(scene, 'DayStartCard'))].map((n) => n.text).filter(Boolean);
+        check(words.some((w) => keyWords.test(w)) === mouse, `${who} reads: ${JSON.stringify(words)}`);
+        check(words.includes(mouse ? 'Click or press a key to start' : 'Tap to start'), `${who} is told: ${JSON.stringify(words)}`);
+        check((capsShown(scene) > 0) === mouse, `${who} sees ${capsShown(scene)} key caps in the kitchen`);
+        await game.shot(mouse ? 'card-mouse' : 'card-touch');
+        game.noConsoleErrors();
+      } finally { await game.close(); }
+    }
   },
 
   // The site's storage full (1 KB): the first save is told with the desktop's message, the game

@@ -148,4 +148,93 @@ TEST(DayCards, TheDayFriesOpenSaysSo) {
     EXPECT_EQ(s.game().wait(), 0);
 }
 
+// The words of the card up (each line of text) and the key caps it shows.
+struct CardReading {
+    std::vector<std::string> words;
+    int capsShown = 0;
+    int caps = 0;
+};
+CardReading ReadCard(const json& scene) {
+    CardReading r;
+    const json* card = bot::findType(scene, "DayStartCard");
+    if (!card) return r;
+    bot::walk(*card, [&](const json& n) {
+        if (!bot::text(n).empty()) r.words.push_back(bot::text(n));
+        if (n.value("name", "") == "key") {
+            ++r.caps;
+            if (n.value("visible", false)) ++r.capsShown;
+        }
+        return true;
+    });
+    return r;
+}
+bool NamesAKey(const std::vector<std::string>& words) {
+    for (const std::string& w : words)
+        for (const char* k : {"Key", "key", "Esc", "F11", "Click", "click"})
+            if (w.find(k) != std::string::npos) return true;
+    return false;
+}
+
+// The cards speak to the input the player uses: a touch player reads taps and no key, and sees no
+// key cap; a mouse-and-keyboard player reads clicks and the keys, and sees the caps. A player who
+// takes up the other input while a card is up reads the words for it at once.
+TEST(DayCards, TheCardsSpeakToTheInputThePlayerUses) {
+    struct Case {
+        const char* input;
+        const char* other;
+        bool keys;  // the words and caps of a mouse-and-keyboard player
+    };
+    for (const Case c : {Case{"touch", "mouse-and-keyboard", false}, Case{"mouse-and-keyboard", "touch", true}}) {
+        SCOPED_TRACE(c.input);
+        {
+            // A new player's first day: how to play.
+            TempDir dir(std::string("how-to-play-words-") + c.input);
+            Session s(dir);
+            s.send(std::string("input ") + c.input);
+            ToFirstDay(s);
+            const CardReading howTo = ReadCard(s.scene());
+            ASSERT_FALSE(howTo.words.empty()) << "no card up";
+            EXPECT_EQ(NamesAKey(howTo.words), c.keys) << ::testing::PrintToString(howTo.words);
+            const char* start = c.keys ? "Click or press a key to start" : "Tap to start";
+            EXPECT_EQ(std::count(howTo.words.begin(), howTo.words.end(), start), 1) << ::testing::PrintToString(howTo.words);
+            s.send(std::string("input ") + c.other);
+            s.send("wait 0.1");
+            const CardReading switched = ReadCard(s.scene());
+            EXPECT_EQ(NamesAKey(switched.words), !c.keys) << "the words did not follow the input: "
+                                                          << ::testing::PrintToString(switched.words);
+            EXPECT_EQ(switched.words.size() < howTo.words.size(), c.keys) << "the keys' lines stayed or did not come";
+            s.send("quit");
+            EXPECT_EQ(s.game().wait(), 0);
+        }
+        // January 2 opens the fries: what is new, with the fries' button and its key.
+        TempDir dir(std::string("new-today-words-") + c.input);
+        {
+            engine::SettingsStore store(dir.str("data/settings.sqlite"));
+            store.setBoolForKey("IasAppLoadeFirstTime", true);
+            store.setBoolForKey("howToPlaySeen", true);
+            store.setIntegerForKey("WhichMonth", 1);
+            store.setIntegerForKey("WhichDate", 2);
+            store.setIntegerForKey("WhichDay", 2);
+            store.setBoolForKey("DateFill_1_1", true);
+            store.setBoolForKey("DateFill_1_2", true);
+            store.setIntegerForKey("TotalGetMoney_1_1", 120);
+            ASSERT_TRUE(store.flush());
+        }
+        Session s(dir);
+        s.send(std::string("input ") + c.input);
+        ToFirstDay(s);
+        const CardReading fresh = ReadCard(s.scene());
+        ASSERT_NE(std::find(fresh.words.begin(), fresh.words.end(), "New today: french fries"), fresh.words.end())
+            << ::testing::PrintToString(fresh.words);
+        EXPECT_EQ(NamesAKey(fresh.words), c.keys) << ::testing::PrintToString(fresh.words);
+        EXPECT_EQ(fresh.caps, 1) << "the fries' button has no cap to show";
+        EXPECT_EQ(fresh.capsShown, c.keys ? 1 : 0);
+        s.send(std::string("input ") + c.other);
+        s.send("wait 0.1");
+        EXPECT_EQ(ReadCard(s.scene()).capsShown, c.keys ? 0 : 1) << "the cap did not follow the input";
+        s.send("quit");
+        EXPECT_EQ(s.game().wait(), 0);
+    }
+}
+
 }  // namespace
