@@ -64,18 +64,25 @@ mergeInto(LibraryManager.library, {
     };
   },
 
-  // Writes the writable folder back to the browser's storage. Write-backs never overlap: one
-  // asked for while another runs starts when that one ends. How each ends is told to the game;
-  // the first that keeps something asks the browser to keep the site's storage for good.
+  // Writes the writable folder back to the browser's storage, in the tab that owns it only (any
+  // other tab's copy is older). Write-backs never overlap: one asked for while another runs starts
+  // when that one ends. How each ends is told to the game; `done` (from the page's own callers)
+  // hears how the last one ended once none is left to run. The first write-back that keeps
+  // something asks the browser to keep the site's storage for good.
   page_sync_storage__deps: ['$FS'],
-  page_sync_storage: function() {
-    if (!Module.grillvanePersistent) return;
-    const state = Module.grillvaneSync || (Module.grillvaneSync = {running: false, again: false, count: 0, failures: 0});
+  page_sync_storage: function(done) {
+    const state = Module.grillvaneSync || (Module.grillvaneSync = {running: false, again: false, count: 0, failures: 0, waiting: []});
+    if (typeof done === 'function') state.waiting.push(done);
+    if (!Module.grillvanePersistent || !Module.grillvaneOwner) {
+      for (const f of state.waiting.splice(0)) f(null);
+      return;
+    }
     if (state.running) { state.again = true; return; }
     state.running = true;
     FS.syncfs(false, (err) => {
       state.running = false;
       state.count++;
+      state.lastError = err || null;
       if (err) {
         state.failures++;
         const name = (err && err.name) || '';
@@ -89,7 +96,100 @@ mergeInto(LibraryManager.library, {
           navigator.storage.persist().then((granted) => { Module.grillvaneStoragePersisted = granted; }, () => {});
         }
       }
-      if (state.again) { state.again = false; _page_sync_storage(); }
+      if (state.again) { state.again = false; _page_sync_storage(); return; }
+      for (const f of state.waiting.splice(0)) f(state.lastError);
+    });
+  },
+
+  // One tab owns the progress. The page's Web Lock "grillvane-progress" is held by the tab that
+  // owns it for as long as it does (the browser lets it go when the tab goes, however it goes);
+  // a BroadcastChannel carries the tabs' words to each other:
+  //   who     a tab that starts asks whether another owns the progress; the owner says "owner"
+  //   take    a tab is to be played: the owner saves, writes the folder back, lets the lock go
+  //           and covers itself ("playing in another tab"); the tab that asked gets the lock,
+  //           reads the folder back and claims the store, so it plays on from what was saved.
+  // A browser without locks (an insecure page, an old browser) runs every tab as the owner.
+  // The page hears Module.grillvaneCover(state, why): 'elsewhere' (another tab owns it),
+  // 'waiting' (asked to play here), 'gone' (given to another tab) or null (this tab plays).
+  page_start_tabs__deps: ['$FS', 'page_sync_storage'],
+  page_start_tabs: function() {
+    const lockName = 'grillvane-progress';
+    const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('grillvane') : null;
+    const cover = (state, why) => { Module.grillvaneTabState = state; if (Module.grillvaneCover) Module.grillvaneCover(state, why || ''); };
+    const tabs = Module.grillvaneTabs = {letGo: null, asking: false};
+    // Holds the lock from now until this tab lets go.
+    const hold = () => new Promise((resolve) => { tabs.letGo = resolve; });
+    const owned = () => { Module.grillvaneOwner = true; };
+
+    tabs.decide = (persistent, start) => {
+      if (!persistent || !navigator.locks || !channel) { owned(); start(true); return; }
+      navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
+        if (lock) { owned(); start(true); return hold(); }
+        // Held: by a live tab, which answers, or by one that is going (a reload), which lets go soon.
+        let answered = false;
+        const listen = (e) => { if (e.data && e.data.kind === 'owner') answered = true; };
+        channel.addEventListener('message', listen);
+        channel.postMessage({kind: 'who'});
+        setTimeout(() => {
+          channel.removeEventListener('message', listen);
+          if (answered) { start(false); cover('elsewhere'); return; }
+          let started = false;
+          const late = setTimeout(() => { started = true; start(false); cover('elsewhere'); }, 3000);
+          navigator.locks.request(lockName, (lock2) => {
+            if (started) return tabs.claim(lock2);
+            clearTimeout(late);
+            owned();
+            start(true);
+            return hold();
+          });
+        }, 400);
+      });
+    };
+
+    // With the lock: the folder as the last owner left it, then the game's store on it.
+    tabs.claim = () => {
+      const held = hold();
+      FS.syncfs(true, (err) => {
+        if (err) console.log('grillvane: the progress could not be read back: ' + err);
+        owned();
+        tabs.asking = false;
+        Module._grillvane_claim_store();
+        cover(null);
+      });
+      return held;
+    };
+
+    // "Play here": the owner is asked to let go, and the lock is waited for.
+    tabs.playHere = () => {
+      if (Module.grillvaneOwner || tabs.asking) return;
+      tabs.asking = true;
+      cover('waiting');
+      channel.postMessage({kind: 'take'});
+      navigator.locks.request(lockName, (lock) => tabs.claim(lock));
+    };
+
+    // The owner lets go: what the game changed is saved into the folder, the folder written back,
+    // then the lock goes. A write-back that fails is said on the cover (and by the game).
+    const letGo = () => {
+      if (!Module.grillvaneOwner || !tabs.letGo) return;
+      const saved = Module._grillvane_release_store();
+      _page_sync_storage((err) => {
+        Module.grillvaneOwner = false;
+        const release = tabs.letGo;
+        tabs.letGo = null;
+        let why = '';
+        if (err) why = "This tab's latest progress could not be saved: " + ((err && err.name === 'QuotaExceededError')
+          ? "the browser's storage for this site is full" : String((err && err.message) || err)) + '.';
+        else if (!saved) why = "This tab's latest progress could not be saved.";
+        cover('gone', why);
+        release();
+      });
+    };
+
+    if (channel) channel.addEventListener('message', (e) => {
+      const kind = e.data && e.data.kind;
+      if (kind === 'who' && Module.grillvaneOwner) channel.postMessage({kind: 'owner'});
+      else if (kind === 'take') letGo();
     });
   },
 
@@ -98,7 +198,7 @@ mergeInto(LibraryManager.library, {
   page_watch_lifecycle__deps: ['page_sync_storage'],
   page_watch_lifecycle: function() {
     document.addEventListener('visibilitychange', () => Module._grillvane_page_visibility(document.hidden ? 1 : 0));
-    window.addEventListener('pagehide', () => _page_sync_storage());
+    window.addEventListener('pagehide', () => _page_sync_storage());  // the owner's only
     if (Module.grillvaneStarted) Module.grillvaneStarted();
   },
 

@@ -9,6 +9,9 @@
 //                told to the store, which tells the player as a failed save is told, and is
 //                tried again at the next save. A browser that keeps no storage (a private
 //                window) leaves it in memory, and the player is told so once.
+//                One tab of the game at a time owns the folder (the page's Web Locks decide,
+//                page_library.js): only the owner writes it back; another tab reads it, plays
+//                nothing and offers to play here, which makes the owner save and let go.
 //   /res         the content, packed beside the module
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -36,6 +39,7 @@ void page_install_storage();       // the folder's write-back, which ends howeve
 void page_sync_storage();          // write the folder back to the browser's storage
 void page_watch_lifecycle();       // listen to the page being hidden, shown and closed
 void page_hold_sound(int hold);    // hold the page's sound (1) or let it go (0)
+void page_start_tabs();            // the page's side of one tab owning the progress
 }
 
 namespace {
@@ -89,8 +93,9 @@ std::string g_answer;  // the last inspection, kept until the next one
 
 extern "C" {
 
-// Starts the game once the folder is loaded; persistent is 0 when the browser keeps no storage.
-EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent) {
+// Starts the game once the folder is loaded; persistent is 0 when the browser keeps no storage,
+// owner 0 when another tab of the game owns the progress.
+EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent, int owner) {
     engine::RuntimeOptions o;
     o.window = true;
     o.audio = true;
@@ -110,6 +115,8 @@ EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent) {
     o.notices = true;
     o.echoLogToStderr = false;
     o.seed = std::uint64_t(emscripten_get_now() * 1000.0);
+    // The page decides which tab saves (its lock), not a lock file.
+    o.storeOwnership = engine::StoreOwnership::Host;
     try {
         g_runtime = std::make_unique<engine::Runtime>(o);
     } catch (const std::exception& e) {
@@ -121,6 +128,8 @@ EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent) {
     rt.events().setCapacity(5000);
     web::ConnectWebHost(rt);
     rt.store().setCommitListener([] { page_sync_storage(); });
+    // The owner's store saves from the launch on; another tab's reads what the owner saved.
+    if (owner) rt.store().claim();
     if (!persistent)
         engine::messageBox("Progress is not kept",
                            "This browser keeps no storage for the game here (a private window?). You can play "
@@ -150,6 +159,22 @@ EMSCRIPTEN_KEEPALIVE void grillvane_sync_failed(const char* why) {
 
 EMSCRIPTEN_KEEPALIVE void grillvane_sync_kept() {
     if (g_runtime) g_runtime->store().kept();
+}
+
+// Another tab takes the progress over: everything changed is saved into the folder (which the
+// page then writes back before it lets go) and the game plays on in memory. 1: all was saved.
+EMSCRIPTEN_KEEPALIVE int grillvane_release_store() {
+    if (!g_runtime) return 1;
+    const bool saved = g_runtime->store().release("the game is played in another tab");
+    g_runtime->deliver(engine::SystemEvent::FocusLost);  // a kitchen waits, paused
+    return saved ? 1 : 0;
+}
+
+// This tab owns the progress now: the store reads the folder anew (as the page has just read it
+// back) and saves from here on; the game shows what it read.
+EMSCRIPTEN_KEEPALIVE int grillvane_claim_store() {
+    if (!g_runtime) return 0;
+    return g_runtime->store().claim() ? 1 : 0;
 }
 
 // The page covers the game (the phone held upright, which the game is not played in): an
@@ -195,11 +220,13 @@ EMSCRIPTEN_KEEPALIVE const char* grillvane_inspect(const char* what) {
 int main() {
     grillvane_keep_sdl_helpers();
     page_install_storage();
-    // The folder is mounted and read back before anything of the game runs.
+    page_start_tabs();
+    // The folder is mounted and read back before anything of the game runs, and the page knows
+    // whether this tab owns it.
     EM_ASM({
         const start = (persistent) => {
             Module.grillvanePersistent = persistent;
-            Module._grillvane_start(persistent ? 1 : 0);
+            Module.grillvaneTabs.decide(persistent, (owner) => Module._grillvane_start(persistent ? 1 : 0, owner ? 1 : 0));
         };
         FS.mkdir(UTF8ToString($0));
         try {

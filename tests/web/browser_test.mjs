@@ -5,7 +5,7 @@
 //
 //   node browser_test.mjs SITE CASE [OUT]
 //   CASE: load | serve | reload | hidden | links | photo | private | sound | sharp | upright | cards |
-//         full | offline | server
+//         tabs | full | offline | server
 // Exits 0 when the case holds; otherwise prints why and exits 1. OUT (optional) gets screenshots.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -310,6 +310,86 @@ const cases = {
         await game.shot(mouse ? 'card-mouse' : 'card-touch');
         game.noConsoleErrors();
       } finally { await game.close(); }
+    }
+  },
+
+  // Two tabs of one browser: the first one opened saves, the second says so and plays nothing;
+  // "Play here" moves the progress to it with everything the first saved, and back again; a
+  // tab closed while it owns the progress leaves it, saved, to the other. A tab that does not own
+  // it never writes it (its copy is older).
+  async tabs(origin) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-profile-'));
+    const browser = await launchBrowser(profile);
+    const state = (g) => g.eval(() => ({owner: !!Module.grillvaneOwner, cover: Module.grillvaneTabState || null,
+                                        words: document.getElementById('elsewhere').hidden ? '' : document.getElementById('elsewhere-text').textContent}));
+    const written = (g) => g.waitUntil(() => g.eval(() => !Module.grillvaneOwner ||
+      (Module.grillvaneSync && !Module.grillvaneSync.running && Module.grillvaneSync.waiting.length === 0)), 10000, 'the write-back');
+    const sound = async (g) => (await g.inspect('store')).isSoundOn !== false;
+    // A save: the sound switch, flipped; its new state.
+    const flip = async (g, name) => {
+      const was = await sound(g);
+      await g.page.bringToFront();  // a tab in the background draws no frames
+      await g.tapWhenIdle(was ? 'btn_music_on.png' : 'btn_music_off.png', 1);
+      await g.waitUntil(async () => (await sound(g)) !== was, 5000, `${name}'s sound switch to flip`);
+      await written(g);
+      return !was;
+    };
+    const playHere = async (g) => {
+      await g.page.bringToFront();
+      const [x, y] = await g.eval(() => { const b = document.getElementById('play-here').getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; });
+      await g.touchAt(x, y);
+    };
+    const handedTo = async (to, from, what) => {
+      await to.waitUntil(async () => { const t = await state(to), f = await state(from);
+        return t.owner && !t.cover && !f.owner && f.cover === 'gone'; }, 10000, what);
+    };
+    try {
+      const first = await Game.open(origin, {browser});
+      await first.waitForScreen('MainScene', 20000);
+      check((await state(first)).owner && !(await state(first)).cover, 'the first tab does not own the progress');
+      const saved1 = await flip(first, 'the first tab');
+
+      const second = await Game.open(origin, {browser});
+      await second.waitForScreen('MainScene', 20000);
+      await second.waitUntil(async () => (await state(second)).cover === 'elsewhere', 5000, 'the second tab to say the game is open elsewhere');
+      check(!(await state(second)).owner, 'both tabs own the progress');
+      check(/open in another tab/.test((await state(second)).words), 'the second tab says: ' + (await state(second)).words);
+      check(await sound(second) === saved1, 'the second tab does not read what the first saved');
+      // The first saves again; the second, hidden, shown and reloaded meanwhile (each a moment a
+      // page writes its progress back), writes nothing of its older copy.
+      const saved2 = await flip(first, 'the first tab');
+      await second.page.bringToFront();
+      await first.page.bringToFront();
+      await sleep(1000);
+      await second.reload();
+      await second.waitUntil(async () => (await state(second)).cover === 'elsewhere', 8000, 'the reloaded second tab to wait');
+      check(await sound(second) === saved2, 'the second tab wrote its older copy over the first tab\'s save');
+
+      // Played in the second tab: it goes on from the first tab's last save.
+      await playHere(second);
+      await handedTo(second, first, 'the second tab to take the progress over');
+      check(/Playing in another tab/.test((await state(first)).words), 'the first tab says: ' + (await state(first)).words);
+      check(await sound(second) === saved2, 'the second tab lost the first tab\'s last save');
+      check((await messagesOf(second)).some((m) => m.title === 'Progress saved'), 'the second tab does not say it saves now');
+      const saved3 = await flip(second, 'the second tab');
+
+      // And back: the first tab reads what the second saved.
+      await playHere(first);
+      await handedTo(first, second, 'the first tab to take the progress back');
+      check(await sound(first) === saved3, 'the first tab lost the second tab\'s save');
+      const saved4 = await flip(first, 'the first tab');
+
+      // The owner goes: the other takes over at once, with everything.
+      await first.close();
+      await playHere(second);
+      await second.waitUntil(async () => { const t = await state(second); return t.owner && !t.cover; }, 10000,
+                             'the second tab to take over from the closed one');
+      check(await sound(second) === saved4, 'the closed tab\'s last save is lost');
+      second.noConsoleErrors();
+      first.noConsoleErrors();
+    } finally {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
     }
   },
 
