@@ -24,7 +24,7 @@ public abstract class Context {
     // share is shown (and what it would hand out recorded).
     public void startActivity(Intent intent) {
         if (Intent.ACTION_CHOOSER.equals(intent.getAction())) {
-            Intent send = intent.chooserTarget();
+            Intent send = intent.getParcelableExtra(Intent.EXTRA_INTENT, Intent.class);
             android.net.Uri stream = send.getParcelableExtra(Intent.EXTRA_STREAM, android.net.Uri.class);
             Device.record("share " + send.getType() + " " + stream
                     + ((send.getFlags() & Intent.FLAG_GRANT_READ_URI_PERMISSION) != 0 ? " read granted" : ""));

@@ -3,19 +3,19 @@ package android.content;
 import android.net.Uri;
 import android.os.Parcelable;
 
-public class Intent {
+public class Intent implements Parcelable {
     public static final String ACTION_VIEW = "android.intent.action.VIEW";
     public static final String ACTION_SEND = "android.intent.action.SEND";
     public static final String ACTION_CHOOSER = "android.intent.action.CHOOSER";
     public static final String EXTRA_STREAM = "android.intent.extra.STREAM";
+    public static final String EXTRA_INTENT = "android.intent.extra.INTENT";
     public static final int FLAG_GRANT_READ_URI_PERMISSION = 1;
 
     private final String action;
     private final Uri data;
     private String type;
-    private Parcelable stream;
+    private final java.util.Map<String, Parcelable> extras = new java.util.HashMap<>();
     private int flags;
-    private Intent target;  // a chooser's
 
     public Intent(String action) { this(action, null); }
     public Intent(String action, Uri uri) {
@@ -31,24 +31,20 @@ public class Intent {
         return this;
     }
     public Intent putExtra(String name, Parcelable value) {
-        if (!EXTRA_STREAM.equals(name)) throw new RuntimeException("Stub!");
-        stream = value;
+        extras.put(name, value);
         return this;
     }
     public <T extends Parcelable> T getParcelableExtra(String name, Class<T> clazz) {
-        return EXTRA_STREAM.equals(name) && clazz.isInstance(stream) ? clazz.cast(stream) : null;
+        Parcelable value = extras.get(name);
+        return clazz.isInstance(value) ? clazz.cast(value) : null;
     }
     public Intent addFlags(int flags) {
         this.flags |= flags;
         return this;
     }
     public static Intent createChooser(Intent target, CharSequence title) {
-        Intent chooser = new Intent(ACTION_CHOOSER);
-        chooser.target = target;
-        return chooser;
+        return new Intent(ACTION_CHOOSER).putExtra(EXTRA_INTENT, target);
     }
-    // A chooser's intent (not in the platform's API, which keeps it as an extra).
-    public Intent chooserTarget() { return target; }
     @Override
     public String toString() { return "Intent { act=" + action + " dat=" + data + " }"; }
 }
