@@ -1,0 +1,40 @@
+# What `./run play` builds: the game and its content, none of the tests or benchmarks (those are
+# `./run test`'s to build, and `./run test` builds everything). Run as a test:
+#   cmake -DRUN=<the run script> -DBUILD_DIR=<a Ninja build folder> -DNINJA=<ninja> -P run_play_targets.cmake
+file(READ ${RUN} script)
+foreach(command play test)
+  string(FIND "${script}" "\n  ${command})\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "./run has no `${command}` command")
+  endif()
+  string(SUBSTRING "${script}" ${start} -1 block)
+  string(FIND "${block}" "\n    ;;" end)
+  string(SUBSTRING "${block}" 0 ${end} block)
+  string(REGEX MATCH "\n    build build ([A-Za-z0-9_]+)" line "${block}")
+  if(NOT line)
+    message(FATAL_ERROR "./run ${command} builds no named target (so everything, tests and benchmarks too)")
+  endif()
+  set(target_${command} ${CMAKE_MATCH_1})
+endforeach()
+if(NOT target_test STREQUAL "all")
+  message(FATAL_ERROR "./run test builds only ${target_test}; it must build everything the tests need (all)")
+endif()
+
+# Every command a clean build of that target runs.
+execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t commands ${target_play}
+                OUTPUT_VARIABLE commands RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "ninja knows no target ${target_play}")
+endif()
+string(REGEX MATCHALL "[^\n]*(/tests/|/bench/|bin/[a-z]+_tests|grillvane_bench|grillvane-bot|grillvane-shots|libgrillvane)[^\n]*"
+       extra "${commands}")
+if(extra)
+  list(GET extra 0 first)
+  message(FATAL_ERROR "./run play (${target_play}) builds more than the game: ${first}")
+endif()
+foreach(needed "-o bin/grillvane " "Resources/")
+  string(FIND "${commands}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "./run play (${target_play}) does not build the game and its content: nothing makes ${needed}")
+  endif()
+endforeach()
