@@ -1,6 +1,7 @@
 // The debug log, trouble lines and the native message box; see engine/log.h.
 #include "engine/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,8 @@
 #include "runtime_impl.h"
 
 namespace engine {
+
+void outOfMemory();
 
 namespace {
 std::string vformat(const char* format, va_list args) {
@@ -49,29 +52,43 @@ void line(const std::string& text, bool trouble) {
 }
 }  // namespace
 
+// A line that finds no memory left: said once on stderr, in words that need none, and lost.
+void outOfMemory() {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) std::fputs("engine: out of memory; some lines of the log are lost\n", stderr);
+}
+
 void log(const char* format, ...) {
     if (!format) return;
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    try {
+        const std::string text = vformat(format, args);
+        line(text, false);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
     va_end(args);
-    line(text, false);
 }
 
 void warn(const char* format, ...) {
     if (!format) return;
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    try {
+        const std::string text = vformat(format, args);
+        line(text, true);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
     va_end(args);
-    line(text, true);
 }
 
 void queueMessageBoxDetail(std::string detail) {
     if (Runtime::exists()) Runtime::current().impl().messageBoxDetails.push_back(std::move(detail));
 }
 
-void messageBox(const char* title, const char* text) {
+void messageBox(const char* title, const char* text) try {
     const std::string t = title ? title : "";
     const std::string x = text ? text : "";
     if (!Runtime::exists()) {
@@ -98,6 +115,10 @@ void messageBox(const char* title, const char* text) {
         rt.impl().notices->show(t, detail.empty() ? x : detail);
     else
         platform().showMessageBox(t, detail.empty() ? x : x + "\n\n" + detail);
+} catch (const std::bad_alloc&) {
+    // No memory for the box: the words go where they can without any.
+    outOfMemory();
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
 }
 
 void logFromHost(const char* format, ...) {

@@ -251,7 +251,16 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExit() {
     running_ = false;
-    const std::vector<Node*> kids = children_;
+    std::vector<Node*> kids;
+    try {
+        kids = children_;
+    } catch (const std::bad_alloc&) {
+        // No memory for the copy (a game that ran out of it, ending): the children in place, the
+        // walk checking its bounds at each step, as a child may leave during its own exit.
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            if (Node* c = children_[i]; c->parent_ == this && c->running_) c->onExit();
+        return;
+    }
     for (Node* c : kids)
         if (c->parent_ == this && c->running_) c->onExit();
 }

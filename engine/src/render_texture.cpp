@@ -98,7 +98,13 @@ void RenderTexture::end() {
     impl_->captured = {};
     if (Runtime::exists()) {
         Renderer& r = platform().renderer();
-        if (!r.readPixels(impl_->captured)) engine::warn("render texture: cannot read the captured pixels: %s", platformError().c_str());
+        try {
+            if (!r.readPixels(impl_->captured))
+                engine::warn("render texture: cannot read the captured pixels: %s", platformError().c_str());
+        } catch (const std::bad_alloc&) {
+            impl_->captured = {};  // the game plays on without the picture
+            engine::warn("render texture: no memory left for the captured pixels; no picture is made");
+        }
         r.endTarget();
     }
     impl_->capturing = false;
@@ -119,7 +125,12 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     std::function<void()> work;
     if (copy) {
         work = [copy = std::move(*copy), withAlpha, path, outcome] {
-            outcome->ok = writePngFile(copy, withAlpha, path, outcome->error);
+            try {
+                outcome->ok = writePngFile(copy, withAlpha, path, outcome->error);
+            } catch (const std::bad_alloc&) {
+                outcome->ok = false;
+                outcome->error = "no memory left to write the picture";
+            }
         };
     }
     const bool attempted = bool(work);

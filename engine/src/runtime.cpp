@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,11 @@ Runtime* g_whole = nullptr;
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     assert(!g_current && "only one Runtime may exist at a time; destroy the old one first");
+#ifdef SIGXFSZ
+    // A write past the system's limit on file sizes (ulimit -f) fails with EFBIG instead of
+    // ending the process: the store keeps the values, retries and says why, the photo says so.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     g_current.store(this, std::memory_order_release);
     impl_ = std::make_unique<Impl>(options_.seed);
     Impl& r = *impl_;

@@ -49,10 +49,16 @@ struct Decoding {
     std::shared_ptr<Texture> texture;
     std::string failure;          // why there is no texture
 
-    void decode(bool withParts) {
+    void decode(bool withParts) try {
         SDL_Surface* surface = IMG_Load_RW(stream.release(), 1);
-        if (!surface) decodeError = IMG_GetError();
+        if (!surface) {
+            const char* said = IMG_GetError();  // none at all when SDL had no memory left for it
+            decodeError = said ? said : "";
+        }
         picture = sdl::readyPicture(surface, withParts);
+    } catch (const std::bad_alloc&) {
+        picture = {};  // no memory for it: the game goes on without the picture
+        decodeError.clear();
     }
     void makeTexture() {
         if (!picture.pixels) {

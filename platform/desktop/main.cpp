@@ -32,8 +32,16 @@ constexpr int kProgressNotSaved = 3;
 // with.
 int endOfRun(engine::Runtime& runtime, int code) {
     // The window as the player leaves it, for the next launch to open the same.
-    if (const auto place = runtime.windowPlace()) desktop::StoreWindowPlace(runtime.store(), *place);
-    runtime.finishForExit();
+    try {
+        if (const auto place = runtime.windowPlace()) desktop::StoreWindowPlace(runtime.store(), *place);
+        runtime.finishForExit();
+    } catch (const std::bad_alloc&) {
+        // Out of memory on the way out: what is won is committed all the same, if it can be.
+        try {
+            runtime.store().flush();
+        } catch (const std::bad_alloc&) {
+        }
+    }
     engine::SettingsStore& store = runtime.store();
     if (store.isPersistent() && store.lastFlushFailed()) {
         std::cerr << "grillvane: the progress of this run could not be saved: " << store.failureReason() << "\n";
@@ -120,30 +128,37 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(code);
     };
-    if (!options->script.empty()) {
-        desktop::ScriptRunner runner(*runtime);
-        int code = 2;
-        if (options->script == "-") {
-            code = runner.run(STDIN_FILENO, std::cout, std::cerr);
-        } else {
-            const int in = ::open(options->script.c_str(), O_RDONLY | O_CLOEXEC);
-            if (in < 0) {
-                std::cerr << "grillvane: cannot read the script " << options->script << "\n";
-                return 2;
+    // Out of memory anywhere in a run that nothing nearer could take: a message, what the game
+    // won committed, and an end (never a crash).
+    try {
+        if (!options->script.empty()) {
+            desktop::ScriptRunner runner(*runtime);
+            int code = 2;
+            if (options->script == "-") {
+                code = runner.run(STDIN_FILENO, std::cout, std::cerr);
+            } else {
+                const int in = ::open(options->script.c_str(), O_RDONLY | O_CLOEXEC);
+                if (in < 0) {
+                    std::cerr << "grillvane: cannot read the script " << options->script << "\n";
+                    return 2;
+                }
+                code = runner.run(in, std::cout, std::cerr);
+                ::close(in);
             }
-            code = runner.run(in, std::cout, std::cerr);
-            ::close(in);
+            if (runtime->quitRequested()) endWindowRun(code);
+            return endOfRun(*runtime, code);
         }
-        if (runtime->quitRequested()) endWindowRun(code);
-        return endOfRun(*runtime, code);
-    }
-    if (options->headless) {
-        // Headless without a script: the game runs in real time until it is stopped.
-        while (!desktop::stopSignal()) {
-            runtime->step(desktop::kFrameSeconds);
-            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        if (options->headless) {
+            // Headless without a script: the game runs in real time until it is stopped.
+            while (!desktop::stopSignal()) {
+                runtime->step(desktop::kFrameSeconds);
+                std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            }
+            return endOfRun(*runtime, 0);
         }
-        return endOfRun(*runtime, 0);
+        endWindowRun(runtime->runLoop());
+    } catch (const std::bad_alloc&) {
+        std::fputs("grillvane: out of memory; the game ends, its progress saved\n", stderr);
+        endWindowRun(desktop::ScriptRunner::kOutOfMemory);
     }
-    endWindowRun(runtime->runLoop());
 }

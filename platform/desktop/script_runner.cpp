@@ -314,14 +314,24 @@ int ScriptRunner::run(int in, std::ostream& out, std::ostream& err) {
             err.flush();
             return 2;
         }
-        Result r = execute(line);
+        Result r;
+        try {
+            r = execute(line);
+            if (r.output) r.answer = r.output->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        } catch (const std::bad_alloc&) {
+            // The game has run out of memory: the run ends here, and what it won is committed
+            // on the way out (main's end of the run).
+            err << "script line " << number << ": out of memory; the run ends, its progress saved\n";
+            err.flush();
+            return kOutOfMemory;
+        }
         if (!r.error.empty()) {
             err << "script line " << number << ": " << r.error << " (got: " << startOf(line) << ")\n";
             err.flush();
             return 2;
         }
         if (r.output) {
-            out << r.output->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            out << r.answer << '\n';
             out.flush();
             if (!out) {
                 // Nobody reads the answers any more (a closed pipe): the run ends, as cleanly as

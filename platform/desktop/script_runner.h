@@ -59,7 +59,10 @@ public:
         std::optional<nlohmann::json> output;  // what the command prints, if anything
         std::string error;                     // non-empty: the command was malformed or failed
         bool quit = false;
+        std::string answer;                    // run(): the output as the line it prints
     };
+    // run()'s exit status when the game ran out of memory (a message names the line).
+    static constexpr int kOutOfMemory = 4;
     // Runs one line. Never throws for bad input: the error says what is wrong.
     Result execute(std::string_view line);
 

@@ -414,7 +414,9 @@ TEST_P(StoreFullDisk, LosesNothingFlushedBefore) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
+        // The system's default for a write past the size limit is to end the process: the game
+        // itself must turn that into a failed write.
+        ::signal(SIGXFSZ, SIG_DFL);
         const bool comesBack = c.spaceComesBack;
         playInChild(fds[1], data, 77, [comesBack](int day, const std::string&) {
             if (day == 3) {
@@ -521,7 +523,7 @@ TEST_P(StoreFaultDuringPlay, ThePlayerHearsOnceAndTheRunEndsTruthfully) {
     }
     ASSERT_EQ(::chown(data.c_str(), player, group), 0);
     Game g({"--headless", "--script", "-", "--seed", "5", "--data-dir", data}, {}, {}, [player, group] {
-        ::signal(SIGXFSZ, SIG_IGN);  // a write past the size limit fails, as on a full disk
+        ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it: the game itself makes the write fail
         if (::getuid() != player && (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(player) != 0)) ::_exit(126);
     });
     // Taps the main menu's sound switch (which stores itself at once); its state after the tap.

@@ -6,7 +6,7 @@
 // round; with --full the whole career year until December 31 is won, then time attack until
 // five games are won, then the creator. It prints one line per day (unless --quiet) and a
 // summary with the game seconds played per wall second and the peak memory. The exit status
-// is 1 when an invariant broke, 2 on bad options.
+// is 1 when an invariant broke, 2 on bad options, 4 when the game ran out of memory.
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,8 +71,14 @@ int main(int argc, char** argv) {
 
     bot::Report r;
     {
-        bot::Player player(o);
-        r = player.run();
+        try {
+            bot::Player player(o);
+            r = player.run();
+        } catch (const std::bad_alloc&) {
+            // The game ran out of memory; the player's runtime has committed what it won.
+            std::fputs("grillvane-bot: out of memory; the run ends, its progress saved\n", stderr);
+            return 4;
+        }
     }
     if (!keep) {
         std::error_code ec;

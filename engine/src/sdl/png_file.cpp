@@ -132,8 +132,17 @@ bool writePngFile(SDL_Surface* pixels, const std::string& path, std::string& err
         error = failed("cannot rename " + part + " to", path);
         ok = false;
     }
-    if (!ok) ::unlink(part.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    // The new name lasts through a power cut only once the folder that holds it is on the disk.
+    const std::string folder = path.find('/') == std::string::npos ? std::string(".") : path.substr(0, path.rfind('/') + 1);
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace engine::sdl
