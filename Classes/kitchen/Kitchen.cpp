@@ -62,12 +62,20 @@ bool Kitchen::init() {
     // wait for them one by one.
     std::vector<std::string> pictures{counter::kWallPicture, counter::kLowerPanelPicture, counter::kUpperPanelPicture,
                                       counter::kPausePicture, kClockPicture};
-    for (int i = 1; i <= catalogue::kCount; ++i) pictures.emplace_back(catalogue::at(i).thumbnail);
+    for (int i = 1; i <= catalogue::kCount; ++i) {
+        pictures.emplace_back(catalogue::at(i).thumbnail);
+        pictures.emplace_back(catalogue::at(i).placed);
+    }
     for (int d = 0; d <= 9; ++d) pictures.push_back(DigitPicture(d));
     pictures.insert(pictures.end(), counter::pictures().begin(), counter::pictures().end());
     pictures.emplace_back(orderPanelImage());
     pictures.emplace_back("font_gamescene.fnt");
     textures().preload(pictures);
+    // The counter's sounds too: decoded at a tap that first plays each, they would hold up that
+    // tap's frame (on a phone's browser by several frames' worth).
+    for (int i = 1; i <= catalogue::kCount; ++i) audio().preloadEffect(catalogue::at(i).sound);
+    for (const char* sound : {"wrong.mp3", "plate_out.mp3", "score.mp3", "timer_out.mp3", "timer_tick.mp3"})
+        audio().preloadEffect(sound);
 
     background = createSprite(this, counter::kWallPicture, {512, 384}, 0, 0);
     BuildButtons();
