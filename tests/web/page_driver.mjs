@@ -29,6 +29,10 @@ export function check(ok, why) { if (!ok) throw new Failure(why); }
 
 // --- the browser and the page ---
 
+// Warnings the browser prints of its own: its software GPU's performance notes, and its notes on
+// the sound (SDL's script processor, an audio context made before the player's first gesture).
+const browsersOwn = /GL Driver Message|ScriptProcessorNode is deprecated|The AudioContext was not allowed to start/;
+
 // A phone held sideways, touch only, at a phone's pixel ratio; and the same phone held upright.
 export const phone = {width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 export const uprightPhone = {...phone, width: 412, height: 915};
@@ -48,11 +52,13 @@ export class Game {
   constructor(browser, page, origin, cdp) {
     this.browser = browser; this.page = page; this.origin = origin; this.cdp = cdp;
     this.consoleErrors = [];
+    this.consoleWarnings = [];
     this.console = [];
     Game.last = this;
     page.on('console', (m) => {
       this.console.push(`${m.type()}: ${m.text()}`);
       if (m.type() === 'error') this.consoleErrors.push(m.text());
+      if (m.type() === 'warn' && !browsersOwn.test(m.text())) this.consoleWarnings.push(m.text());
     });
     page.on('pageerror', (e) => this.consoleErrors.push('page error: ' + e.message));
   }
@@ -141,8 +147,13 @@ export class Game {
     return decodePng(fs.readFileSync(file));
   }
   async close() { if (this.ownsBrowser) await this.browser.close(); else await this.page.close(); }
-  noConsoleErrors() {
+  // No error in the console, and no warning but the browser's own notes (its GPU emulation's, and
+  // those on how SDL's sound starts).
+  // `expected`: warnings the case brings about on purpose (what the game prints of trouble).
+  noConsoleErrors({expected} = {}) {
     check(this.consoleErrors.length === 0, 'the console has errors:\n  ' + this.consoleErrors.join('\n  '));
+    const warnings = this.consoleWarnings.filter((w) => !(expected && expected.test(w)));
+    check(warnings.length === 0, 'the console has warnings:\n  ' + warnings.join('\n  '));
   }
 }
 
