@@ -16,6 +16,7 @@ inline constexpr const char* kIsBannerAdsAtTop = "isBannerAdsAtTop";          //
 inline constexpr const char* kScaleRatio = "ScaleRatio";                      // float: last scale from the host
 inline constexpr const char* kTotaleCoins = "TotaleCoins";                    // int: the bridge's coin purse
 inline constexpr const char* kIsSoundOn = "isSoundOn";                        // bool: the sound switch; missing = on
+inline constexpr const char* kTimeAttackRuleSeen = "timeAttackRuleSeen";    // bool: the time-attack rule card was put away once (the first time-attack game shows it until then)
 inline constexpr const char* kHowToPlaySeen = "howToPlaySeen";                // bool: the how-to-play card was put away once (the first career day shows it until then)
 // The desktop window as the player left it (kept by the desktop host; a phone has none):
 inline constexpr const char* kWindowX = "windowX";                    // int: its frame's left edge on the screen

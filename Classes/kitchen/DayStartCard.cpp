@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/CalendarRules.h"
+#include "app/Globals.h"
 #include "app/Keyboard.h"
 #include "app/Progress.h"
 #include "app/Shared.h"
@@ -78,6 +79,8 @@ DayStartCard* DayStartCard::show(engine::Node* scene, Kind kind, std::vector<int
     scene->addChild(card, kCardZ);
     if (kind == Kind::HowToPlay)
         card->buildHowToPlay();
+    else if (kind == Kind::TimeAttackRule)
+        card->buildTimeAttackRule();
     else
         card->buildNewToday(newItems);
     card->writeWords();
@@ -190,6 +193,23 @@ void DayStartCard::buildNewToday(const std::vector<int>& items) {
     start_->setName("start");
 }
 
+void DayStartCard::buildTimeAttackRule() {
+    constexpr engine::Vec2 kCentre{512, 400};
+    engine::Sprite* panel = picture(this, "bg_time_attack_rule.png", kCentre);
+    panel_ = {{kCentre.x - panel->getContentSize().width / 2, kCentre.y - panel->getContentSize().height / 2},
+              panel->getContentSize()};
+    engine::Label* words = text(this, TimeAttackRuleWords(TotalTaskMoney), 27, {512, 400}, kInk);
+    words->setName("words");
+    const float room = panel_.size.width - 60;
+    if (words->getContentSize().width > room) words->setScale(room / words->getContentSize().width);
+    start_ = text(this, "", 22, {512, panel_.minY() + 50}, kTitleInk);
+    start_->setName("start");
+}
+
+std::string TimeAttackRuleWords(int target) {
+    return "Earn " + std::to_string(target) + " before the clock runs out. The target grows as you win.";
+}
+
 void DayStartCard::dismiss() {
     if (gone_) return;
     gone_ = true;
@@ -253,6 +273,20 @@ bool ShowDayStartCards(engine::Node* kitchen, std::vector<engine::Node*> alongsi
     kitchen->pause();
     for (engine::Node* n : queue->alongside) n->pause();
     showNextCard(queue);
+    return true;
+}
+
+bool ShowTimeAttackRuleCard(engine::Node* kitchen, std::function<void()> started) {
+    if (engine::store().getBoolForKey(kTimeAttackRuleSeen)) return false;
+    engine::Node* scene = kitchen->getParent() ? kitchen->getParent() : kitchen;
+    kitchen->pause();
+    DayStartCard::show(scene, DayStartCard::Kind::TimeAttackRule, {}, [kitchen, started = std::move(started)] {
+        // Seen once it has been put away: a game closed with the card up shows it again.
+        engine::store().setBoolForKey(kTimeAttackRuleSeen, true);
+        engine::store().flush();
+        kitchen->resume();
+        if (started) started();
+    });
     return true;
 }
 

@@ -1,4 +1,5 @@
-// DayStartCard — what a career day tells the player before its clock starts. On the first career
+// DayStartCard — what a career day (or the first time-attack game) tells the player before its
+// clock starts. On the first career
 // day, until it has been seen once: how to play (a stacked order and a line for each rule, and the
 // keys for a player with a mouse and keyboard; its words follow the input the player uses). On the day an ingredient or a side opens: "New today: french fries". The
 // kitchen waits under the card, paused, with its customer's patience; a tap or any key puts the
@@ -17,7 +18,7 @@
 
 class DayStartCard : public engine::Layer {
 public:
-    enum class Kind { HowToPlay, NewToday };
+    enum class Kind { HowToPlay, NewToday, TimeAttackRule };
     // Shows the card over `scene`; `done` runs when it goes. Returns the card, owned by `scene`.
     static DayStartCard* show(engine::Node* scene, Kind kind, std::vector<int> newItems, std::function<void()> done);
     const char* typeName() const override { return "DayStartCard"; }
@@ -34,6 +35,7 @@ private:
     DayStartCard() = default;
     void buildHowToPlay();
     void buildNewToday(const std::vector<int>& items);
+    void buildTimeAttackRule();
     void writeWords();  // the rules and how to put the card away, for the input the player uses
     Kind kind_ = Kind::HowToPlay;
     bool leadsBack_ = false;
@@ -56,5 +58,11 @@ std::string NewTodayWords(const std::vector<int>& items);
 // Returns whether any card is shown (false: the day starts at once, `started` is not called).
 bool ShowDayStartCards(engine::Node* kitchen, std::vector<engine::Node*> alongside, int whichDay,
                        std::function<void()> started);
+// The first time-attack game's card, until it has been put away once (then remembered in the
+// store): its rule in one line, the target and that it grows with the games won. The kitchen
+// layer waits paused under it, then `started` runs. Returns whether it is shown.
+bool ShowTimeAttackRuleCard(engine::Node* kitchen, std::function<void()> started);
+// "Earn 100 before the clock runs out. The target grows as you win."
+std::string TimeAttackRuleWords(int target);
 // The how-to-play card over the pause overlay (`over`, which stays open under it).
 void ShowHowToPlayOver(engine::Node* over);

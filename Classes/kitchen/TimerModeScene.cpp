@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store.h"
+#include "kitchen/DayStartCard.h"
 
 using namespace engine;
 using namespace kitchen;
@@ -41,11 +42,20 @@ void TimerModeScene::SetUpRun() {
 bool TimerModeScene::init() {
     if (!Kitchen::init()) return false;
     // In chalk on the menu board, under its pictures: what the target grows with.
-    gamesWonLabel = Label::createWithTTF("GAMES WON: " + std::to_string(TimerModeCount), "MyriadPro-Regular.ttf", 16);
+    // Its capitals stand 12 pixels tall in a 960 x 720 window.
+    gamesWonLabel = Label::createWithTTF("GAMES WON: " + std::to_string(TimerModeCount), "MyriadPro-Regular.ttf", 21);
     gamesWonLabel->setColor({245, 242, 225});
-    gamesWonLabel->setPosition(512, 516.5f);  // under the board's chalk lines
+    gamesWonLabel->setPosition(512, 512.0f);  // under the board's chalk lines
     addChild(gamesWonLabel, 3);
     return true;
+}
+
+void TimerModeScene::onEnter() {
+    Kitchen::onEnter();
+    if (cardLooked_) return;
+    cardLooked_ = true;
+    // The first game tells its rule before the clock starts; the kitchen waits under the card.
+    heldForCards = ShowTimeAttackRuleCard(this, [this] { heldForCards = false; });
 }
 
 int TimerModeScene::targetShown() const { return TotalTaskMoney; }

@@ -16,6 +16,7 @@ public:
     void GameoverCall(float dt) override;  // the results of the game stored at 00:00
     void StoreDayEnd() override;           // a won game raises and stores TimerModeCount
     bool init() override;                  // the kitchen, and the games won on its menu board
+    void onEnter() override;               // the first game's rule card, before its clock
 
     engine::Label* gamesWonLabel = nullptr;  // "GAMES WON: %d", TimerModeCount
 
@@ -29,4 +30,7 @@ protected:
     int drawShuffleSpan(int kind) override;
     int drawSide() override;
     float patienceLeft() const override { return kitchen::kFullPatience; }
+
+private:
+    bool cardLooked_ = false;              // the rule card was looked for (once, on the first entry)
 };

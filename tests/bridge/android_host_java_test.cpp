@@ -685,6 +685,10 @@ TEST_F(SafeAreaScreens, EveryScreensControlsLieInsideTheSafeArea) {
     ASSERT_TRUE(waitFor("TimerModeScene"));
     frames(60);
     expectAllInside("time attack");
+    rt_->injectTouch(engine::TouchPhase::Began, {512, 384});  // the first game's rule card goes
+    frames(1);
+    rt_->injectTouch(engine::TouchPhase::Ended, {512, 384});
+    frames(1);
     ASSERT_TRUE(waitFor("GameOverScene", 150));
     frames(40);
     expectAllInside("results");

@@ -98,8 +98,10 @@ protected:
         rt_ = android::StartGame(o, app_);
         ASSERT_NE(rt_, nullptr);
         rt_->events().setCapacity(100000);
-        // A player who has read the how-to-play card: a career kitchen starts its day at once.
+        // A player who has read the how-to-play card and the time-attack rule: a kitchen starts
+        // its clock at once.
         rt_->store().setBoolForKey(kHowToPlaySeen, true);
+        rt_->store().setBoolForKey(kTimeAttackRuleSeen, true);
         frames(2);
     }
 

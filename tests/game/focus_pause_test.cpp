@@ -1,6 +1,7 @@
 // A desktop window that loses the keyboard focus (the player clicks another window) pauses a
 // kitchen or the creator, as the pause button would: the player comes back to the pause
 // overlay and a clock that stood still, never to a day that went on unseen.
+#include "app/StoredKeys.h"
 #include "career/GameOverScene.h"
 #include "creator/BurgerCreatorModeScene.h"
 #include "engine/progress.h"
@@ -72,6 +73,7 @@ TEST_F(FocusPause, AKitchenFadingInIsPausedBeforeThePlayerComesBack) {
     isIphone = true;
     I5Width = 44.0f;
     runScene(LavelScreen::createScene());
+    engine::store().setBoolForKey(kTimeAttackRuleSeen, true);  // no rule card: the game starts at once
     engine::director().replaceScene(TimerModeScene::createScene(), engine::Transition::fade(0.5f));
     frames(3);  // the fade has begun; mode selection is still on screen
     loseFocus();

@@ -127,6 +127,14 @@ void replaceWith(engine::Scene* scene) {
     stepFor(1.7);  // the scene, then any entrance of its buttons
 }
 
+void putAwayCards() {
+    while (engine::Scene* scene = engine::director().getRunningScene()) {
+        auto* card = dynamic_cast<DayStartCard*>(scene->getChildByName("DayStartCard"));
+        if (!card) break;
+        card->dismiss();
+    }
+}
+
 void openResults(bool won) {
     WhichGames = 2;
     TotalTaskMoney = 100;
@@ -145,6 +153,7 @@ const std::vector<Screen> kScreens = {
     {"Pause",
      [] {
          replaceWith(links::TimeAttack());
+         putAwayCards();
          pressKey(engine::Key::Escape);
          stepFor(0.5);
      },

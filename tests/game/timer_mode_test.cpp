@@ -1,10 +1,14 @@
 // The time-attack kitchen: its target and clock by the games won, every button usable, orders
 // without regard to the day, top pay, and the count of won games it stores.
+#include <filesystem>
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "app/StoredKeys.h"
 #include "career/GameOverScene.h"
+#include "engine/label.h"
+#include "engine/picture_helpers.h"
 #include "kitchen/Catalogue.h"
 #include "kitchen_fixture.h"
 #include "menus_helpers.h"
@@ -228,6 +232,82 @@ TEST_F(TimerModeTest, ABotWinsAFirstGame) {
     EXPECT_EQ(TotalGetMoney, SCORE);
     EXPECT_EQ(TimerModeCount, 1);
     EXPECT_EQ(engine::store().getIntegerForKey(kTimerModeCount), 1);
+}
+
+// The first game opens with a card of its rule, the target and that it grows; the clock waits
+// under it until a tap puts it away, and it is not shown again, in this process or the next.
+TEST_F(TimerModeTest, TheFirstGameTellsItsRuleOnceAndItsClockWaitsUnderTheCard) {
+    struct Case {
+        int count;          // games won before (a store from before the card, say)
+        const char* words;  // the card's line
+        const char* clock;  // the clock under it
+    };
+    for (const Case& c : {Case{0, "Earn 100 before the clock runs out. The target grows as you win.", "00:55"},
+                          Case{5, "Earn 110 before the clock runs out. The target grows as you win.", "01:00"}}) {
+        SCOPED_TRACE(c.count);
+        rt_.reset();
+        std::filesystem::remove_all(writableDir());  // a fresh install
+        restart();
+        ASSERT_TRUE(launch());
+        engine::store().setIntegerForKey(kTimerModeCount, c.count);
+        TimerModeCount = c.count;
+        isIphone = true;
+        runScene(TimerModeScene::createScene());
+        k = runningLayer<TimerModeScene>();
+        ASSERT_NE(k, nullptr);
+        const engine::Node* card = runningScene()->getChildByName("DayStartCard");
+        ASSERT_NE(card, nullptr) << "the first game opened without its rule";
+        const auto* words = dynamic_cast<const engine::Label*>(card->getChildByName("words"));
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(words->getString(), c.words);
+        step(3);
+        EXPECT_EQ(shown(), c.clock) << "the clock ran under the card";
+        tap({512, 384});
+        EXPECT_EQ(runningScene()->getChildByName("DayStartCard"), nullptr);
+        EXPECT_TRUE(engine::store().getBoolForKey(kTimeAttackRuleSeen));
+        step(2);
+        EXPECT_NE(shown(), c.clock) << "the clock did not start with the card gone";
+
+        runScene(TimerModeScene::createScene());  // the next game (a retry)
+        EXPECT_EQ(runningScene()->getChildByName("DayStartCard"), nullptr) << "shown twice";
+        restart();
+        ASSERT_TRUE(launch());
+        runScene(TimerModeScene::createScene());  // and after a relaunch
+        EXPECT_EQ(runningScene()->getChildByName("DayStartCard"), nullptr) << "shown again after a relaunch";
+    }
+}
+
+// The count of games won reads at a glance on the menu board: in a 960 x 720 window its capitals
+// stand at least 12 pixels tall (as the calendar's captions do), chalk on the board.
+TEST_F(TimerModeTest, TheGamesWonCountIsReadableInA960By720Window) {
+    width = 960;
+    height = 720;
+    restart();
+    ASSERT_TRUE(launch());
+    k = openTimer();
+    step(0.5);
+    const std::string png = (dir_ / "board.png").string();
+    std::string error;
+    ASSERT_TRUE(rt_->saveScreenshot(png, &error)) << error;
+    const enginetest::Picture frame = enginetest::loadPng(png);
+    ASSERT_EQ(frame.width, 960);
+    const engine::Rect box = engine::worldBox(k->gamesWonLabel);
+    const float s = 720.0f / 768.0f;
+    // The word GAMES: the label's left part, clear of the board's chalk lines further right.
+    const int x0 = int(box.minX() * s), x1 = int((box.minX() + box.size.width * 0.35f) * s);
+    const int top = 720 - int(box.maxY() * s) - 2, bottom = 720 - int(box.minY() * s) + 2;
+    int first = -1, last = -1;
+    for (int y = std::max(0, top); y < std::min(720, bottom); ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto p = frame.at(x, y);
+            if (p.r > 190 && p.g > 190 && p.b > 160) {  // chalk, on the dark green board
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    ASSERT_GE(first, 0) << "no chalk where the count is";
+    EXPECT_GE(last - first + 1, 12) << "the capitals are " << last - first + 1 << " pixels tall";
 }
 
 }  // namespace

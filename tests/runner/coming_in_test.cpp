@@ -54,10 +54,12 @@ const std::vector<std::string> kMainMenuPlay = {"wait 3", "key Return"};
 const std::vector<std::string> kToCalendar = {"wait 3", "key Return", "wait 1.5", "key Return"};
 const std::vector<std::string> kCalendarBack = {"wait 3", "key Return", "wait 1.5", "key Return", "wait 1.5", "key Escape"};
 const std::vector<std::string> kPlayFirstDay = {"wait 3", "key Return", "wait 1.5", "key Return", "wait 1.5", "key Return"};
-// A time-attack game to its end: the results screen comes in 55.1 s after the kitchen was asked for.
-const std::vector<std::string> kToResults = {"wait 3", "key Return", "wait 1.5", "key Down", "key Return", "wait 55.1"};
-const std::vector<std::string> kResultsNext = {"wait 3",   "key Return", "wait 1.5", "key Down", "key Return",
-                                               "wait 57.6", "key Return"};
+// A time-attack game to its end, its rule card put away: the results screen comes in 55.08 s after
+// the card goes.
+const std::vector<std::string> kToResults = {"wait 3",   "key Return", "wait 1.5",  "key Down",
+                                             "key Return", "wait 0.6", "key Space", "wait 55.08"};
+const std::vector<std::string> kResultsNext = {"wait 3",   "key Return", "wait 1.5",  "key Down",  "key Return",
+                                               "wait 0.6", "key Space",  "wait 57.6", "key Return"};
 
 struct Row {
     const char* name;

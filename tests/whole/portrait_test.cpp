@@ -62,6 +62,7 @@ TEST_F(PortraitWindow, EveryScreensControlsLieInsideTheWindow) {
     ASSERT_TRUE(s_.waitFor("TimerModeScene"));
     s_.send("wait 1");
     expectAllInside("time attack");
+    s_.putAwayDayCards();  // the first game's rule card
     s_.send("wait 50");
     ASSERT_TRUE(s_.waitFor("GameOverScene", 150));
     s_.send("wait 0.6");

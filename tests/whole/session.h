@@ -76,8 +76,8 @@ public:
         send("wait 0.8");
         putAwayDayCards();
     }
-    // Taps away the cards a career day opens with (how to play, what is new today), as a player
-    // does; the day's clock starts with the last.
+    // Taps away the cards a career day opens with (how to play, what is new today), or the first
+    // time-attack game's, as a player does; the clock starts with the last.
     void putAwayDayCards() {
         bool any = false;
         for (int i = 0; i < 4 && bot::findType(scene(), "DayStartCard"); ++i) {
@@ -86,7 +86,10 @@ public:
         }
         if (any) send("wait 0.5");  // the day's first order takes its taps once the arrow is up
     }
-    void toTimeAttack() { toMode("btn_time_attack.png", "TimerModeScene"); }
+    void toTimeAttack() {
+        toMode("btn_time_attack.png", "TimerModeScene");
+        putAwayDayCards();  // the first game's rule card
+    }
     void toCreator() { toMode("btn_burger_maker.png", "BurgerCreatorModeScene"); }
     void toResults() {
         toTimeAttack();

@@ -478,6 +478,8 @@ TEST_F(RealWindow, EscapeAndAnIngredientKeyFromTheKeyboardReachTheKitchen) {
     g.send("tap " + std::to_string(at.x) + " " + std::to_string(at.y));
     ASSERT_TRUE(waitUntil(g, isLayer("TimerModeScene"), 5));
     g.send("wait 1");
+    g.send("tap 512 384");  // the first game's rule card
+    g.send("wait 0.5");
     effects();
 
     // The kitchen's first order starts with the bottom bun: the A key.

@@ -392,6 +392,29 @@ void Player::putAwayDayCards(const CareerDate& date, const std::string& where) {
         fail(where, "the how-to-play card was put away but not remembered");
 }
 
+// The first time-attack game opens with its rule (the target, and that it grows), until it has
+// been put away once; the clock stands still under it.
+void Player::putAwayTimeAttackCard(int target, const std::string& where) {
+    const Node* card = findType(scene(), "DayStartCard");
+    if (runtime_->store().getBoolForKey(kTimeAttackRuleSeen)) {
+        if (card) fail(where, "the time-attack rule card is up again");
+        return;
+    }
+    if (!card) {
+        fail(where, "the first time-attack game opened without its rule card");
+        return;
+    }
+    const Node* words = card->getChildByName("words");
+    if (!words || text(words).find("Earn " + std::to_string(target) + " ") == std::string::npos)
+        fail(where, "the time-attack rule card does not name the target " + std::to_string(target));
+    const auto before = clockShown(layerOf(scene()));
+    wait(1.5);
+    if (clockShown(layerOf(scene())) != before) fail(where, "the clock ran under the time-attack rule card");
+    tap({512, 384});
+    if (findType(scene(), "DayStartCard")) fail(where, "the time-attack rule card did not go");
+    if (!runtime_->store().getBoolForKey(kTimeAttackRuleSeen)) fail(where, "the time-attack rule card was put away but not remembered");
+}
+
 void Player::checkCalendar(const Node* s, const CareerDate& shown) {
     const std::string where = "calendar at " + shown.str();
     const Node* layer = layerOf(s);
@@ -743,6 +766,7 @@ void Player::playTimeAttack() {
         const std::string count = "GAMES WON: " + std::to_string(timeAttackWon_);
         if (!findNode(layerOf(s), [&count](const Node* n) { return text(n) == count; }))
             fail(where, "the kitchen does not show '" + count + "'");
+        putAwayTimeAttackCard(target, where);
         const bool lose = options_.loseOneTimeAttack && report_.timeAttackGames == 1;
         int served = 0;
         if (lose) {

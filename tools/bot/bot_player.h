@@ -125,6 +125,7 @@ private:
     Day playKitchenDay(const CareerDate& expected, bool lose, bool pause);
     bool checkResults(const Day& day);    // the outcome the screen shows
     void checkKitchenStart(const Node* layer, int target, int clockSeconds, const std::string& where);
+    void putAwayTimeAttackCard(int target, const std::string& where);  // the first game's rule card
     void putAwayDayCards(const CareerDate& date, const std::string& where);  // checks the cards, then taps each away
     void checkStoredPosition(const std::string& where);
     void checkReachedDates(const std::string& where);
