@@ -128,10 +128,12 @@ void ShowImageDownloaded(bool saved) {
 extern "C" JNIEXPORT void JNICALL Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(JNIEnv*, jobject,
                                                                                                 jboolean ok) {
     const bool saved = ok != JNI_FALSE;
-    const bool handed = engine::Runtime::postFromHost([saved] {
-        engine::log("nativeImageDownloaded : flag : %d", saved ? 1 : 0);
-        ShowImageDownloaded(saved);
-    });
+    const bool handed = engine::Runtime::postFromHost(
+        [saved] {
+            engine::log("nativeImageDownloaded : flag : %d", saved ? 1 : 0);
+            ShowImageDownloaded(saved);
+        },
+        /*report=*/true);
     if (!handed) engine::logFromHost("nativeImageDownloaded : flag : %d; no game is running, the report is dropped", saved ? 1 : 0);
 }
 

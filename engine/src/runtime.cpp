@@ -141,11 +141,16 @@ Runtime& Runtime::current() {
 
 bool Runtime::exists() { return g_current.load(std::memory_order_acquire) != nullptr; }
 
-bool Runtime::postFromHost(std::function<void()> task) {
+bool Runtime::postFromHost(std::function<void()> task, bool report) {
     std::lock_guard lock(g_wholeMutex);
     if (!g_whole || !task) return false;
     Impl& r = *g_whole->impl_;
     std::lock_guard tasks(r.taskMutex);
+    if (r.hostTasks >= kMostHostTasks && report && r.hostReports < kMostHostReports) {
+        ++r.hostReports;  // the player hears of what they asked for, flood or not
+        r.tasks.push_back(std::move(task));
+        return true;
+    }
     if (r.hostTasks >= kMostHostTasks) {
         // A flood: what does not fit waits for no frame. Said once until the queue drains.
         if (!r.hostFloodTold)
@@ -361,6 +366,7 @@ void Runtime::step(double dt) {
         std::lock_guard lock(r.taskMutex);
         tasks.swap(r.tasks);
         r.hostTasks = 0;
+        r.hostReports = 0;
         r.hostFloodTold = false;
     }
     for (auto& task : tasks) task();  // tasks they post run next frame

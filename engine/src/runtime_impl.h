@@ -61,6 +61,7 @@ struct Runtime::Impl {
     std::mutex taskMutex;
     std::vector<std::function<void()>> tasks;        // posted from any thread
     std::size_t hostTasks = 0;                       // of them, through postFromHost (bounded)
+    std::size_t hostReports = 0;                     // of those, reports past the bound
     bool hostFloodTold = false;
     // Injected input for the next step, in arrival order.
     struct Input {

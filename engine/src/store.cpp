@@ -587,6 +587,16 @@ struct SettingsStore::Impl {
             const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
             if (!pathExists(path) && ::access(folder.c_str(), W_OK | X_OK) != 0)
                 error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+            // A file where the folder (or a folder above it) should be: said as it is.
+            for (fs::path above = folder; !above.empty(); above = above.parent_path()) {
+                std::error_code ec;
+                const fs::file_status st = fs::status(above, ec);
+                if (fs::exists(st)) {
+                    if (!fs::is_directory(st)) error = "cannot create a file in " + folder + ": " + above.string() + " is a file, not a folder";
+                    break;
+                }
+                if (above == above.parent_path()) break;
+            }
             return r;
         }
         sqlite3_extended_result_codes(db, 1);

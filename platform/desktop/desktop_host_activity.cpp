@@ -2,6 +2,7 @@
 #include "desktop_host_activity.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -208,12 +209,34 @@ std::string savedWording(const std::string& path) {
     return "Saved to " + p.parent_path().filename().string() + ": " + p.filename().string();
 }
 
+// The hidden part files of gallery copies killed part way (".Grillvane-<stamp>[-n].png.part-<pid>",
+// see copyIntoGallery) whose process is gone: never a picture, removed. A part file whose process
+// is still there (another game copying now) is left alone.
+void removeStaleParts(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t at = name.rfind(".png.part-");
+        if (name.rfind(".Grillvane-", 0) != 0 || at == std::string::npos) continue;
+        const std::string digits = name.substr(at + 10);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code kind;
+        if (!fs::is_regular_file(it->symlink_status(kind))) continue;
+        std::error_code gone;
+        if (fs::remove(it->path(), gone)) engine::log("gallery: removed %s, left by a copy that was cut short", name.c_str());
+    }
+}
+
 }  // namespace
 
 DesktopHostActivity::DesktopHostActivity(std::string writableDir, std::string picturesDir, bool mayOpen)
     : writableDir_(std::move(writableDir)),
       picturesDir_(picturesDir.empty() ? defaultPicturesDir() : std::move(picturesDir)),
-      mayOpen_(mayOpen) {}
+      mayOpen_(mayOpen) {
+    removeStaleParts(picturesDir_);
+}
 
 std::string DesktopHostActivity::defaultPicturesDir() {
     return picturesDirOf([](const char* name) { return static_cast<const char*>(std::getenv(name)); });

@@ -4,6 +4,7 @@
 // desktop host activity (pictures, links, unknown methods).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -382,6 +383,23 @@ TEST_F(BridgeTest, WithoutARuntimeAPictureReportIsDroppedAndAScaleRatioWaitsForT
     EXPECT_TRUE(eventsOfKind("store").empty());
 }
 
+// A picture report that finds the host queue full of other tasks still reaches the player, once.
+TEST_F(BridgeTest, APictureReportFindsItsWayPastAFloodOfHostTasks) {
+    ASSERT_TRUE(launch());
+    step(3);
+    clearEvents();
+    std::thread host([] {
+        while (engine::Runtime::postFromHost([] {})) {
+        }  // the queue is full now
+        Java_com_velmora_grillvane_AppActivity_nativeImageDownloaded(nullptr, nullptr, JNI_TRUE);
+    });
+    host.join();
+    frames(2);
+    const std::vector<json> told = messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]["title"], "Image Downloaded...");
+}
+
 TEST_F(BridgeTest, AScaleRatioOutsideASaneRangeIsIgnoredWithALogLine) {
     ASSERT_TRUE(launch());
     const float inf = std::numeric_limits<float>::infinity();
@@ -476,6 +494,25 @@ protected:
         return out;
     }
 };
+
+// A gallery copy killed part way leaves its hidden part file; the next game removes it once the
+// process that wrote it is gone, and leaves the one of a process still copying and every other file.
+TEST_F(DesktopHostTest, APartFileOfAKilledCopyIsRemovedAtTheNextLaunch) {
+    const fs::path folder = fs::path(picturesDir()) / "next";
+    fs::create_directories(folder);
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path stale = folder / (".Grillvane-20000101-000000.png.part-" + std::to_string(gone));
+    const fs::path copying = folder / ".Grillvane-20000101-000001.png.part-1";  // the first process is always there
+    const fs::path notOurs = folder / ".Grillvane-notes.part-12";
+    for (const fs::path& p : {stale, copying, notOurs}) std::ofstream(p) << "x";
+    desktop::DesktopHostActivity next(writableDir(), folder.string(), false);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(copying));
+    EXPECT_TRUE(fs::exists(notOurs));
+}
 
 TEST_F(DesktopHostTest, AnswersOnlyTheHostActivitysMethodsWithTheirSignatures) {
     struct Case {

@@ -519,13 +519,15 @@ INSTANTIATE_TEST_SUITE_P(
                    writeFile(r / "plain", "a file where the data folder should be");
                    return (r / "plain").string();
                },
-               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched},
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched, false, false,
+               "plain is a file, not a folder"},
         Damage{"DataFolderUnderAFile",
                [](const fs::path& r, const std::string&, uid_t) {
                    writeFile(r / "plain", "a file where a folder should be");
                    return (r / "plain" / "grillvane").string();
                },
-               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched}),
+               Sees::FirstRun, kCannotSave, Sees::FirstRun, kCannotSave, Fate::Untouched, false, false,
+               "plain is a file, not a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

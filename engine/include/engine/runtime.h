@@ -150,8 +150,11 @@ public:
     // kMostHostTasks handed over this way are already waiting (a flood from a host thread must
     // not grow memory without end). A task that was handed over but not yet run when the
     // runtime goes is dropped with it.
-    static bool postFromHost(std::function<void()> task);
+    // A `report` (the host's answer to something the player asked for: a picture saved or not)
+    // still finds a place when other tasks have filled the queue: up to kMostHostReports more.
+    static bool postFromHost(std::function<void()> task, bool report = false);
     static constexpr std::size_t kMostHostTasks = 4096;
+    static constexpr std::size_t kMostHostReports = 64;
 
     // Launches the application (context attributes, then applicationDidFinishLaunching).
     bool launch(Application& app);
