@@ -64,6 +64,9 @@ public:
     virtual Size frameSize() const = 0;                // pixels
     virtual void showMessageBox(const std::string& title, const std::string& text) = 0;
     virtual double wallSeconds() const = 0;            // a monotonic clock
+    // The display's refresh period where a window's presents are asked to wait for it (vsync) and
+    // its rate is known; 0 otherwise (headless, software, no vsync): the engine's timer paces.
+    virtual double displayPeriod() const = 0;
     virtual void sleepSeconds(double s) = 0;
     virtual void* nativeRenderer() const = 0;          // for textures and render targets
     virtual void setFullscreen(bool on) = 0;           // the window; headless: nothing

@@ -22,6 +22,7 @@
 #include "engine/node.h"
 #include "engine/store.h"
 #include "engine/textures.h"
+#include "frame_pacer.h"
 #include "node_access.h"
 #include "runtime_impl.h"
 
@@ -505,26 +506,44 @@ bool Runtime::pumpEvents() {
 int Runtime::runLoop() {
     Impl& r = *impl_;
     Platform& p = *r.platform;
-    double last = p.wallSeconds();
+    // Paced by the display where its presents wait for it, else by the engine's timer.
+    FramePacer pacer;
+    pacer.setDisplayPeriod(p.displayPeriod());
+    if (pacer.displayPaces())
+        engine::log("frames: paced by the display, %.1f Hz", 1.0 / p.displayPeriod());
+    else
+        engine::log("frames: paced by the engine's timer (the window's presents do not wait for the display)");
+    bool toldLies = false;
+    pacer.stepFor(p.wallSeconds());
     while (pumpEvents()) {
-        const double now = p.wallSeconds();
-        const double dt = std::clamp(now - last, 0.0, 0.25);
-        last = now;
-        step(dt);
+        const double start = p.wallSeconds();
+        step(std::clamp(pacer.stepFor(start), 0.0, 0.25));
+        const std::uint64_t shownBefore = stats_.shown;
         render();
-        paceFrame(now);
+        const double done = p.wallSeconds();
+        const double sleep = pacer.sleepAfter(start, done, stats_.shown != shownBefore, r.director->getAnimationInterval());
+        if (pacer.displayLies() && !toldLies) {
+            engine::log("frames: presents do not wait for the display here; the engine's timer paces the frames");
+            toldLies = true;
+        }
+        recordFrameCost(done - start);
+        p.sleepSeconds(sleep);
     }
     return 0;
+}
+
+void Runtime::recordFrameCost(double seconds) {
+    // The latest frames' costs, for whoever reads them (takeFrameStats); a long run keeps no more.
+    constexpr std::size_t kMostCosts = 1 << 16;
+    if (stats_.seconds.size() >= kMostCosts) stats_.seconds.erase(stats_.seconds.begin(), stats_.seconds.begin() + kMostCosts / 2);
+    stats_.seconds.push_back(seconds);
 }
 
 void Runtime::paceFrame(double frameStartSeconds) {
     Platform& p = *impl_->platform;
     const double interval = impl_->director->getAnimationInterval();
     const double spent = p.wallSeconds() - frameStartSeconds;
-    // The latest frames' costs, for whoever reads them (takeFrameStats); a long run keeps no more.
-    constexpr std::size_t kMostCosts = 1 << 16;
-    if (stats_.seconds.size() >= kMostCosts) stats_.seconds.erase(stats_.seconds.begin(), stats_.seconds.begin() + kMostCosts / 2);
-    stats_.seconds.push_back(spent);
+    recordFrameCost(spent);
     if (interval > spent) p.sleepSeconds(interval - spent);
 }
 

@@ -197,7 +197,9 @@ public:
     // difference logged and counted (FrameStats::mismatches).
     void setChecksFrames(bool on);
 
-    // Desktop loop: real time, window events as touches, until the window closes.
+    // Desktop loop: real time, window events as touches, until the window closes. Paced by the
+    // display where its presents wait for it (each step then whole refresh periods), else by the
+    // engine's timer (engine/src/frame_pacer.h).
     int runLoop();
     void requestQuit() { quit_ = true; }
     // What a process that ends now must do first: work under way (a picture being saved) is
@@ -245,6 +247,7 @@ private:
     bool keyboardAttached_ = false;
     bool background_ = false;
     std::uint64_t framesDrawn_ = 0;
+    void recordFrameCost(double seconds);
     FrameStats stats_;
     std::uint64_t mismatchesTaken_ = 0;
 };

@@ -87,7 +87,10 @@ SDL_Renderer* makeWindowRenderer(SDL_Window* window, RendererChoice choice, std:
     } else if (choice == RendererChoice::Software) {
         reason = pickRenderer(choice, {}, false).why;
     } else {
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        // Presents wait for the display where it offers that (no tearing; the engine finds out when
+        // they do not, see frame_pacer.h).
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+        if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         const std::string gl = r ? glRendererOf(r) : std::string();
         const RendererPick pick = pickRenderer(choice, gl, r != nullptr);
         reason = pick.why;
@@ -97,6 +100,8 @@ SDL_Renderer* makeWindowRenderer(SDL_Window* window, RendererChoice choice, std:
         }
     }
     if (!r) r = offscreen ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : softwareRenderer(window);
+    // A window whose own pixels cannot be had (a driver without them): OpenGL after all.
+    if (!r && !offscreen) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (r) engine::log("renderer: %s: %s", nameOf(r).c_str(), reason.c_str());
     if (why) *why = reason;
     return r;

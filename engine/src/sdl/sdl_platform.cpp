@@ -203,6 +203,16 @@ public:
 
     double wallSeconds() const override { return double(SDL_GetPerformanceCounter() - start_) / frequency_; }
 
+    double displayPeriod() const override {
+        SDL_RendererInfo info{};
+        if (!window_ || !device_->window || SDL_GetRendererInfo(device_->renderer, &info) != 0 ||
+            !(info.flags & SDL_RENDERER_PRESENTVSYNC))
+            return 0;
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(device_->window, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+        return 1.0 / double(mode.refresh_rate);
+    }
+
     void sleepSeconds(double s) override {
         if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
     }
