@@ -10,9 +10,11 @@
 // kitchen, each measured for kMeasuredSeconds after it has settled; "software" is what the game
 // chooses on this machine (--renderer auto picks it where OpenGL is drawn by the CPU), "opengl" is
 // OpenGL drawn by the CPU, for comparison in the same run.
-//   WindowLaunch/*: from the process's start to its first frame shown (the runner answers once the
-//   first frame is presented), without and with a window manager (openbox), the window fitted to
-//   the display as a player's first window is; first_frame_ms, the median of kLaunches.
+//   WindowLaunch/*: from the process's start (just before it is forked) to its first frame shown
+//   (the moment the game says it presented it, on the monotonic clock both read), without and with
+//   a window manager (openbox), the window fitted to the display as a player's first window is;
+//   first_frame_ms, the median of kLaunches. "software" is the software renderer asked for, which
+//   skips finding out what OpenGL would cost.
 // Skipped (an error line) where Xvfb is missing.
 #ifdef GRILLVANE_BIN  // with the desktop game built
 #include <benchmark/benchmark.h>
@@ -218,9 +220,10 @@ void windowLaunch(benchmark::State& state, const char* renderer, bool managed) {
             fs::remove_all(data);
             const auto t0 = Clock::now();
             WindowGame g(x.display(), renderer, data, /*sized=*/false);
-            g.send("wait 0.01");   // one frame
-            g.frames();            // answered once it is shown
-            first.push_back(secondsSince(t0) * 1000.0);
+            g.send("wait 0.01");  // one frame
+            // The moment it was shown, on the monotonic clock both processes read.
+            const double shown = g.frames().value("first_shown_at", 0.0);
+            first.push_back((shown - std::chrono::duration<double>(t0.time_since_epoch()).count()) * 1000.0);
             g.quit();
         }
         std::sort(first.begin(), first.end());
@@ -239,7 +242,7 @@ void registerAll() {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
-    for (const char* r : {"auto", "opengl"})
+    for (const char* r : {"auto", "software", "opengl"})
         for (const bool managed : {false, true})
             benchmark::RegisterBenchmark(
                 (std::string("WindowLaunch/") + r + (managed ? "/WindowManager" : "/NoWindowManager")).c_str(),

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cassert>
 #include <cstdio>
@@ -428,7 +429,11 @@ bool Runtime::render() {
     drawFrame(r);
     const Platform::Shown shown = r.platform->endFrame();
     ++stats_.drawn;
-    if (options_.window && shown != Platform::Shown::Nothing) ++stats_.shown;
+    if (options_.window && shown != Platform::Shown::Nothing) {
+        ++stats_.shown;
+        if (firstShownAt_ == 0)
+            firstShownAt_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
     if (options_.window && shown == Platform::Shown::InPart) ++stats_.inPart;
     r.framesDrawn = true;
     return true;
@@ -440,6 +445,7 @@ FrameStats Runtime::takeFrameStats() {
     mismatchesTaken_ = mismatches;
     FrameStats out = std::move(stats_);
     stats_ = {};
+    out.firstShownAt = firstShownAt_;
     return out;
 }
 

@@ -285,7 +285,8 @@ ScriptRunner::Result ScriptRunner::execute(std::string_view line) {
         const double p50 = percentile(0.5), p99 = percentile(0.99);
         r.output = nlohmann::json{{"frames",
                                    {{"steps", f.steps}, {"drawn", f.drawn}, {"shown", f.shown}, {"in_part", f.inPart},
-                                    {"mismatches", f.mismatches}, {"p50_ms", p50}, {"p99_ms", p99}}}};
+                                    {"mismatches", f.mismatches}, {"p50_ms", p50}, {"p99_ms", p99},
+                                    {"first_shown_at", f.firstShownAt}}}};
     } else if (cmd == "quit") {
         if (!wantArgs(0, "quit")) return r;
         r.quit = true;

@@ -131,6 +131,9 @@ struct FrameStats {
     std::uint64_t inPart = 0;      //   only the rectangles where they changed
     std::uint64_t mismatches = 0;  // frames drawn in part that differ from the same frame drawn whole (checking)
     std::vector<double> seconds;   // what each paced frame cost: its events, step and drawing (the latest ones)
+    // When the first frame was shown, in seconds of the system's monotonic clock (std::chrono::
+    // steady_clock, which another process reads alike: a launch measured from outside); 0: not yet.
+    double firstShownAt = 0;
 };
 
 class Runtime {
@@ -249,6 +252,7 @@ private:
     std::uint64_t framesDrawn_ = 0;
     void recordFrameCost(double seconds);
     FrameStats stats_;
+    double firstShownAt_ = 0;
     std::uint64_t mismatchesTaken_ = 0;
 };
 

@@ -26,15 +26,20 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// GL_RENDERER of the current context of an OpenGL renderer, or "".
-std::string glRendererOf(SDL_Renderer* r) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).substr(0, 6) != "opengl") return {};
+// GL_RENDERER of the current OpenGL context, or "".
+std::string currentGlRenderer() {
     using GetString = const unsigned char* (*)(unsigned int);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     constexpr unsigned int kGlRenderer = 0x1F01;
     const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
     return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+// GL_RENDERER of an OpenGL renderer (its context is the current one once it is made), or "".
+std::string glRendererOf(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).substr(0, 6) != "opengl") return {};
+    return currentGlRenderer();
 }
 
 std::string nameOf(SDL_Renderer* r) {
@@ -87,17 +92,29 @@ SDL_Renderer* makeWindowRenderer(SDL_Window* window, RendererChoice choice, std:
     } else if (choice == RendererChoice::Software) {
         reason = pickRenderer(choice, {}, false).why;
     } else {
-        // Presents wait for the display where it offers that (no tearing; the engine finds out when
-        // they do not, see frame_pacer.h).
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
-        if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        const std::string gl = r ? glRendererOf(r) : std::string();
-        const RendererPick pick = pickRenderer(choice, gl, r != nullptr);
-        reason = pick.why;
-        if (pick.software && r) {
-            SDL_DestroyRenderer(r);
-            r = nullptr;
+        // What OpenGL would be, asked of a bare context first (far cheaper than a renderer with its
+        // shaders, where it is then given up).
+        std::string gl;
+        bool made = true;
+        if (choice == RendererChoice::Auto && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
+            SDL_GLContext context = SDL_GL_CreateContext(window);
+            made = context != nullptr;
+            if (context) {
+                gl = currentGlRenderer();
+                SDL_GL_MakeCurrent(window, nullptr);
+                SDL_GL_DeleteContext(context);
+            }
         }
+        RendererPick pick = pickRenderer(choice, gl, made);
+        if (!pick.software) {
+            // Presents wait for the display where it offers that (no tearing; the engine finds out
+            // when they do not, see frame_pacer.h).
+            r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+            if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (r && gl.empty()) pick = pickRenderer(choice, glRendererOf(r), true);
+            if (!r) pick = pickRenderer(choice, {}, false);
+        }
+        reason = pick.why;
     }
     if (!r) r = offscreen ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : softwareRenderer(window);
     // A window whose own pixels cannot be had (a driver without them): OpenGL after all.
