@@ -96,6 +96,11 @@ SDL_Renderer* makeWindowRenderer(SDL_Window* window, RendererChoice choice, std:
         // shaders, where it is then given up).
         std::string gl;
         bool made = true;
+        // Only a desktop's window is chosen for: a phone's and a browser's keep their GPU renderer
+        // (and a browser's canvas would lose its input handlers with a context given up).
+        const bool desktop = !(driver && (std::string_view(driver) == "emscripten" || std::string_view(driver) == "android"));
+        const bool kept = !desktop && choice == RendererChoice::Auto;
+        if (kept) choice = RendererChoice::OpenGL;
         if (choice == RendererChoice::Auto && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
             SDL_GLContext context = SDL_GL_CreateContext(window);
             made = context != nullptr;
@@ -114,7 +119,7 @@ SDL_Renderer* makeWindowRenderer(SDL_Window* window, RendererChoice choice, std:
             if (r && gl.empty()) pick = pickRenderer(choice, glRendererOf(r), true);
             if (!r) pick = pickRenderer(choice, {}, false);
         }
-        reason = pick.why;
+        reason = kept && !pick.software ? "a phone's or a browser's window keeps it" : pick.why;
     }
     if (!r) r = offscreen ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : softwareRenderer(window);
     // A window whose own pixels cannot be had (a driver without them): OpenGL after all.

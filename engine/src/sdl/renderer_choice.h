@@ -26,7 +26,7 @@ struct RendererPick {
 // none could be made, or it is not OpenGL).
 RendererPick pickRenderer(RendererChoice choice, std::string_view glRenderer, bool openGlMade);
 
-// A renderer for `window` as chosen: the offscreen driver (no screen to accelerate) and the
+// A renderer for `window` as chosen (a desktop's; a phone's or a browser's window keeps OpenGL): the offscreen driver (no screen to accelerate) and the
 // software choice get the software renderer without OpenGL being loaded; otherwise OpenGL is made
 // and kept or given up as pickRenderer says. SDL_RENDER_DRIVER, when set, still picks the renderer.
 // Software when nothing else can be had. `why` gets the reason; the choice is logged.
