@@ -24,7 +24,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
-#include "content.h"
+#include "sdl/content_stream.h"
 #include "sdl/audio_drivers.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-// engine/src/files.cpp — content names, font aliases, content streams and the writable folder.
+// engine/src/files.cpp — content names, font aliases and the writable folder.
 #include "engine/files.h"
 
 #include <cerrno>
@@ -42,39 +42,7 @@ std::string pathOf(const std::string& root, const std::string& name) {
     return root + name;
 }
 
-// A stream on a folder opens (fopen does) but reads nothing: only a stream that yields its
-// first byte, or is an empty file, is content.
-bool readable(SDL_RWops* rw) {
-    char first = 0;
-    if (SDL_RWread(rw, &first, 1, 1) == 1) return SDL_RWseek(rw, 0, RW_SEEK_SET) == 0;
-    return SDL_RWsize(rw) == 0;
-}
-
-SDL_RWops* openPath(const std::string& path, int* why = nullptr) {
-    errno = 0;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw && why) *why = errno;
-    if (rw && !readable(rw)) {
-        SDL_RWclose(rw);
-        rw = nullptr;
-    }
-    return rw;
-}
-
 }  // namespace
-
-bool readAll(SDL_RWops* rw, std::string& bytes) {
-    bytes.clear();
-    char buffer[16384];
-    for (;;) {
-        const std::size_t got = SDL_RWread(rw, buffer, 1, sizeof buffer);
-        if (got == 0) break;
-        bytes.append(buffer, got);
-    }
-    const Sint64 size = SDL_RWsize(rw);
-    SDL_RWclose(rw);
-    return size < 0 || Sint64(bytes.size()) == size;  // a stream that stops short failed to read
-}
 
 FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
     : resources_(withSlash(std::move(resourceDir))), writable_(withSlash(std::move(writableDir))) {
@@ -85,10 +53,10 @@ FileUtils::FileUtils(std::string resourceDir, std::string writableDir)
         fs::create_directories(writable_, ec);
     }
     const std::string aliasFile = resources_ + "font-aliases.txt";
-    SDL_RWops* rw = openPath(aliasFile);
     std::string text;
-    if (!rw) return;
-    if (!readAll(rw, text)) {
+    const ContentRead read = readPath(aliasFile, text);
+    if (read == ContentRead::Missing) return;
+    if (read == ContentRead::Failed) {
         engine::warn("files: cannot read %s", aliasFile.c_str());
         return;
     }
@@ -120,28 +88,7 @@ std::vector<std::string> FileUtils::contentPaths(const std::string& name) const 
     return out;
 }
 
-bool FileUtils::isFileExist(const std::string& name) const {
-    SDL_RWops* rw = openContent(*this, name);
-    if (rw) SDL_RWclose(rw);
-    return rw != nullptr;
-}
-
-SDL_RWops* openContent(const FileUtils& files, const std::string& name, std::string* path, int* why) {
-    if (path) path->clear();
-    if (why) *why = 0;
-    for (const std::string& p : files.contentPaths(name)) {
-        if (path) *path = p;
-        if (SDL_RWops* rw = openPath(p, why)) return rw;
-        // Out of file descriptors, every other path fails the same way: the first one is the
-        // one to report.
-        if (why && outOfFileDescriptors(*why)) return nullptr;
-    }
-    return nullptr;
-}
-
-SDL_RWops* openContent(const std::string& name, std::string* path, int* why) {
-    return openContent(files(), name, path, why);
-}
+bool FileUtils::isFileExist(const std::string& name) const { return contentExists(*this, name); }
 
 bool outOfFileDescriptors(int why) { return why == EMFILE || why == ENFILE; }
 

@@ -11,8 +11,6 @@
 // size, text) and opened fonts by (name, size), per runtime.
 #include "engine/label.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -26,7 +24,8 @@
 #include "engine/runtime.h"
 #include "content.h"
 #include "fonts.h"
-#include "sdl/sdl_backend.h"
+#include "platform.h"
+#include "truetype.h"
 
 namespace engine {
 
@@ -202,21 +201,13 @@ bool parseBMFont(std::string_view text, BMFont& font, std::string& error) {
 
 // --- the caches ---
 
-namespace {
-// White text, one line or several.
-SDL_Surface* renderText(TTF_Font* font, const std::string& text) {
-    const SDL_Color white{255, 255, 255, 255};
-    return text.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
-                                                : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
-}
-}  // namespace
-
 struct FontCache::Impl {
     bool ttfReady = false;
+    std::string ttfProblem;  // why TrueType is unavailable
     std::unordered_map<std::string, std::shared_ptr<const BMFont>> bmfonts;  // by the name asked for
     std::unordered_map<std::string, std::shared_ptr<BMFont>> unpaged;        // read, pages not yet loaded
     std::unordered_set<std::string> reported;                                // fonts already logged
-    std::map<std::pair<std::string, int>, TTF_Font*> ttfFonts;               // by (name, size)
+    std::map<std::pair<std::string, int>, TrueTypeFont*> ttfFonts;               // by (name, size)
     std::unordered_map<std::string, Text> texts;                             // by name \0 size \0 text
 
     static constexpr std::size_t kTextLimit = 1024;  // past this, texts no label shows are dropped
@@ -226,17 +217,18 @@ struct FontCache::Impl {
     std::shared_ptr<BMFont> read(const std::string& fntFile);
 
     // The font `name` at `size` points, opened once (a failure is remembered too, and logged
-    // once). The stream stays open with the font: SDL_ttf reads glyphs from it as it needs them.
-    TTF_Font* ttf(const std::string& name, int size) {
+    // once). The font keeps its file open: it reads glyphs from it as it needs them.
+    TrueTypeFont* ttf(const std::string& name, int size) {
         const auto key = std::make_pair(name, size);
         if (auto it = ttfFonts.find(key); it != ttfFonts.end()) return it->second;
-        TTF_Font* font = nullptr;
-        std::string path;
-        if (SDL_RWops* rw = openContent(name, &path)) {
-            font = ttfReady ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-            if (!ttfReady) SDL_RWclose(rw);
+        std::string path, error = ttfProblem;
+        bool found = false;
+        TrueTypeFont* font = ttfReady ? openTrueType(name, size, path, found, error) : nullptr;
+        if (!ttfReady) found = contentExists(files(), name);
+        if (found) {
             if (!font && reportOnce(name + '\0' + std::to_string(size)))
-                engine::warn("font: cannot open \"%s\" at %d points: %s", path.c_str(), size, TTF_GetError());
+                engine::warn("font: cannot open \"%s\" at %d points: %s", path.empty() ? name.c_str() : path.c_str(), size,
+                             error.c_str());
         } else if (reportOnce(name)) {
             engine::warn("font: cannot find \"%s\"", name.c_str());
         }
@@ -246,29 +238,29 @@ struct FontCache::Impl {
 };
 
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {
-    impl_->ttfReady = TTF_Init() == 0;  // counted by SDL_ttf; paired with TTF_Quit below
-    if (!impl_->ttfReady) engine::warn("font: TrueType is unavailable: %s", TTF_GetError());
+    impl_->ttfReady = beginTrueType(impl_->ttfProblem);  // paired with endTrueType below
+    if (!impl_->ttfReady) engine::warn("font: TrueType is unavailable: %s", impl_->ttfProblem.c_str());
 }
 
 FontCache::~FontCache() {
     impl_->texts.clear();
     for (auto& [key, font] : impl_->ttfFonts) {
-        if (font) TTF_CloseFont(font);
+        closeTrueType(font);
     }
     impl_->ttfFonts.clear();
-    if (impl_->ttfReady) TTF_Quit();
+    if (impl_->ttfReady) endTrueType();
 }
 
 std::shared_ptr<BMFont> FontCache::Impl::read(const std::string& fntFile) {
     if (auto it = unpaged.find(fntFile); it != unpaged.end()) return it->second;
     std::string path;
     std::string bytes;
-    SDL_RWops* rw = openContent(fntFile, &path);
-    if (!rw) {
+    const ContentRead reading = readContent(fntFile, bytes, &path);
+    if (reading == ContentRead::Missing) {
         if (reportOnce(fntFile)) engine::warn("font: cannot find \"%s\"", fntFile.c_str());
         return nullptr;
     }
-    const bool read = readAll(rw, bytes);
+    const bool read = reading == ContentRead::Read;
     auto font = std::make_shared<BMFont>();
     std::string error;
     if (!read || !parseBMFont(bytes, *font, error)) {
@@ -321,27 +313,17 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
         out = it->second;
         return true;
     }
-    TTF_Font* font = impl_->ttf(fontFile, points);
+    TrueTypeFont* font = impl_->ttf(fontFile, points);
     if (!font) return false;
     Text made;
-    made.size = {0, float(TTF_FontHeight(font))};
+    made.size = {0, float(lineHeight(*font))};
     if (!text.empty()) {
-        SDL_Surface* surface = renderText(font, text);
-        if (!surface) {
-            engine::warn("font: cannot render \"%s\" with %s: %s", text.c_str(), fontFile.c_str(), TTF_GetError());
-            return false;
-        }
-        made.size = {float(surface->w), float(surface->h)};
         std::string error;
         // After a lost GPU context the text is rendered again, with the font of the runtime then.
-        auto remake = [fontFile, points, text]() -> SDL_Surface* {
-            TTF_Font* again = engine::textures().fonts().impl_->ttf(fontFile, points);
-            return again ? renderText(again, text) : nullptr;
-        };
-        made.texture = sdl::textureFromSurface(surface, fontFile + ":" + text, &error, remake);
-        SDL_FreeSurface(surface);
+        auto fontAgain = [fontFile, points]() { return engine::textures().fonts().impl_->ttf(fontFile, points); };
+        made.texture = platform().makeText(*font, fontFile, text, fontAgain, made.size, error);
         if (!made.texture) {
-            engine::warn("font: cannot make a texture for \"%s\": %s", text.c_str(), error.c_str());
+            engine::warn("font: %s", error.c_str());
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 namespace engine {
 
 class GLView;
+struct PictureJob;    // a picture on its way into the texture cache (pictures.h)
+struct TrueTypeFont;  // an open TrueType font (truetype.h)
+class Texture;
 
 struct PlatformEvent {
     enum class Kind {
@@ -78,6 +82,13 @@ public:
     virtual bool rebuildRenderer(std::string& error) = 0;
     // The render targets lost their pixels: what the renderer keeps drawn in targets goes.
     virtual void targetsLost() = 0;
+    // A decoded picture made a texture of the renderer (job.texture), or why not (job.failure).
+    virtual void makeTexture(PictureJob& job) = 0;
+    // `text` in white in a TrueType font (from `fontFile`), a texture of the renderer of `size`
+    // pixels; null, with `error` saying what failed, on failure. After a lost GPU context the
+    // text is rendered again in the font `fontAgain` finds then.
+    virtual std::shared_ptr<Texture> makeText(TrueTypeFont& font, const std::string& fontFile, const std::string& text,
+                                              std::function<TrueTypeFont*()> fontAgain, Size& size, std::string& error) = 0;
 };
 
 Platform& platform();  // the current runtime's platform

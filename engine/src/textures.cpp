@@ -1,9 +1,7 @@
-// engine/src/textures.cpp — the texture cache: a picture is decoded once (SDL_image) and
-// shared by every sprite that shows it. A file that cannot be loaded is reported once.
+// engine/src/textures.cpp — the texture cache: a picture is decoded once (by the platform:
+// pictures.h) and shared by every sprite that shows it. A file that cannot be loaded is reported
+// once.
 #include "engine/textures.h"
-
-#include <SDL_image.h>
-#include <SDL_thread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +14,8 @@
 #include "engine/runtime.h"
 #include "content.h"
 #include "fonts.h"
-#include "sdl/sdl_backend.h"
+#include "pictures.h"
+#include "platform.h"
 
 namespace engine {
 
@@ -26,56 +25,15 @@ std::uint64_t Texture::nextSerial() {
 }
 
 Texture::~Texture() {
-    // Only the SDL backend gives a texture an owner, and it is always its device.
-    if (owner_) static_cast<sdl::Device*>(owner_.get())->forget(this);
-    if (native_) SDL_DestroyTexture(static_cast<SDL_Texture*>(native_));
+    if (owner_) owner_->release(*this);
 }
 
 namespace {
 
-// One picture on its way into the cache: opened on the engine thread, decoded and made ready
-// (sdl::readyPicture) by a worker, its texture made on the engine thread.
-struct CloseStream {
-    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
-};
+using Decoding = PictureJob;
 
-struct Decoding {
-    std::string file, path;
-    std::unique_ptr<SDL_RWops, CloseStream> stream;  // handed to the decoder, which closes it
-    bool opened = false;
-    int why = 0;                  // why the stream could not be opened
-    sdl::ReadyPicture picture;
-    std::string decodeError;      // the decoder's words, taken on the thread that decoded
-    std::shared_ptr<Texture> texture;
-    std::string failure;          // why there is no texture
-
-    void decode(bool withParts) try {
-        SDL_Surface* surface = IMG_Load_RW(stream.release(), 1);
-        if (!surface) {
-            const char* said = IMG_GetError();  // none at all when SDL had no memory left for it
-            decodeError = said ? said : "";
-        }
-        picture = sdl::readyPicture(surface, withParts);
-    } catch (const std::bad_alloc&) {
-        picture = {};  // no memory for it: the game goes on without the picture
-        decodeError.clear();
-    }
-    void makeTexture() {
-        if (!picture.pixels) {
-            failure = "cannot load \"" + path + "\": " + (decodeError.empty() ? std::string("out of memory") : decodeError);
-            return;
-        }
-        // After a lost GPU context the picture is decoded again from its file.
-        auto remake = [f = file]() -> SDL_Surface* {
-            SDL_RWops* rw = openContent(f);
-            return rw ? IMG_Load_RW(rw, 1) : nullptr;
-        };
-        std::string error;
-        texture = sdl::textureFromReady(picture, file, &error, remake);
-        picture = {};
-        if (!texture) failure = "cannot make a texture of \"" + path + "\": " + error;
-    }
-};
+// Whether the renderer draws large pictures in their parts (the software renderer).
+bool drawsInParts() { return Runtime::exists() && platform().renderer().software(); }
 
 // Side by side: four decoders at most, each on a core of its own where there are that many.
 std::size_t decodingLanes() { return std::max(1u, std::min(4u, std::thread::hardware_concurrency())); }
@@ -84,22 +42,21 @@ std::size_t decodingLanes() { return std::max(1u, std::min(4u, std::thread::hard
 // the engine thread makes each one's texture as soon as it is decoded, while the rest go on.
 void decodeAll(std::vector<Decoding>& jobs, bool withParts, bool makeTextures, std::thread::id engineThread) {
     std::vector<std::size_t> order;
-    std::vector<Sint64> bytes(jobs.size(), 0);
+    std::vector<std::int64_t> bytes(jobs.size(), 0);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (!jobs[i].stream) continue;
-        bytes[i] = SDL_RWsize(jobs[i].stream.get());
+        if (!jobs[i].opened) continue;
+        bytes[i] = pictureBytes(jobs[i]);
         order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
     auto work = [&](std::size_t k) {
-        jobs[order[k]].decode(withParts);
-        // What SDL keeps for a thread (the message of a picture that failed) is let go on a
-        // thread of ours, which SDL does not clean up after as it does after its own; never on
-        // the engine thread, where it keeps the renderer's too.
-        if (std::this_thread::get_id() != engineThread) SDL_TLSCleanup();
+        decodePicture(jobs[order[k]], withParts);
+        // What the decoder keeps for a thread (the message of a picture that failed) is let go
+        // on a thread of ours; never on the engine thread, where the platform keeps its own.
+        if (std::this_thread::get_id() != engineThread) releaseDecoderThread();
     };
     if (makeTextures)
-        runSideBySide(order.size(), decodingLanes(), work, [&](std::size_t k) { jobs[order[k]].makeTexture(); });
+        runSideBySide(order.size(), decodingLanes(), work, [&](std::size_t k) { platform().makeTexture(jobs[order[k]]); });
     else
         runSideBySide(order.size(), decodingLanes(), work);
 }
@@ -117,9 +74,7 @@ struct TextureCache::Ahead {
 };
 
 TextureCache::TextureCache() : fonts_(std::make_unique<FontCache>()) {
-    // The PNG decoder set up here, once: left to its first use, that would be on several
-    // decoding threads at once.
-    IMG_Init(IMG_INIT_PNG);
+    prepareDecoders();
 }
 
 TextureCache::~TextureCache() = default;
@@ -135,14 +90,13 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
 
     Decoding job;
     job.file = file;
-    job.stream.reset(openContent(file, &job.path, &job.why));
-    if (!job.stream) {
+    openPicture(job);
+    if (!job.opened) {
         reportMissing(file, job.why);
         return nullptr;
     }
-    job.opened = true;
-    job.decode(sdl::drawsInParts());
-    job.makeTexture();
+    decodePicture(job, drawsInParts());
+    platform().makeTexture(job);
     return keep(file, std::move(job.texture), job.failure);
 }
 
@@ -167,7 +121,7 @@ bool TextureCache::takeAhead(const std::string& file) {
         reportMissing(file, job.why);
         return true;
     }
-    job.makeTexture();
+    platform().makeTexture(job);
     keep(file, std::move(job.texture), job.failure);
     return true;
 }
@@ -200,10 +154,9 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         if (std::any_of(jobs.begin(), jobs.end(), [&](const Decoding& j) { return j.file == file; })) continue;
         Decoding& job = jobs.emplace_back();
         job.file = file;
-        job.stream.reset(openContent(file, &job.path, &job.why));
-        job.opened = job.stream != nullptr;
+        openPicture(job);
     }
-    decodeAll(jobs, sdl::drawsInParts(), true, std::this_thread::get_id());
+    decodeAll(jobs, drawsInParts(), true, std::this_thread::get_id());
     // Into the cache, and what went wrong said, in the order the pictures were asked for.
     for (Decoding& j : jobs) {
         if (j.opened)
@@ -222,8 +175,7 @@ void TextureCache::decodeAhead(const std::vector<std::string>& files) {
             continue;
         Decoding& job = ahead->jobs.emplace_back();
         job.file = file;
-        job.stream.reset(openContent(file, &job.path, &job.why));
-        job.opened = job.stream != nullptr;
+        openPicture(job);
     }
     // The renderer is not there yet: the parts are found in case it draws in them.
     ahead->task = std::make_unique<BackgroundTask>(

@@ -218,13 +218,12 @@ TEST(FileUtils, ResolvesNamesAliasesAndRefusesEscapes) {
         {"Escape.ttf", ""},
     };
     for (const Row& r : rows) {
-        std::string path;
-        SDL_RWops* rw = openContent(files, r.name, &path);
-        EXPECT_EQ(rw != nullptr, !r.want.empty()) << r.name;
-        if (rw) {
+        std::string path, bytes;
+        const ContentRead read = readContent(files, r.name, bytes, &path);
+        EXPECT_EQ(read != ContentRead::Missing, !r.want.empty()) << r.name;
+        if (read != ContentRead::Missing) {
             EXPECT_EQ(path, r.want) << r.name;
-            std::string bytes;
-            EXPECT_TRUE(readAll(rw, bytes));
+            EXPECT_TRUE(read == ContentRead::Read) << r.name;
             EXPECT_EQ(bytes, "x") << r.name;
         }
         EXPECT_EQ(files.isFileExist(r.name), !r.want.empty()) << r.name;

@@ -13,6 +13,16 @@
 
 namespace engine {
 
+class Texture;
+
+// Backend use: what a texture's native handle belongs to (the renderer that made it), told when
+// the texture goes.
+class TextureHome {
+public:
+    virtual ~TextureHome() = default;
+    virtual void release(Texture& texture) = 0;  // forgets the texture and destroys its native handle
+};
+
 class Texture {
 public:
     ~Texture();
@@ -27,8 +37,8 @@ public:
         : file_(std::move(file)), w_(w), h_(h), native_(native), serial_(nextSerial()) {}
     // This picture and no other, ever: a new picture made where a gone one lay has another serial.
     std::uint64_t serial() const { return serial_; }
-    // Backend use: whatever must outlive the native handle (the renderer that made it).
-    void setOwner(std::shared_ptr<void> owner) { owner_ = std::move(owner); }
+    // Backend use: what the native handle belongs to, which outlives it.
+    void setOwner(std::shared_ptr<TextureHome> owner) { owner_ = std::move(owner); }
     void setNative(void* native) { native_ = native; }  // backend use: made again after a lost GPU context
     // Every pixel fully opaque (a background): drawn at full opacity it needs no blending.
     bool isOpaque() const { return opaque_; }
@@ -42,7 +52,7 @@ private:
     void* native_;
     std::uint64_t serial_;
     static std::uint64_t nextSerial();
-    std::shared_ptr<void> owner_;  // released after native_ is destroyed
+    std::shared_ptr<TextureHome> owner_;  // released after native_ is destroyed
     bool opaque_ = false;
     mutable std::shared_ptr<void> derived_;  // destroyed first of all
 };

@@ -41,6 +41,11 @@ void Device::forget(Texture* texture) {
     textures.erase(texture);
 }
 
+void Device::release(Texture& texture) {
+    forget(&texture);
+    if (texture.native()) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture.native()));
+}
+
 bool Device::rebuild(std::string& error) {
     std::lock_guard lock(texturesMutex);
     // The old handles first, while their renderer is still there (on a lost context SDL only

@@ -16,9 +16,7 @@
 
 #include "sdl/renderer_choice.h"
 
-namespace engine {
-class Texture;
-}
+#include "engine/textures.h"
 
 namespace engine::sdl {
 
@@ -29,7 +27,7 @@ struct ScaledCopies;  // a picture's copies scaled to the sizes it is drawn at (
 // empty, as its pixels live only until the next capture.
 using Remake = std::function<SDL_Surface*()>;
 
-struct Device {
+struct Device final : TextureHome {
     bool video = false;               // holds a reference on SDL's video subsystem
     SDL_Window* window = nullptr;     // window runs only
     SDL_Surface* surface = nullptr;   // the frame's pixels drawn into: headless runs' offscreen picture
@@ -37,7 +35,7 @@ struct Device {
     SDL_Renderer* renderer = nullptr;
     RendererChoice choice = RendererChoice::Auto;  // the player's, for a window's renderer made again
     std::vector<ScaledCopies*> scaledCopies;  // of every living picture that has some
-    ~Device();
+    ~Device() override;
 
     // Every texture alive on this device, with the way to make its pixels again (see
     // rebuild()). Textures add themselves when made and leave when destroyed.
@@ -48,6 +46,7 @@ struct Device {
     std::mutex texturesMutex;
     std::unordered_map<Texture*, Made> textures;
     void forget(Texture* texture);
+    void release(Texture& texture) override;  // forgotten, its handle destroyed
 
     // The GPU lost its context (a phone's app was away): the renderer is made anew on the same
     // window or picture, and every live texture with it, from its source. Textures that cannot

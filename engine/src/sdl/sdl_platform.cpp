@@ -20,10 +20,12 @@
 #include "engine/director.h"
 #include "engine/runtime.h"
 #include "engine/textures.h"
-#include "content.h"
+#include "sdl/content_stream.h"
 #include "platform.h"
+#include "sdl/picture_decoder.h"
 #include "sdl/png_file.h"
 #include "sdl/sdl_backend.h"
+#include "sdl/truetype_text.h"
 #include "sdl/window_borders.h"
 
 namespace engine {
@@ -239,6 +241,12 @@ public:
     bool rebuildRenderer(std::string& error) override { return renderer_.rebuildDevice(error); }
 
     void targetsLost() override { renderer_.dropScaledCopies(); }
+
+    void makeTexture(PictureJob& job) override { makePictureTexture(renderer_, job); }
+    std::shared_ptr<Texture> makeText(TrueTypeFont& font, const std::string& fontFile, const std::string& text,
+                                      std::function<TrueTypeFont*()> fontAgain, Size& size, std::string& error) override {
+        return makeTextTexture(renderer_, font, fontFile, text, std::move(fontAgain), size, error);
+    }
 
     std::string keyLabel(Key key) const override {
         // Headless runs print the key's own name, the same on every machine.

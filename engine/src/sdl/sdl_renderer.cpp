@@ -20,6 +20,7 @@
 
 #include "engine/log.h"
 #include "frame_changes.h"
+#include "platform.h"
 #include "sdl/blend.h"
 #include "sdl/picture_parts.h"
 #include "sdl/plan.h"
@@ -783,6 +784,11 @@ bool SdlRenderer::rebuildDevice(std::string& error) {
     SDL_GetRendererOutputSize(device_->renderer, &w, &h);
     setMapping({float(w), float(h)}, w, h);
     return true;
+}
+
+SdlRenderer* currentRenderer() {
+    if (!Runtime::exists()) return nullptr;
+    return dynamic_cast<SdlRenderer*>(&platform().renderer());
 }
 
 }  // namespace engine::sdl

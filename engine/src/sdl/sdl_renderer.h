@@ -232,4 +232,8 @@ private:
     Counts counts_;
 };
 
+// The current runtime's SDL renderer, or null (no runtime, or a platform of another kind): for
+// tests and benchmarks, which look at what it drew. The engine hands its parts their renderer.
+SdlRenderer* currentRenderer();
+
 }  // namespace engine::sdl

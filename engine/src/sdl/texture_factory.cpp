@@ -4,17 +4,11 @@
 #include <cstring>
 #include <utility>
 
-#include "platform.h"
 #include "sdl/picture_parts.h"
 #include "sdl/scaled_copies.h"
 #include "sdl/sdl_renderer.h"
 
 namespace engine::sdl {
-
-SdlRenderer* currentRenderer() {
-    if (!Runtime::exists()) return nullptr;
-    return dynamic_cast<SdlRenderer*>(&platform().renderer());
-}
 
 SDL_Texture* nativeFromReady(SDL_Renderer* r, const ReadyPicture& picture) {
     const SDL_Surface* s = picture.pixels;
@@ -163,35 +157,27 @@ ReadyPicture readyPicture(SDL_Surface* decoded, bool withParts) {
     return out;
 }
 
-bool drawsInParts() {
-    const SdlRenderer* renderer = currentRenderer();
-    return renderer && renderer->software();
-}
-
-std::shared_ptr<Texture> textureFromReady(const ReadyPicture& picture, std::string name, std::string* error, Remake remake) {
-    SdlRenderer* renderer = currentRenderer();
-    if (!renderer) {
-        if (error) *error = "no renderer (no runtime)";
-        return nullptr;
-    }
-    SDL_Texture* tex = nativeFromReady(renderer->sdl(), picture);
+std::shared_ptr<Texture> textureFromReady(SdlRenderer& renderer, const ReadyPicture& picture, std::string name,
+                                          std::string* error, Remake remake) {
+    SDL_Texture* tex = nativeFromReady(renderer.sdl(), picture);
     if (!tex) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
     auto texture = std::make_shared<Texture>(std::move(name), picture.pixels->w, picture.pixels->h, tex);
-    texture->setOwner(renderer->device());
+    texture->setOwner(renderer.device());
     texture->setOpaque(picture.opaque);
-    if (renderer->software() && picture.parts && !picture.parts->empty()) {
-        auto extras = std::make_shared<ScaledCopies>(renderer->device());
+    if (renderer.software() && picture.parts && !picture.parts->empty()) {
+        auto extras = std::make_shared<ScaledCopies>(renderer.device());
         extras->own = *picture.parts;
         texture->derived() = std::move(extras);
     }
-    registerTexture(renderer->device(), texture.get(), {std::move(remake), false});
+    registerTexture(renderer.device(), texture.get(), {std::move(remake), false});
     return texture;
 }
 
-std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error, Remake remake) {
+std::shared_ptr<Texture> textureFromSurface(SdlRenderer& renderer, SDL_Surface* surface, std::string name, std::string* error,
+                                            Remake remake) {
     if (!surface) {
         if (error) *error = "no pixels";
         return nullptr;
@@ -208,7 +194,7 @@ std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string na
             return nullptr;
         }
     }
-    return textureFromReady(readyPicture(mine, drawsInParts()), std::move(name), error, std::move(remake));
+    return textureFromReady(renderer, readyPicture(mine, renderer.software()), std::move(name), error, std::move(remake));
 }
 
 std::shared_ptr<Texture> makeTargetTexture(SdlRenderer& renderer, int w, int h, std::string name, std::string* error) {

@@ -18,13 +18,11 @@ namespace engine::sdl {
 class SdlRenderer;
 struct Parts;  // a picture's opaque and see-through rectangles (picture_parts.h)
 
-// The current runtime's SDL renderer, or null (no runtime, or a platform of another kind).
-SdlRenderer* currentRenderer();
-// A texture of the current renderer holding a copy of the surface's pixels; null on failure
-// (with the SDL message in `error`). The surface stays the caller's. `remake` gives the pixels
-// again after a lost GPU context (none: the texture stays empty then).
-std::shared_ptr<Texture> textureFromSurface(SDL_Surface* surface, std::string name, std::string* error = nullptr,
-                                            Remake remake = {});
+// A texture of `renderer` holding a copy of the surface's pixels; null on failure (with the SDL
+// message in `error`). The surface stays the caller's. `remake` gives the pixels again after a
+// lost GPU context (none: the texture stays empty then).
+std::shared_ptr<Texture> textureFromSurface(SdlRenderer& renderer, SDL_Surface* surface, std::string name,
+                                            std::string* error = nullptr, Remake remake = {});
 
 // A decoded picture made ready for a texture where it was decoded (a worker thread): its pixels
 // in ARGB8888, which is what every frame and target is (the software renderer then blends with
@@ -47,12 +45,11 @@ struct ReadyPicture {
 // Any thread: takes `decoded` over (a null one gives an empty picture, as does running out of
 // memory). `withParts`: find the parts too (for the software renderer).
 ReadyPicture readyPicture(SDL_Surface* decoded, bool withParts);
-// Whether the current renderer draws large pictures in their parts (the software renderer).
-bool drawsInParts();
-// Engine thread: a texture of the current renderer holding the picture's pixels; null on failure
-// (with the SDL message in `error`). `remake` as for textureFromSurface.
-std::shared_ptr<Texture> textureFromReady(const ReadyPicture& picture, std::string name, std::string* error = nullptr,
-                                          Remake remake = {});
+// Engine thread: a texture of `renderer` holding the picture's pixels (its parts kept with it
+// where the renderer draws in them: the software renderer); null on failure (with the SDL message
+// in `error`). `remake` as for textureFromSurface.
+std::shared_ptr<Texture> textureFromReady(SdlRenderer& renderer, const ReadyPicture& picture, std::string name,
+                                          std::string* error = nullptr, Remake remake = {});
 // An empty render target of w x h pixels of `renderer`, cleared to transparent.
 std::shared_ptr<Texture> makeTargetTexture(SdlRenderer& renderer, int w, int h, std::string name, std::string* error = nullptr);
 inline SDL_Texture* native(const Texture& t) { return static_cast<SDL_Texture*>(t.native()); }
