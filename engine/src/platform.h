@@ -12,7 +12,7 @@
 
 #include "engine/keys.h"
 #include "engine/renderer.h"
-#include "engine/runtime.h"
+#include "engine/system.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -37,13 +37,25 @@ struct PlatformEvent {
     std::optional<InputKind> input = std::nullopt;  // touches and keys: the kind of input the player used for it
 };
 
+// What the platform is asked to open (the runtime hands it over from its own options).
+struct PlatformOptions {
+    bool window = false;          // false: headless, an offscreen picture of windowWidth x windowHeight
+    int windowWidth = 1024;       // the frame (window) size in pixels
+    int windowHeight = 768;
+    bool fitWindowToDisplay = false;  // the first window fits the display (RuntimeOptions says how)
+    bool landscapeOnly = false;   // the window is held in landscape, either way up
+    std::string windowTitle = "game";
+    std::string windowIcon;       // a picture of the resource folder for the window's icon; "" none
+    RendererChoice renderer = RendererChoice::Auto;  // a window's (sdl/renderer_choice.h)
+};
+
 class Platform {
 public:
     // Window or headless by options.window. Headless needs no display: it draws with the
     // software renderer into an offscreen picture of windowWidth x windowHeight. A window that
     // cannot be opened throws std::runtime_error saying why.
     // A window opens at `restore` where that fits on a screen (RuntimeOptions::windowToRestore).
-    static std::unique_ptr<Platform> create(const RuntimeOptions& options,
+    static std::unique_ptr<Platform> create(const PlatformOptions& options,
                                             const std::optional<WindowPlace>& restore = std::nullopt);
     // A message box with no game around it (a start that failed): SDL's own box where there is
     // a screen for it (a phone has one always); the offscreen and dummy drivers of tests and
@@ -52,7 +64,9 @@ public:
     virtual ~Platform() = default;
 
     virtual Renderer& renderer() = 0;
-    virtual void beginFrame(const GLView& view) = 0;   // clear; map the design area onto the frame
+    // Clears, and maps the design area onto the frame; `surround` (or null) is drawn round a
+    // letterboxed design area instead of black bars.
+    virtual void beginFrame(const GLView& view, std::shared_ptr<Texture> surround) = 0;
     // What a frame put on the screen: nothing (its draws were the last frame's), the rectangles
     // where it changed, or all of it. A window presents only the last two; headless keeps it.
     enum class Shown { Nothing, InPart, Whole };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -62,7 +63,16 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     std::optional<WindowPlace> restore;
     if (options_.window && options_.windowToRestore) restore = options_.windowToRestore(*r.store);
     try {
-        r.platform = Platform::create(options_, restore);
+        PlatformOptions platformOptions;
+        platformOptions.window = options_.window;
+        platformOptions.windowWidth = options_.windowWidth;
+        platformOptions.windowHeight = options_.windowHeight;
+        platformOptions.fitWindowToDisplay = options_.fitWindowToDisplay;
+        platformOptions.landscapeOnly = options_.landscapeOnly;
+        platformOptions.windowTitle = options_.windowTitle;
+        platformOptions.windowIcon = options_.windowIcon;
+        platformOptions.renderer = options_.renderer;
+        r.platform = Platform::create(platformOptions, restore);
     } catch (...) {
         // No window could be opened: there is no runtime, and nothing may find a half-built one.
         g_current.store(nullptr, std::memory_order_release);
@@ -413,10 +423,24 @@ void Runtime::step(double dt) {
 // --- drawing ---
 
 namespace {
+// Around a letterboxed design area, the view's surround picture instead of black bars; null
+// where the design area fills the frame. Looked up in the texture cache each frame: a cache a
+// scene emptied, or rebuilt after a reset, is simply asked again.
+std::shared_ptr<Texture> surroundOf(const GLView& view, Size frame) {
+    if (view.getSurroundPicture().empty()) return nullptr;
+    GLView mapped = view;
+    mapped.setFrameSize(frame);
+    const Rect v = mapped.getViewport();
+    if (int(std::lround(v.size.width)) >= int(frame.width) && int(std::lround(v.size.height)) >= int(frame.height))
+        return nullptr;
+    return textures().addImage(view.getSurroundPicture());
+}
+
 // A frame's pictures: the running scene (or the fade), then a notice over everything.
 void drawFrame(Runtime::Impl& r) {
     Director::Impl& d = r.director->impl();
-    r.platform->beginFrame(d.viewForDrawing());
+    const GLView& view = d.viewForDrawing();
+    r.platform->beginFrame(view, surroundOf(view, r.platform->frameSize()));
     d.draw(r.platform->renderer());
     if (r.notices) r.notices->draw(r.platform->renderer(), r.director->getWinSize());
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime.h"
+#include "engine/system.h"
 
 namespace engine::sdl {
 

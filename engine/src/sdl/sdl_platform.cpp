@@ -18,7 +18,6 @@
 
 #include "engine/log.h"
 #include "engine/director.h"
-#include "engine/runtime.h"
 #include "engine/textures.h"
 #include "sdl/content_stream.h"
 #include "platform.h"
@@ -87,7 +86,7 @@ public:
 
     Renderer& renderer() override { return renderer_; }
 
-    void beginFrame(const GLView& view) override {
+    void beginFrame(const GLView& view, std::shared_ptr<Texture> surround) override {
         // Cleared to black, the whole frame (a letterbox's bars stay black), unless its draws
         // cover it all.
         renderer_.beginFrame();
@@ -101,13 +100,6 @@ public:
         const Rect v = mapped.getViewport();
         const SDL_Rect area{int(std::lround(v.origin.x)), int(std::lround(v.origin.y)), int(std::lround(v.size.width)),
                             int(std::lround(v.size.height))};
-        // Around a letterboxed design area, the view's surround picture instead of black bars
-        // (looked up in the texture cache each frame: a cache a scene emptied, or rebuilt after a
-        // reset, is simply asked again).
-        std::shared_ptr<Texture> surround;
-        if (!view.getSurroundPicture().empty() && (area.w < int(frame.width) || area.h < int(frame.height)) &&
-            Runtime::exists())
-            surround = textures().addImage(view.getSurroundPicture());
         renderer_.setSurround(std::move(surround));
         renderer_.setMapping(view.getDesignResolutionSize(), area);
     }
@@ -521,7 +513,7 @@ std::optional<SDL_Rect> restorable(const std::optional<WindowPlace>& place) {
 
 // `restore`: where the player left the window (see restorable); `windowed` is then what it goes
 // back to from full screen.
-std::shared_ptr<Device> openWindow(const RuntimeOptions& options, const std::optional<WindowPlace>& restore,
+std::shared_ptr<Device> openWindow(const PlatformOptions& options, const std::optional<WindowPlace>& restore,
                                    std::optional<WindowPlace>& windowed, std::string& error) {
     auto device = std::make_shared<Device>();
     // Before the window exists, as SDL reads them then. Back stays with the game: a phone's
@@ -585,7 +577,7 @@ std::shared_ptr<Device> openWindow(const RuntimeOptions& options, const std::opt
     return device;
 }
 
-std::shared_ptr<Device> openOffscreen(const RuntimeOptions& options, std::string& error) {
+std::shared_ptr<Device> openOffscreen(const PlatformOptions& options, std::string& error) {
     auto device = std::make_shared<Device>();
     const int w = options.windowWidth > 0 ? options.windowWidth : 1;
     const int h = options.windowHeight > 0 ? options.windowHeight : 1;
@@ -607,7 +599,7 @@ void Platform::showLoneMessageBox(const std::string& title, const std::string& t
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
-std::unique_ptr<Platform> Platform::create(const RuntimeOptions& options, const std::optional<WindowPlace>& restore) {
+std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, const std::optional<WindowPlace>& restore) {
     std::string error;
     std::shared_ptr<sdl::Device> device;
     std::optional<WindowPlace> windowed;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/runtime.h"  // currentRenderer only, the tests' and benchmarks' way in
 #include "frame_changes.h"
 #include "platform.h"
 #include "sdl/blend.h"

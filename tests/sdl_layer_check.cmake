@@ -1,0 +1,22 @@
+# tests/sdl_layer_check.cmake — SDL stays in its layer: no file of the game (Classes/) and no file
+# of the engine outside engine/src/sdl/ includes an SDL header, or a header of that layer.
+# cmake -DROOT=<repository> -P tests/sdl_layer_check.cmake
+file(GLOB_RECURSE sources ${ROOT}/Classes/*.h ${ROOT}/Classes/*.cpp ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
+set(offenders "")
+foreach(source ${sources})
+  file(RELATIVE_PATH name ${ROOT} ${source})
+  if(name MATCHES "^engine/src/sdl/")
+    continue()
+  endif()
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|sdl/)")
+  foreach(line ${includes})
+    string(STRIP "${line}" line)
+    list(APPEND offenders "  ${name}: ${line}")
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "SDL outside engine/src/sdl/ (ask the renderer or the platform instead):\n${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files of the game and the engine, SDL only in engine/src/sdl/")
