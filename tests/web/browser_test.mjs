@@ -436,9 +436,14 @@ const cases = {
   },
 
   // A second visit starts from the service worker's copy of the site, offline too; the browser
-  // finds nothing that keeps the page from being installed.
-  async offline(origin) {
+  // finds nothing that keeps the page from being installed. A new version of the site replaces
+  // the kept set whole: the next visit runs the new page, and the old set is gone.
+  async offline() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-profile-'));
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-site-'));
+    fs.cpSync(site, copy, {recursive: true});
+    const server = await serve(copy, 0);
+    const origin = `http://127.0.0.1:${server.address().port}`;
     const game = await Game.open(origin, {profile});
     try {
       await game.waitForScreen('MainScene', 20000);
@@ -454,10 +459,27 @@ const cases = {
       await game.tapWhenIdle('btn_play.png', 1);
       await game.waitForScreen('LavelScreen');
       check(colourCountOf(await game.shot('offline')) > 8, 'offline, the menu is not drawn');
+
+      // A new version: another page and another worker (its twins gone, as a host may lack them).
+      await game.page.setOfflineMode(false);
+      const kept = await game.eval(() => caches.keys());
+      for (const f of ['index.html', 'sw.js']) for (const t of ['.br', '.gz']) fs.rmSync(path.join(copy, f + t), {force: true});
+      fs.writeFileSync(path.join(copy, 'index.html'),
+                       fs.readFileSync(path.join(copy, 'index.html'), 'utf8').replace('<title>', '<meta name="site-test" content="new"><title>'));
+      fs.writeFileSync(path.join(copy, 'sw.js'),
+                       fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const SITE_VERSION = "[^"]*";/, 'const SITE_VERSION = "next";'));
+      await game.reload();  // the browser finds the new worker; it keeps the new set, then takes over
+      await game.waitUntil(async () => JSON.stringify(await game.eval(() => caches.keys())) === '["grillvane-next"]', 20000,
+                           `the new set to replace the old (${JSON.stringify(kept)} before)`);
+      await game.reload();
+      await game.waitForScreen('MainScene', 20000);
+      check(await game.eval(() => !!document.querySelector('meta[name="site-test"]')), 'the visit after the update runs the old page');
       game.noConsoleErrors();
     } finally {
       await game.close();
+      server.close();
       fs.rmSync(profile, {recursive: true, force: true});
+      fs.rmSync(copy, {recursive: true, force: true});
     }
   },
 
