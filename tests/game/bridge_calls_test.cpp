@@ -577,6 +577,10 @@ TEST_F(DesktopHostTest, SavingThePictureCopiesItUnderAUniqueNameAndReportsBack) 
 // A game killed at any file-system step of the gallery copy leaves no part of a picture under a
 // picture's name: before the rename there is none, after it the whole picture.
 TEST_F(DesktopHostTest, AGalleryCopyKilledAtAnyStepLeavesNoPartOfAPicture) {
+    // The copies are made in forked games: a fork copies only the thread that forks, so no other
+    // thread may hold a lock then (the sound device's thread would, now and then, the allocator's).
+    audio = false;
+    createRuntime();
     const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100000, '\x42');
     writePicture(bytes);
     bool completed = false;

@@ -70,11 +70,12 @@ protected:
     // --- the runtime ---
     int width = 1024;   // the window (frame) size in pixels for the next createRuntime()/restart()
     int height = 768;
+    bool audio = true;  // the next createRuntime()/restart() opens SDL's dummy sound device
 
     engine::RuntimeOptions options() const {
         engine::RuntimeOptions o;
         o.window = false;
-        o.audio = true;  // SDL's dummy driver in the test environment
+        o.audio = audio;  // SDL's dummy driver in the test environment
         o.resourceDir = GRILLVANE_RESOURCES_DIR;
         o.writableDir = writableDir();
         o.seed = kSeed;
