@@ -100,6 +100,9 @@ TEST_P(MemoryLimit, ACareerPlayedShortOfMemoryNeverCrashesAndKeepsEveryWonDay) {
     std::printf("[ info ] %d MiB of headroom: exit %d, %d career days won\n", GetParam().headroomMiB, WEXITSTATUS(status), won);
 }
 
+// Below about 80 MiB of headroom a decoding thread's first SDL error can find no memory for SDL's
+// own per-thread error buffer, and SDL's error path then calls itself until the stack ends: a
+// crash inside SDL 2.26, not in the game, which these limits stay above.
 INSTANTIATE_TEST_SUITE_P(Headroom, MemoryLimit,
                          ::testing::Values(Limit{"Mib80", 80}, Limit{"Mib100", 100}, Limit{"Mib120", 120},
                                            Limit{"Mib140", 140}, Limit{"Mib400", 400}),

@@ -272,6 +272,10 @@ TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
         if (inFlight && now == *heard.inFlight) ++landedOnInFlight;
         EXPECT_EQ(careerIncoherence(file), "");
         EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.corrupt").empty()) << "a killed game left a store taken for corrupt";
+        // What a launch makes beside the store on its way (a store built whole before it takes
+        // its place, copies it reads) is gone once the store has opened again.
+        EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.recovering").empty());
+        EXPECT_TRUE(entriesStartingWith(data, "settings.sqlite.reading").empty());
         last = now;
     }
     EXPECT_GT(totalCommits, 3 * kRounds) << "the killed games were playing and writing";
