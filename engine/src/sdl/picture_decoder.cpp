@@ -42,6 +42,14 @@ std::int64_t pictureBytes(const PictureJob& job) {
 void decodePicture(PictureJob& job, bool withParts) {
     if (!job.decoded) return;
     PictureJob::Decoded& d = *job.decoded;
+    // SDL makes a thread's error message buffer at the thread's first error; when memory is short
+    // just then (a decoder failing for want of it), SDL's own error path calls itself until the
+    // stack ends. A thread made for decoding has its buffer made before it decodes anything.
+    static thread_local bool errorBufferMade = false;
+    if (!errorBufferMade) {
+        SDL_ClearError();
+        errorBufferMade = true;
+    }
     try {
         SDL_Surface* surface = IMG_Load_RW(d.stream.release(), 1);
         if (!surface) {
