@@ -168,6 +168,11 @@ void runSideBySide(std::size_t count, std::size_t lanes, const std::function<voi
     std::mutex mutex;
     std::condition_variable ended;
     std::vector<std::size_t> done;  // pieces whose work has returned and that wait for their then
+    std::vector<std::size_t> batch;
+    // Room for every piece in both lists, made here: a lane that found no memory to note a piece
+    // done would end the process, where this thread's failure reaches the caller.
+    done.reserve(count);
+    batch.reserve(count);
     auto lane = std::make_shared<std::function<void()>>([&] {
         for (std::size_t i = next++; i < count; i = next++) {
             work(i);
@@ -192,7 +197,6 @@ void runSideBySide(std::size_t count, std::size_t lanes, const std::function<voi
         }
         return;
     }
-    std::vector<std::size_t> batch;
     for (std::size_t followed = 0; followed < count;) {
         {
             std::unique_lock lock(mutex);

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/textures.h"
 #include "platform.h"
+#include "sdl/memory_reserve.h"
 #include "sdl/texture_factory.h"
 
 namespace engine::sdl {
@@ -15,6 +16,7 @@ int videoUsers = 0;
 }  // namespace
 
 bool acquireVideo(std::string& error) {
+    keepAMemoryReserve();
     std::lock_guard lock(videoMutex);
     if (videoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();

@@ -9,6 +9,7 @@
 
 #include "engine/runtime.h"
 #include "sdl/audio_drivers.h"
+#include "sdl/memory_reserve.h"
 #include "sdl/content_stream.h"
 
 namespace engine::mixer {
@@ -36,6 +37,7 @@ SDL_RWops* openFile(const std::string& file, std::string& path) {
 
 bool open(std::string& what, std::string& why) {
     sdl::chooseAudioDrivers();
+    sdl::keepAMemoryReserve();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         what = "no audio device";
         why = SDL_GetError();

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "sdl/content_stream.h"
+#include "sdl/memory_reserve.h"
 #include "sdl/picture_decoder.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/texture_factory.h"
@@ -42,14 +43,6 @@ std::int64_t pictureBytes(const PictureJob& job) {
 void decodePicture(PictureJob& job, bool withParts) {
     if (!job.decoded) return;
     PictureJob::Decoded& d = *job.decoded;
-    // SDL makes a thread's error message buffer at the thread's first error; when memory is short
-    // just then (a decoder failing for want of it), SDL's own error path calls itself until the
-    // stack ends. A thread made for decoding has its buffer made before it decodes anything.
-    static thread_local bool errorBufferMade = false;
-    if (!errorBufferMade) {
-        SDL_ClearError();
-        errorBufferMade = true;
-    }
     try {
         SDL_Surface* surface = IMG_Load_RW(d.stream.release(), 1);
         if (!surface) {
@@ -65,7 +58,10 @@ void decodePicture(PictureJob& job, bool withParts) {
 
 void releaseDecoderThread() { SDL_TLSCleanup(); }
 
-void prepareDecoders() { IMG_Init(IMG_INIT_PNG); }
+void prepareDecoders() {
+    sdl::keepAMemoryReserve();
+    IMG_Init(IMG_INIT_PNG);
+}
 
 namespace sdl {
 
