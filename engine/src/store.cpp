@@ -295,6 +295,22 @@ std::optional<StoreValue> wholeValue(sqlite3_stmt* st, int typeColumn, int value
     }
 }
 
+// One row of `SELECT key, type, value FROM kv` into `values`, as a store opening its own file
+// reads it; false (and nothing taken) for a type the store does not know.
+bool takeRow(sqlite3_stmt* st, ValueMap& values) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const int len = sqlite3_column_bytes(st, 0);
+    StoreValue v;
+    switch (sqlite3_column_int(st, 1)) {
+        case kTypeBool: v = sqlite3_column_int64(st, 2) != 0; break;
+        case kTypeInt: v = static_cast<int>(sqlite3_column_int64(st, 2)); break;
+        case kTypeFloat: v = static_cast<float>(sqlite3_column_double(st, 2)); break;
+        default: return false;
+    }
+    if (key) values.insert_or_assign(std::string(key, static_cast<std::size_t>(len)), Entry{v, false});
+    return true;
+}
+
 using Rows = std::vector<std::pair<std::string, StoreValue>>;
 
 // What a reading of a store file found.
@@ -634,18 +650,8 @@ struct SettingsStore::Impl {
             return OpenResult::Damaged;
         }
         int skipped = 0;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            const int len = sqlite3_column_bytes(st, 0);
-            StoreValue v;
-            switch (sqlite3_column_int(st, 1)) {
-                case kTypeBool: v = sqlite3_column_int64(st, 2) != 0; break;
-                case kTypeInt: v = static_cast<int>(sqlite3_column_int64(st, 2)); break;
-                case kTypeFloat: v = static_cast<float>(sqlite3_column_double(st, 2)); break;
-                default: ++skipped; continue;
-            }
-            if (key) values.insert_or_assign(std::string(key, static_cast<std::size_t>(len)), Entry{v, false});
-        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            if (!takeRow(st, values)) ++skipped;
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) return fail(rc);
         if (skipped) engine::warn("store: %s: %d rows of an unknown type ignored (left in the file)", path.c_str(), skipped);
@@ -682,18 +688,7 @@ struct SettingsStore::Impl {
             if (rc == SQLITE_ERROR && std::string_view(sqlite3_errmsg(reader)).rfind("no such table", 0) == 0) rc = SQLITE_DONE;
         }
         if (rc == SQLITE_OK)
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                const int len = sqlite3_column_bytes(st, 0);
-                StoreValue v;
-                switch (sqlite3_column_int(st, 1)) {
-                    case kTypeBool: v = sqlite3_column_int64(st, 2) != 0; break;
-                    case kTypeInt: v = static_cast<int>(sqlite3_column_int64(st, 2)); break;
-                    case kTypeFloat: v = static_cast<float>(sqlite3_column_double(st, 2)); break;
-                    default: continue;
-                }
-                if (key) values.insert_or_assign(std::string(key, static_cast<std::size_t>(len)), Entry{v, false});
-            }
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) takeRow(st, values);
         if (rc != SQLITE_DONE) error = reader ? sqlite3_errmsg(reader) : sqlite3_errstr(rc);
         sqlite3_finalize(st);
         sqlite3_close_v2(reader);
