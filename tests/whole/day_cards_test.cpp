@@ -114,22 +114,26 @@ TEST(DayCards, HowToPlayClosedUnreadComesAgain) {
     EXPECT_EQ(again.game().wait(), 0);
 }
 
+// A career that won January 1 and stands on January 2, the day the fries open; the how-to-play
+// card already put away.
+void StoreJanuary2(const TempDir& dir) {
+    engine::SettingsStore store(dir.str("data/settings.sqlite"));
+    store.setBoolForKey("IasAppLoadeFirstTime", true);
+    store.setBoolForKey("howToPlaySeen", true);
+    store.setIntegerForKey("WhichMonth", 1);
+    store.setIntegerForKey("WhichDate", 2);
+    store.setIntegerForKey("WhichDay", 2);
+    store.setBoolForKey("DateFill_1_1", true);
+    store.setBoolForKey("DateFill_1_2", true);
+    store.setIntegerForKey("TotalGetMoney_1_1", 120);
+    ASSERT_TRUE(store.flush());
+}
+
 // On the career's own day that opens an ingredient or a side, the day says so first; a tap puts
 // it away and the new button takes taps.
 TEST(DayCards, TheDayFriesOpenSaysSo) {
     TempDir dir("new-today");
-    {
-        engine::SettingsStore store(dir.str("data/settings.sqlite"));
-        store.setBoolForKey("IasAppLoadeFirstTime", true);
-        store.setBoolForKey("howToPlaySeen", true);
-        store.setIntegerForKey("WhichMonth", 1);
-        store.setIntegerForKey("WhichDate", 2);
-        store.setIntegerForKey("WhichDay", 2);
-        store.setBoolForKey("DateFill_1_1", true);
-        store.setBoolForKey("DateFill_1_2", true);
-        store.setIntegerForKey("TotalGetMoney_1_1", 120);
-        ASSERT_TRUE(store.flush());
-    }
+    StoreJanuary2(dir);
     Session s(dir);
     ToFirstDay(s);
     const json scene = s.scene();
@@ -208,18 +212,7 @@ TEST(DayCards, TheCardsSpeakToTheInputThePlayerUses) {
         }
         // January 2 opens the fries: what is new, with the fries' button and its key.
         TempDir dir(std::string("new-today-words-") + c.input);
-        {
-            engine::SettingsStore store(dir.str("data/settings.sqlite"));
-            store.setBoolForKey("IasAppLoadeFirstTime", true);
-            store.setBoolForKey("howToPlaySeen", true);
-            store.setIntegerForKey("WhichMonth", 1);
-            store.setIntegerForKey("WhichDate", 2);
-            store.setIntegerForKey("WhichDay", 2);
-            store.setBoolForKey("DateFill_1_1", true);
-            store.setBoolForKey("DateFill_1_2", true);
-            store.setIntegerForKey("TotalGetMoney_1_1", 120);
-            ASSERT_TRUE(store.flush());
-        }
+        StoreJanuary2(dir);
         Session s(dir);
         s.send(std::string("input ") + c.input);
         ToFirstDay(s);
