@@ -60,6 +60,12 @@ void releaseDecoderThread() { SDL_TLSCleanup(); }
 
 void prepareDecoders() {
     sdl::keepAMemoryReserve();
+    // SDL learns what the CPU can do the first time it is asked, and a thread that asks while
+    // another is still finding out reads a half-made answer. The sound, opened on the engine
+    // thread while the decoders make their first pictures, would then see no SSE2 and choose no
+    // converters at all: every sound fails with "No conversion from source format to float
+    // available". So it is asked here, on the engine thread, before any decoder starts.
+    SDL_SIMDGetAlignment();
     IMG_Init(IMG_INIT_PNG);
 }
 
