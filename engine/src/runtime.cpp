@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <utility>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -27,6 +29,7 @@
 #include "frame_pacer.h"
 #include "node_access.h"
 #include "runtime_impl.h"
+#include "spare_memory.h"
 
 namespace engine {
 
@@ -47,6 +50,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // ending the process: the store keeps the values, retries and says why, the photo says so.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    keepSpareMemory();
     g_current.store(this, std::memory_order_release);
     impl_ = std::make_unique<Impl>(options_.seed);
     Impl& r = *impl_;
@@ -367,6 +371,19 @@ void Runtime::step(double dt) {
     Impl& r = *impl_;
     if (!r.director->isAnimating()) return;
     if (dt < 0) dt = 0;
+    // Memory ran out since the last frame and the spare was used (spare_memory.h): where another
+    // can be had, the game goes on, and the log says so once; where none can, the game ends
+    // here, where nothing is half done.
+    switch (holdSpareMemory()) {
+        case SpareMemory::Held:
+            break;
+        case SpareMemory::TakenAgain:
+            if (!std::exchange(r.toldMemoryRanOut, true))
+                engine::warn("engine: out of memory for a moment; the spare kept for it was used, and the game goes on");
+            break;
+        case SpareMemory::Gone:
+            throw std::bad_alloc();
+    }
     time_ += dt;
     ++frames_;
     ++stats_.steps;

@@ -74,6 +74,7 @@ struct Runtime::Impl {
     std::vector<Input> input;
     Application* app = nullptr;
     bool tearingDown = false;
+    bool toldMemoryRanOut = false;  // the spare was used once, and the log said so
     bool framesDrawn = false;                        // a frame has been drawn (render())
     std::deque<std::string> messageBoxDetails;       // for message boxes to come (engine/log.h)
     std::vector<std::weak_ptr<PendingWork>> pending; // see PendingWork
