@@ -907,13 +907,16 @@ void Player::playCreator() {
         runtime_->events().drain();
         if (const Node* button = findTexture(scene(), "game_btn_photo.png")) {
             tapNode(button);
-            // The picture is written on a worker thread, in real time; frames go on meanwhile.
-            bool shared = false;
+            // The picture is written on a worker thread, in real time; frames go on meanwhile,
+            // until the save has answered (its "filepath" line), with the share or without it.
+            bool shared = false, answered = false;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!shared && std::chrono::steady_clock::now() < deadline) {
-                for (const Json& e : runtime_->events().drain())
+            while (!answered && std::chrono::steady_clock::now() < deadline) {
+                for (const Json& e : runtime_->events().drain()) {
                     if (e.value("kind", "") == "host" && e.value("method", "") == "OpenShareActivityWithScore") shared = true;
-                if (!shared) {
+                    if (e.value("kind", "") == "log" && e.value("text", "").rfind("filepath : ", 0) == 0) answered = true;
+                }
+                if (!answered) {
                     frame();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
