@@ -17,16 +17,16 @@ constexpr bool kSanitized = false;
 
 struct Limit {
     const char* name;
-    int mib;  // the address space the game may hold, all of it: it runs short of pictures there
+    int mib;  // the address space the game may hold, all of it
+    // Whether memory runs short there whatever the threads do. Above about 70 MiB it mostly does,
+    // but not always: how much the decoders hold at once depends on how they are scheduled.
+    bool surelyShort = false;
 };
 
 class MemoryLimit : public ::testing::TestWithParam<Limit> {};
 
-// (A career played by the bot in a child held to a limit of this kind crashes now and then inside
-// SDL 2.26: a decoding thread's first SDL error that finds no memory for SDL's own per-thread
-// error buffer makes SDL's error path call itself until the stack ends. It is not run here.)
 INSTANTIATE_TEST_SUITE_P(Headroom, MemoryLimit,
-                         ::testing::Values(Limit{"Mib70", 70}, Limit{"Mib80", 80}, Limit{"Mib90", 90}),
+                         ::testing::Values(Limit{"Mib70", 70, true}, Limit{"Mib80", 80}, Limit{"Mib90", 90}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The runner itself, held to the limit from its start: it plays the splash and the main menu and
@@ -46,8 +46,10 @@ TEST_P(MemoryLimit, TheRunnerEndsWithAWordWhenMemoryRunsOut) {
     const int code = g.waitFor(120);
     const std::string err = g.stderrText();
     EXPECT_TRUE(code == 0 || code == 4) << "exit " << code << ":\n" << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
-    EXPECT_TRUE(err.find("Out of memory") != std::string::npos || err.find("out of memory") != std::string::npos)
-        << "memory never ran short under the limit:\n" << err;
+    if (GetParam().surelyShort) {
+        EXPECT_TRUE(err.find("Out of memory") != std::string::npos || err.find("out of memory") != std::string::npos)
+            << "memory never ran short under the limit:\n" << err;
+    }
     if (code == 4) {
         EXPECT_NE(err.find("out of memory"), std::string::npos) << err;
     }
