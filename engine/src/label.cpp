@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <new>
 #include <sstream>
 #include <unordered_set>
 
@@ -216,8 +217,10 @@ struct FontCache::Impl {
     // The font read and parsed, its pages not loaded; null (logged once) when it cannot be read.
     std::shared_ptr<BMFont> read(const std::string& fntFile);
 
-    // The font `name` at `size` points, opened once (a failure is remembered too, and logged
-    // once). The font keeps its file open: it reads glyphs from it as it needs them.
+    // The font `name` at `size` points, opened once. A missing font is remembered (and logged
+    // once); one that is there and does not open (memory ran short, most likely) is logged once
+    // and tried again at its next ask. The font keeps its file open: it reads glyphs from it as
+    // it needs them.
     TrueTypeFont* ttf(const std::string& name, int size) {
         const auto key = std::make_pair(name, size);
         if (auto it = ttfFonts.find(key); it != ttfFonts.end()) return it->second;
@@ -225,15 +228,29 @@ struct FontCache::Impl {
         bool found = false;
         TrueTypeFont* font = ttfReady ? openTrueType(name, size, path, found, error) : nullptr;
         if (!ttfReady) found = contentExists(files(), name);
-        if (found) {
-            if (!font && reportOnce(name + '\0' + std::to_string(size)))
-                engine::warn("font: cannot open \"%s\" at %d points: %s", path.empty() ? name.c_str() : path.c_str(), size,
-                             error.c_str());
-        } else if (reportOnce(name)) {
-            engine::warn("font: cannot find \"%s\"", name.c_str());
+        const std::string told = name + '\0' + std::to_string(size);
+        if (!found) {
+            if (reportOnce(name)) engine::warn("font: cannot find \"%s\"", name.c_str());
+        } else if (!font) {
+            if (reportOnce(told))
+                engine::warn("font: cannot open \"%s\" at %d points: %s%s", path.empty() ? name.c_str() : path.c_str(),
+                             size, error.c_str(), ttfReady ? "; tried again at its next text" : "");
+            if (ttfReady) return nullptr;  // not remembered
+        } else {
+            reported.erase(told);  // opened after all: a later failure is told again
         }
         ttfFonts[key] = font;
         return font;
+    }
+
+    // A font whose text could not be made is closed: a glyph that failed to load (memory ran
+    // short) may have left its face half set up for the next one, and what the font holds is
+    // given back. The next ask opens it afresh.
+    void closeAfterFailure(const std::string& name, int size) {
+        const auto it = ttfFonts.find(std::make_pair(name, size));
+        if (it == ttfFonts.end()) return;
+        closeTrueType(it->second);
+        ttfFonts.erase(it);
     }
 };
 
@@ -321,8 +338,14 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
         std::string error;
         // After a lost GPU context the text is rendered again, with the font of the runtime then.
         auto fontAgain = [fontFile, points]() { return engine::textures().fonts().impl_->ttf(fontFile, points); };
-        made.texture = platform().makeText(*font, fontFile, text, fontAgain, made.size, error);
+        try {
+            made.texture = platform().makeText(*font, fontFile, text, fontAgain, made.size, error);
+        } catch (const std::bad_alloc&) {
+            impl_->closeAfterFailure(fontFile, points);
+            throw;
+        }
         if (!made.texture) {
+            impl_->closeAfterFailure(fontFile, points);  // first: what it held may be what the line needs
             engine::warn("font: %s", error.c_str());
             return false;
         }

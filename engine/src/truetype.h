@@ -13,9 +13,10 @@ struct TrueTypeFont;  // the platform's: one open font at one size
 // the reason, where it cannot be had.
 bool beginTrueType(std::string& error);
 void endTrueType();
-// Opens content `name` at `points`; null when it cannot be. `found`: whether the file could be
-// read at all; `error`: why the font did not open; `path`: the path opened. The font reads its
-// glyphs from the file as it needs them, until it is closed.
+// Opens content `name` at `points`, ready to render (its first glyph loaded); null when it cannot
+// be, for want of memory too. `found`: whether the file could be read at all; `error`: why the
+// font did not open; `path`: the path opened. The font reads its glyphs from the file as it needs
+// them, until it is closed.
 TrueTypeFont* openTrueType(const std::string& name, int points, std::string& path, bool& found, std::string& error);
 void closeTrueType(TrueTypeFont* font);
 int lineHeight(const TrueTypeFont& font);  // in pixels

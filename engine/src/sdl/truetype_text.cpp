@@ -2,6 +2,7 @@
 #include "truetype.h"
 
 #include <SDL_ttf.h>
+#include <cstdlib>
 
 #include "sdl/content_stream.h"
 #include "sdl/sdl_renderer.h"
@@ -22,6 +23,42 @@ bool beginTrueType(std::string& error) {
 
 void endTrueType() { TTF_Quit(); }
 
+namespace {
+
+// FreeType (2.12) makes a face's glyph loader at the first glyph with an outline in two steps:
+// room for the points, then room for the copies of them that hinting works on. When memory runs
+// out between the two, the loader keeps the room for the points and has none for the copies, and
+// the next glyph that fits is hinted into nothing: a crash. HarfBuzz measures a text glyph after
+// glyph, so that next glyph comes in the same render as the one that failed. A font is therefore
+// made ready as it opens, one glyph of an outline loaded the way text loads its glyphs; once that
+// load has succeeded, a later shortage leaves the loader empty rather than half made. That first
+// load also sets up the hinting of the font's size, which FreeType cannot survive running out of
+// memory in either (a size left without its hinting context, then used), so it is made only with
+// room for it: a block the C library keeps among its small ones (the first load takes some 12 KiB)
+// is had and given back first. False, with the reason, when there is not room or the load fails.
+constexpr std::size_t kFirstGlyphRoom = std::size_t(64) << 10;
+
+bool loadFirstGlyph(TTF_Font* font, std::string& error) {
+    void* volatile room = std::malloc(kFirstGlyphRoom);  // volatile: had for real, not left out
+    if (!room) {
+        error = "out of memory";
+        return false;
+    }
+    std::free(room);
+    for (const Uint32 c : {Uint32('H'), Uint32('0'), Uint32('x'), Uint32('.')}) {
+        if (!TTF_GlyphIsProvided32(font, c)) continue;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (TTF_GlyphMetrics32(font, c, &minX, &maxX, &minY, &maxY, &advance) != 0) {
+            error = std::string("out of memory? ") + TTF_GetError();
+            return false;
+        }
+        if (maxX > minX && maxY > minY) return true;
+    }
+    return true;  // none of them drawn: a font of other letters, used as it is
+}
+
+}  // namespace
+
 TrueTypeFont* openTrueType(const std::string& name, int points, std::string& path, bool& found, std::string& error) {
     SDL_RWops* rw = openContent(name, &path);
     found = rw != nullptr;
@@ -29,6 +66,11 @@ TrueTypeFont* openTrueType(const std::string& name, int points, std::string& pat
     TTF_Font* font = TTF_OpenFontRW(rw, 1, points);  // the stream stays open with the font
     if (!font) {
         error = TTF_GetError();
+        return nullptr;
+    }
+    if (!loadFirstGlyph(font, error)) {
+        TTF_CloseFont(font);
+        error = "its first glyph cannot be loaded: " + error;
         return nullptr;
     }
     return new TrueTypeFont{font};
