@@ -346,7 +346,7 @@ bool FontCache::text(const std::string& fontFile, float size, const std::string&
         }
         if (!made.texture) {
             impl_->closeAfterFailure(fontFile, points);  // first: what it held may be what the line needs
-            engine::warn("font: %s", error.c_str());
+            engine::warn("font: %s; the font is opened afresh for its next text", error.c_str());
             return false;
         }
     }
