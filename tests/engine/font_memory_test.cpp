@@ -90,17 +90,32 @@ protected:
 // memory is back.
 enum Outcome { kMadeShort = 1, kMadeAfter = 2 };
 
-// The font is opened with memory to spare, as a label shows it; then a text is rendered with
-// only `room` bytes to be had, and again once memory is back. From a little room to enough for
-// the whole text, memory runs out at every allocation of the render in turn, among them those
-// of the font's glyph loader: the render fails, and the font still renders the next text.
-TEST_F(FontMemoryTest, AFontRendersAgainWhereverMemoryRanOutInARender) {
+struct When {
+    const char* name;
+    bool openedFirst;  // the font opened with memory to spare, before the shortage
+};
+
+class FontShortOfMemory : public FontMemoryTest, public ::testing::WithParamInterface<When> {};
+
+INSTANTIATE_TEST_SUITE_P(Font, FontShortOfMemory,
+                         ::testing::Values(When{"OpenedFirst", true}, When{"OpenedShortOfMemory", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text is rendered with only `room` bytes to be had, and again once memory is back; the font
+// was opened before with memory to spare (as a label shows it), or opens in the shortage too (a
+// size first asked for then). From a little room to enough for the whole text, memory runs out
+// at every allocation of the render in turn, among them those of the font's glyph loader (the
+// engine's spare, given back at the first C++ allocation that finds none, ends the shortage
+// there): the text is not made, and the next text of the font is.
+TEST_P(FontShortOfMemory, AFontRendersAgainWhereverMemoryRanOutInARender) {
     if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
-    FontCache::Text opened;
-    ASSERT_TRUE(fonts().text(kFontFile, kPoints, "", opened)) << "the font does not open";
+    if (GetParam().openedFirst) {
+        FontCache::Text opened;
+        ASSERT_TRUE(fonts().text(kFontFile, kPoints, "", opened)) << "the font does not open";
+    }
     int failedShort = 0, madeShort = 0;
-    constexpr std::size_t kStep = 96;
-    for (std::size_t room = 1536; room < (std::size_t(256) << 10) && madeShort < 3; room += kStep) {
+    constexpr std::size_t kStep = 256;  // less than what the glyph loader asks for in one step
+    for (std::size_t room = 1536; room < (std::size_t(1) << 20) && madeShort < 3; room += kStep) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -132,8 +147,6 @@ TEST_F(FontMemoryTest, AFontRendersAgainWhereverMemoryRanOutInARender) {
     EXPECT_EQ(madeShort, 3) << "the text never found room enough to be made";
 }
 
-}  // namespace
-
 // A font file that is there and does not open (here: not a font) is told of once and tried
 // again at its next text, so that a font that failed for want of memory comes back with it.
 TEST_F(FontMemoryTest, AFontThatDidNotOpenIsTriedAgainAtItsNextText) {
@@ -149,3 +162,5 @@ TEST_F(FontMemoryTest, AFontThatDidNotOpenIsTriedAgainAtItsNextText) {
     ASSERT_TRUE(fonts().text("fonts/Later.ttf", kPoints, "3", text));
     EXPECT_GT(text.size.width, 0);
 }
+
+}  // namespace
