@@ -758,7 +758,11 @@ void Player::playCareer() {
 
 void Player::playTimeAttack() {
     if (!tapWhenIdle("btn_time_attack.png", 1)) throw Stuck("mode selection's time-attack button never settled");
-    while (report_.timeAttackWins < options_.timeAttackWins) {
+    // Games the bot cannot win (a kitchen short of its pictures, with buttons nothing can tap)
+    // are not played for ever.
+    const int mostGames = 3 * options_.timeAttackWins + 2;
+    auto more = [&] { return report_.timeAttackWins < options_.timeAttackWins && report_.timeAttackGames < mostGames; };
+    while (more()) {
         const std::string where = "time attack " + std::to_string(report_.timeAttackGames + 1);
         const Node* s = waitForLayerOrFail("TimerModeScene", where);
         const int target = timeAttackTarget(timeAttackWon_);
@@ -799,10 +803,12 @@ void Player::playTimeAttack() {
         drainEvents(where);
         if (options_.progress)
             options_.progress(std::string(won ? "won  " : "lost ") + where + ": " + std::to_string(SCORE) + "/" + std::to_string(target));
-        const bool more = report_.timeAttackWins < options_.timeAttackWins;
-        const std::string button = !more ? "btn_home.png" : won ? "pass_btn_next.png" : "fail_btn_retry.png";
+        const std::string button = !more() ? "btn_home.png" : won ? "pass_btn_next.png" : "fail_btn_retry.png";
         if (!tapWhenIdle(button, 0, 2)) throw Stuck("the results screen's " + button + " does not react");
     }
+    if (report_.timeAttackWins < options_.timeAttackWins)
+        fail("time attack", "gave up after " + std::to_string(report_.timeAttackGames) + " games, " +
+                                std::to_string(report_.timeAttackWins) + " of them won");
     waitForLayerOrFail("LavelScreen", "time attack home");
 }
 
