@@ -412,7 +412,8 @@ const cases = {
                                         15000, 'the word that progress cannot be saved');
       check(/^Progress cannot be saved: the browser's storage for this site is full\. /.test(told.text), 'the message says ' + told.text);
       const sync = () => game.eval(() => ({...Module.grillvaneSync}));
-      check(!(await sync()).running, 'the write-back never ended');
+      // The failed write-back has ended (the game may have begun another since: it waits for that one).
+      await game.waitUntil(async () => !(await sync()).running, 5000, 'the write-back to end');
       // Playing on: the sound switch is a save, which fails again without a second word.
       await game.tapWhenIdle('btn_music_on.png', 1);
       await game.waitUntil(async () => (await sync()).failures >= 2 && !(await sync()).running, 10000, 'the save to be tried again');
