@@ -197,7 +197,10 @@ std::string careerIncoherence(const std::string& path) {
     o.relaunchEvery = 0;
     o.timeAttackWins = 0;
     o.creatorRounds = 0;
-    o.onRuntime = [](engine::Runtime&) { commits::ready = true; };
+    o.onRuntime = [](engine::Runtime&) {
+        commits::ready = true;
+        commits::send('S', 0);  // started
+    };
     int day = 0;
     if (onDay) o.progress = [&](const std::string& line) {
         if (line.rfind("won", 0) == 0 || line.rfind("lost", 0) == 0) onDay(++day, line);
@@ -244,11 +247,14 @@ TEST(StoreFaults, AGameKilledAtRandomMomentsReopensWithItsLastCommit) {
         int seenP = 0;
         bool started = false;
         // Once the year is won, replays that keep their date's better record commit nothing:
-        // the n-th commit may never come, and the kill comes at the deadline instead.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        // the n-th commit may never come, and the kill comes at the deadline instead. The
+        // deadline counts from the game's start ('S'): a launch under the sanitizers on a busy
+        // machine can take longer than a round's play.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             if (!readMessage(fds[0], m, 20)) continue;
             heard.take(m);
+            if (m.phase == 'S') deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             if (m.phase == 'P') ++seenP;
             if (!started && m.phase == 'C') started = true;
             if ((atCommit && m.phase == 'P' && seenP >= nth) || (!atCommit && started)) break;
