@@ -43,7 +43,8 @@ BackgroundQueue& writes() {
 // What a write found out: set by the work, read by its `done` on the engine thread.
 struct SaveOutcome {
     bool ok = false;
-    std::string error;  // why the write failed
+    bool outOfMemory = false;  // no memory left to write it (and none, maybe, for words)
+    std::string error;         // why else the write failed
 };
 
 }  // namespace
@@ -129,13 +130,15 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
                 outcome->ok = writePngFile(copy, withAlpha, path, outcome->error);
             } catch (const std::bad_alloc&) {
                 outcome->ok = false;
-                outcome->error = "no memory left to write the picture";
+                outcome->outOfMemory = true;  // said on the engine thread, where a failure to say it is caught
             }
         };
     }
     const bool attempted = bool(work);
     writes().run(std::move(work), [target = shared_from_this(), callback = std::move(callback), path, outcome, attempted] {
-        if (attempted && !outcome->ok) engine::warn("render texture: %s", outcome->error.c_str());
+        if (attempted && !outcome->ok)
+            engine::warn("render texture: %s",
+                         outcome->outOfMemory ? "no memory left to write the picture" : outcome->error.c_str());
         if (callback) callback(target.get(), path, attempted && outcome->ok);
     });
     return attempted;
