@@ -2,6 +2,11 @@
 // without the picture it could not make, or ends with a word and what it won committed.
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "bot_player.h"
 #include "whole_support.h"
 
 namespace {
@@ -15,9 +20,24 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// The address space this process holds now, in bytes.
+rlim_t addressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoll(line.substr(7))) * 1024;
+    return 0;
+}
+
+// Lets the process grow by `headroom` bytes at most from what it holds now.
+void limitTo(rlim_t headroom) {
+    const rlimit lim{addressSpace() + headroom, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(126);
+}
+
 struct Limit {
     const char* name;
-    int mib;  // the address space the game may hold, all of it
+    int mib;  // the address space the runner may hold, all of it; or what a career may grow by
     // Whether memory runs short there whatever the threads do. Above about 70 MiB it mostly does,
     // but not always: how much the decoders hold at once depends on how they are scheduled.
     bool surelyShort = false;
@@ -53,6 +73,70 @@ TEST_P(MemoryLimit, TheRunnerEndsWithAWordWhenMemoryRunsOut) {
     if (code == 4) {
         EXPECT_NE(err.find("out of memory"), std::string::npos) << err;
     }
+}
+
+// A career the bot plays in a child that may grow only by `mib` MiB from where it stands (three
+// days, a time-attack game and the creator, as far as memory lets it get): it never crashes, and
+// every day it won is in the store.
+class CareerShortOfMemory : public ::testing::TestWithParam<Limit> {};
+INSTANTIATE_TEST_SUITE_P(Headroom, CareerShortOfMemory,
+                         ::testing::Values(Limit{"Mib40", 40}, Limit{"Mib60", 60}, Limit{"Mib80", 80}, Limit{"Mib120", 120}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(CareerShortOfMemory, NeverCrashesAndKeepsEveryWonDay) {
+    if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
+    TempDir dir("memory");
+    const std::string data = dir.str("data");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        bot::Options o;
+        o.dataDir = data;
+        o.seed = 9;
+        o.careerDays = 3;
+        o.loseEvery = 0;
+        o.timeAttackWins = 1;
+        o.creatorRounds = 1;
+        o.progress = [fd = fds[1]](const std::string& line) {
+            const std::string l = line + "\n";
+            if (::write(fd, l.data(), l.size()) != ssize_t(l.size())) ::_exit(3);
+        };
+        limitTo(rlim_t(GetParam().mib) << 20);
+        try {
+            bot::Player player(o);
+            player.run();
+        } catch (const std::bad_alloc&) {
+            ::_exit(4);  // out of memory: the player's runtime committed what it won on its way out
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the game crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ") after:\n"
+                                   << said;
+
+    // Every career day the bot won ("won  M/D (day N): ...") is in the store, and the career
+    // stands beyond it.
+    engine::SettingsStore s(data + "/settings.sqlite");
+    std::istringstream lines(said);
+    int won = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int month = 0, date = 0, day = 0;
+        if (std::sscanf(line.c_str(), "won %d/%d (day %d)", &month, &date, &day) != 3) continue;
+        ++won;
+        const std::string record = "TotalGetMoney_" + std::to_string(month) + "_" + std::to_string(date);
+        EXPECT_GE(s.getIntegerForKey(record), 100) << line;
+        EXPECT_GT(s.getIntegerForKey("WhichDay"), day) << line;
+    }
+    std::printf("[ info ] %d MiB of headroom: exit %d, %d career days won\n", GetParam().mib, WEXITSTATUS(status), won);
 }
 
 }  // namespace
