@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "../support/child_process.h"
 #include "engine/background.h"
 #include "engine_fixture.h"
 
@@ -165,14 +166,9 @@ TEST_F(BackgroundTest, WorkUnderWayWhenTheRuntimeGoesIsFinishedFirst) {
 // the engine thread, and every done comes on the frame it comes on with threads.
 TEST_F(BackgroundTest, WithNoThreadToBeHadEveryDoneComesOnTheSameFrame) {
     const Seen threaded = scenario();
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
     // A runtime of its own for the child, as fresh as the one the scenario above started from.
     rt_.reset();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    const testsupport::ChildEnd end = testsupport::runInChild([&](int fd) {
         if (::getuid() == 0) {
             const passwd* nobody = ::getpwnam("nobody");
             if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
@@ -193,21 +189,14 @@ TEST_F(BackgroundTest, WithNoThreadToBeHadEveryDoneComesOnTheSameFrame) {
         rt_->director().runWithScene(scene_);
         const Seen limited = scenario();
         rt_.reset();
-        const std::string out = std::to_string(limited.offThread) + "\n" + limited.timeline;
-        const bool sent = ::write(fds[1], out.data(), out.size()) == ssize_t(out.size());
-        ::_exit(sent && !::testing::Test::HasFailure() ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, std::size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == 126) GTEST_SKIP() << "no user to run the limited child as";
-    ASSERT_NE(WEXITSTATUS(status), 125) << "a thread could still be started under the limit";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        testsupport::tellParent(fd, std::to_string(limited.offThread) + "\n" + limited.timeline);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+    const std::string& got = end.said;
+    ASSERT_TRUE(end.exited()) << "the child died of signal " << end.signal();
+    if (end.code() == 126) GTEST_SKIP() << "no user to run the limited child as";
+    ASSERT_NE(end.code(), 125) << "a thread could still be started under the limit";
+    EXPECT_EQ(end.code(), 0);
     const std::size_t nl = got.find('\n');
     ASSERT_NE(nl, std::string::npos) << got;
     EXPECT_EQ(got.substr(0, nl), "0") << "work ran off the engine thread under the limit";

@@ -29,6 +29,7 @@
 #include "bridge/NativeMethods.h"
 #include "bridge/Services.h"
 #include "menus/MenuLinks.h"
+#include "../support/child_process.h"
 #include "game_fixture.h"
 
 using nlohmann::json;
@@ -588,29 +589,16 @@ TEST_F(DesktopHostTest, AGalleryCopyKilledAtAnyStepLeavesNoPartOfAPicture) {
     for (int kill = 0; kill < 40 && !completed; ++kill) {
         SCOPED_TRACE("killed at step " + std::to_string(kill));
         fs::remove_all(picturesDir());
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
+        const testsupport::ChildEnd end = testsupport::runInChild([&](int fd) {
             int seen = 0;
-            host_->setFileStepWatcher([&seen, kill, fd = fds[1]](std::string_view step) {
-                const std::string line = std::string(step) + "\n";
-                if (::write(fd, line.data(), line.size()) != ssize_t(line.size())) ::_exit(3);
+            host_->setFileStepWatcher([&seen, kill, fd](std::string_view step) {
+                testsupport::tellParent(fd, std::string(step) + "\n");
                 if (seen++ == kill) ::raise(SIGKILL);
             });
             NativeInterface::SaveImageToGallery();
             frames(2);
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        std::string told;
-        char buffer[1024];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, std::size_t(n));
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        });
+        const std::string& told = end.said;
         std::vector<std::string> steps;
         for (std::size_t at = 0, nl; (nl = told.find('\n', at)) != std::string::npos; at = nl + 1)
             steps.push_back(told.substr(at, nl - at));
@@ -619,12 +607,12 @@ TEST_F(DesktopHostTest, AGalleryCopyKilledAtAnyStepLeavesNoPartOfAPicture) {
         for (const auto& e : fs::directory_iterator(picturesDir(), ec))
             if (e.path().filename().string().rfind("Grillvane-", 0) == 0) pictures.push_back(e.path());
         for (const fs::path& p : pictures) EXPECT_EQ(read(p), bytes) << "a part of a picture under " << p;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (end.exited() && end.code() == 0) {
             completed = true;
             EXPECT_EQ(pictures.size(), 1u) << "the copy that was not stopped";
             break;
         }
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ASSERT_EQ(end.signal(), SIGKILL) << "status " << end.status;
         ASSERT_EQ(steps.size(), std::size_t(kill) + 1);
         stepsKilledAt.push_back(steps.back());
         const bool renamed = std::find(steps.begin(), steps.end() - 1, "rename") != steps.end() - 1;

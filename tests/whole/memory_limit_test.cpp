@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/child_process.h"
 #include "bot_player.h"
 #include "whole_support.h"
 
@@ -87,12 +88,7 @@ TEST_P(CareerShortOfMemory, NeverCrashesAndKeepsEveryWonDay) {
     if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
     TempDir dir("memory");
     const std::string data = dir.str("data");
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    const testsupport::ChildEnd end = testsupport::runInChild([&](int fd) {
         bot::Options o;
         o.dataDir = data;
         o.seed = 9;
@@ -100,10 +96,7 @@ TEST_P(CareerShortOfMemory, NeverCrashesAndKeepsEveryWonDay) {
         o.loseEvery = 0;
         o.timeAttackWins = 1;
         o.creatorRounds = 1;
-        o.progress = [fd = fds[1]](const std::string& line) {
-            const std::string l = line + "\n";
-            if (::write(fd, l.data(), l.size()) != ssize_t(l.size())) ::_exit(3);
-        };
+        o.progress = [fd](const std::string& line) { testsupport::tellParent(fd, line + "\n"); };
         limitTo(rlim_t(GetParam().mib) << 20);
         try {
             bot::Player player(o);
@@ -111,17 +104,9 @@ TEST_P(CareerShortOfMemory, NeverCrashesAndKeepsEveryWonDay) {
         } catch (const std::bad_alloc&) {
             ::_exit(4);  // out of memory: the player's runtime committed what it won on its way out
         }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string said;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the game crashed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ") after:\n"
-                                   << said;
+    });
+    const std::string& said = end.said;
+    ASSERT_TRUE(end.exited()) << "the game crashed (signal " << end.signal() << ") after:\n" << said;
 
     // Every career day the bot won ("won  M/D (day N): ...") is in the store, and the career
     // stands beyond it.
@@ -136,7 +121,7 @@ TEST_P(CareerShortOfMemory, NeverCrashesAndKeepsEveryWonDay) {
         EXPECT_GE(s.getIntegerForKey(record), 100) << line;
         EXPECT_GT(s.getIntegerForKey("WhichDay"), day) << line;
     }
-    std::printf("[ info ] %d MiB of headroom: exit %d, %d career days won\n", GetParam().mib, WEXITSTATUS(status), won);
+    std::printf("[ info ] %d MiB of headroom: exit %d, %d career days won\n", GetParam().mib, end.code(), won);
 }
 
 }  // namespace
