@@ -97,23 +97,35 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // the splash at once even where SDL has to wait for a device that never answers.
     r.audio = std::make_unique<AudioEngine>(options_.audio, !options_.window);
     if (options_.notices) r.notices = std::make_unique<NoticeBoard>();
+    tellOfTheStoreRead();
+    std::lock_guard lock(g_wholeMutex);
+    g_whole = this;
+}
+
+void Runtime::tellOfTheStoreRead() {
+    const SettingsStore& store = *impl_->store;
     // The player hears once that the saved progress was damaged, where the damaged file is kept,
     // and whether the game goes on from what could still be read of it.
-    if (!r.store->setAside().empty())
+    if (!store.setAside().empty())
         messageBox("Saved progress was damaged",
-                   ("Your saved progress was damaged. The damaged file is kept as " + r.store->setAside() +
-                    (!r.store->recoveryNote().empty() ? "; the game goes on from " + r.store->recoveryNote() + "."
-                     : r.store->recoveredCount() > 0  ? std::string("; the game goes on from what could still be read of it.")
-                                                      : std::string("; nothing in it could be read, so the game starts afresh.")))
+                   ("Your saved progress was damaged. The damaged file is kept as " + store.setAside() +
+                    (!store.recoveryNote().empty() ? "; the game goes on from " + store.recoveryNote() + "."
+                     : store.recoveredCount() > 0  ? std::string("; the game goes on from what could still be read of it.")
+                                                   : std::string("; nothing in it could be read, so the game starts afresh.")))
                        .c_str());
     // The player hears once that this run saves nothing (the store has logged the details). A
     // store that another game owns, or that waits for its host, is the game's to tell of.
-    if (!r.store->problem().empty() && r.store->owned())
+    if (!store.problem().empty() && store.owned())
         messageBox("Progress cannot be saved",
-                   ("Your progress cannot be saved this time: " + r.store->problem() +
+                   ("Your progress cannot be saved this time: " + store.problem() +
                     ". You can play on; nothing will be kept after you quit.").c_str());
-    std::lock_guard lock(g_wholeMutex);
-    g_whole = this;
+}
+
+bool Runtime::claimStore() {
+    if (impl_->store->owned()) return true;
+    if (!impl_->store->claim()) return false;
+    tellOfTheStoreRead();
+    return true;
 }
 
 Runtime::~Runtime() {

@@ -129,7 +129,7 @@ EMSCRIPTEN_KEEPALIVE void grillvane_start(int persistent, int owner) {
     web::ConnectWebHost(rt);
     rt.store().setCommitListener([] { page_sync_storage(); });
     // The owner's store saves from the launch on; another tab's reads what the owner saved.
-    if (owner) rt.store().claim();
+    if (owner) rt.claimStore();
     if (!persistent)
         engine::messageBox("Progress is not kept",
                            "This browser keeps no storage for the game here (a private window?). You can play "
@@ -174,7 +174,7 @@ EMSCRIPTEN_KEEPALIVE int grillvane_release_store() {
 // back) and saves from here on; the game shows what it read.
 EMSCRIPTEN_KEEPALIVE int grillvane_claim_store() {
     if (!g_runtime) return 0;
-    return g_runtime->store().claim() ? 1 : 0;
+    return g_runtime->claimStore() ? 1 : 0;
 }
 
 // The page covers the game (the phone held upright, which the game is not played in): an

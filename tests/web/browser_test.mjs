@@ -103,6 +103,35 @@ const cases = {
     }
   },
 
+  // A store the browser kept damaged (its bytes overwritten in the site's storage): the next
+  // visit sets it aside, starts afresh, and tells the player once, as the desktop does.
+  async damaged(origin) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'grillvane-profile-'));
+    const game = await Game.open(origin, {profile});
+    try {
+      await game.waitForScreen('MainScene', 20000);
+      await game.waitUntil(() => game.eval(() => Module.grillvaneSync && !Module.grillvaneSync.running &&
+                                                  Module.grillvaneSync.count > 0), 10000, 'the storage sync');
+      check(!(await messagesOf(game)).length, 'a fresh visit shows a message');
+      await game.eval(() => new Promise((done, fail) => {
+        FS.writeFile('/grillvane/settings.sqlite', new Uint8Array(8192).fill(0x5a));
+        FS.syncfs(false, (err) => err ? fail(String(err)) : done());
+      }));
+      await game.reload();
+      await game.waitForScreen('MainScene', 20000);
+      const told = (await messagesOf(game)).filter((m) => m.title === 'Saved progress was damaged');
+      check(told.length === 1, 'the damaged store is told ' + told.length + ' times: ' + JSON.stringify(await messagesOf(game)));
+      check(/kept as .*settings\.sqlite\.corrupt-/.test(told[0].text), 'the message says ' + told[0].text);
+      const kept = await game.eval(() => FS.readdir('/grillvane').filter((n) => n.startsWith('settings.sqlite.corrupt-')));
+      check(kept.length === 1, 'the damaged file is not kept beside the store: ' + JSON.stringify(kept));
+      check((await game.inspect('store')).IasAppLoadeFirstTime === true, 'the game did not start afresh');
+      game.noConsoleErrors({expected: /^store: /});
+    } finally {
+      await game.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  },
+
   // A hidden page is the app in the background: the kitchen's time stands still, and shown
   // again the kitchen is on its pause overlay.
   async hidden(origin) {

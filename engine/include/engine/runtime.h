@@ -48,7 +48,7 @@ struct RuntimeOptions {
     std::string writableDir;        // settings store and saved pictures; "" keeps the store in memory
     std::string storeFileName = "settings.sqlite";
     // Who decides that this game owns the store's file (engine/store.h): an flock beside it, or
-    // the host (a web page's own lock), which then calls store().claim().
+    // the host (a web page's own lock), which then calls claimStore().
     StoreOwnership storeOwnership = StoreOwnership::FileLock;
     std::uint64_t seed = 1;
     int windowWidth = 1024;         // the frame (window) size in pixels
@@ -196,6 +196,9 @@ public:
     TextureCache& textures();
     AudioEngine& audio();
     SettingsStore& store();
+    // The store claimed for this game (SettingsStore::claim), the player told, as at a launch,
+    // where the file it read then was damaged or cannot be saved to. False: another game owns it.
+    bool claimStore();
     HostBridge& host();
     EventLog& events();
     Random& random();
@@ -208,6 +211,7 @@ public:
     void releaseLater(Node* node);                   // destroy at the end of this frame
 
 private:
+    void tellOfTheStoreRead();  // damage found in what the store read, or no saving to it
     RuntimeOptions options_;
     std::unique_ptr<Impl> impl_;
     double time_ = 0;
