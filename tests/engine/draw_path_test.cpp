@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/sanitizer.h"
 #include "engine/director.h"
 #include "engine/inspect.h"
 #include "engine/kept_layer.h"
@@ -809,9 +810,8 @@ TEST_F(DrawPathTest, AHeadlessFrameIsTheSamePixelsAsSdlDrawsItIntoAWindow) {
 // A window's frame is drawn straight into it, so a screenshot reads it back before it is shown:
 // through the OpenGL renderer a desktop uses, frame after frame.
 TEST_F(DrawPathTest, AnOpenGLWindowIsReadBackBeforeItIsShown) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "Mesa's GL driver leaves allocations behind when it is unloaded, which the leak checker reports";
-#endif
+    if (testsupport::kAddressSanitizer)
+        GTEST_SKIP() << "Mesa's GL driver leaves allocations behind when it is unloaded, which the leak checker reports";
     ::setenv("SDL_RENDER_DRIVER", "opengl", 1);
     start(true);
     ::unsetenv("SDL_RENDER_DRIVER");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <new>
 
+#include "../support/sanitizer.h"
 #include "engine_fixture.h"
 #include "fonts.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
-
-// The address sanitizer reserves far more address space than any limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 const char* const kFontFile = "fonts/Sans.ttf";
 constexpr float kPoints = 30;
@@ -108,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Font, FontShortOfMemory,
 // engine's spare, given back at the first C++ allocation that finds none, ends the shortage
 // there): the text is not made, and the next text of the font is.
 TEST_P(FontShortOfMemory, AFontRendersAgainWhereverMemoryRanOutInARender) {
-    if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
     if (GetParam().openedFirst) {
         FontCache::Text opened;
         ASSERT_TRUE(fonts().text(kFontFile, kPoints, "", opened)) << "the font does not open";

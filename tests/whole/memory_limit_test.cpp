@@ -7,19 +7,13 @@
 #include <sstream>
 
 #include "../support/child_process.h"
+#include "../support/sanitizer.h"
 #include "bot_player.h"
 #include "whole_support.h"
 
 namespace {
 
 using namespace whole;
-
-// The address sanitizer reserves far more address space than any limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The address space this process holds now, in bytes.
 rlim_t addressSpace() {
@@ -53,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Headroom, MemoryLimit,
 // The runner itself, held to the limit from its start: it plays the splash and the main menu and
 // quits, or ends with its word when memory runs out; never a crash.
 TEST_P(MemoryLimit, TheRunnerEndsWithAWordWhenMemoryRunsOut) {
-    if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
     TempDir dir("memory-runner");
     const rlim_t limit = rlim_t(GetParam().mib) << 20;
     Game g({"--headless", "--script", "-", "--seed", "4", "--data-dir", dir.str("data")}, {}, {}, [limit] {
@@ -85,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Headroom, CareerShortOfMemory,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(CareerShortOfMemory, NeverCrashesAndKeepsEveryWonDay) {
-    if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under a limit on the address space";
     TempDir dir("memory");
     const std::string data = dir.str("data");
     const testsupport::ChildEnd end = testsupport::runInChild([&](int fd) {
