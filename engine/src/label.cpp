@@ -208,7 +208,7 @@ struct FontCache::Impl {
     std::unordered_map<std::string, std::shared_ptr<const BMFont>> bmfonts;  // by the name asked for
     std::unordered_map<std::string, std::shared_ptr<BMFont>> unpaged;        // read, pages not yet loaded
     std::unordered_set<std::string> reported;                                // fonts already logged
-    std::map<std::pair<std::string, int>, TrueTypeFont*> ttfFonts;               // by (name, size)
+    std::map<std::pair<std::string, int>, TrueTypeFont*> ttfFonts;           // by (name, size)
     std::unordered_map<std::string, Text> texts;                             // by name \0 size \0 text
 
     static constexpr std::size_t kTextLimit = 1024;  // past this, texts no label shows are dropped
